@@ -1,0 +1,482 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/input.h"
+#include "engine/core/schedulers.h"
+
+namespace engine {
+namespace {
+
+Engine* g_engine = nullptr;
+
+struct SingletonEntry {
+    const char* name;
+    void (*reset)();
+};
+
+std::vector<SingletonEntry>& SingletonList() {
+    static std::vector<SingletonEntry> list;
+    return list;
+}
+
+constexpr double kTimeEpsilon = 1e-9;
+
+}  // namespace
+
+void Singletons::Register(const char* name, void (*reset)()) {
+    auto& list = SingletonList();
+    for (auto& e : list)
+        if (e.reset == reset) return;
+    list.push_back({name, reset});
+}
+
+void Singletons::ResetAll() {
+    for (auto& e : SingletonList()) e.reset();
+}
+
+Engine::Engine(EngineConfig config)
+    : config_(config),
+      routines_(std::make_unique<RoutineScheduler>()),
+      invokes_(std::make_unique<InvokeScheduler>()) {
+    if (config_.fixedStep <= 0) config_.fixedStep = 1.0 / 60.0;
+    g_engine = this;
+    Singletons::ResetAll();
+    Input::Reset();
+    Random::InitState(config_.seed);
+    Log::SetClockSource(this);
+}
+
+Engine::~Engine() {
+    tearingDown_ = true;
+    // Objects go first (their components may still talk to systems), newest roots first.
+    for (;;) {
+        auto roots = RootObjects();
+        if (roots.empty()) break;
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+            if ((*it)->IsAlive()) DestroyNow(**it);
+        CompactLists();
+    }
+    for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) it->system.reset();
+    systems_.clear();
+    Singletons::ResetAll();
+    Input::Reset();
+    Log::SetClockSource(nullptr);
+    routines_.reset();
+    invokes_.reset();
+    if (g_engine == this) g_engine = nullptr;
+}
+
+Engine& Engine::Get() {
+    if (!g_engine) {
+        std::fprintf(stderr, "triform: engine used before it was created\n");
+        std::abort();
+    }
+    return *g_engine;
+}
+
+Engine* Engine::Current() {
+    return g_engine;
+}
+
+void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
+    SystemEntry entry{type, std::move(system)};
+    int order = entry.system->Order();
+    auto pos = std::find_if(systems_.begin(), systems_.end(),
+                            [&](const SystemEntry& e) { return e.system->Order() > order; });
+    systems_.insert(pos, std::move(entry));
+}
+
+// ---------------------------------------------------------------- frame
+
+void Engine::Step() {
+    ++frame_;
+    unscaledTime_ += config_.fixedStep;
+    deltaTime_ = static_cast<float>(config_.fixedStep * timeScale_);
+    time_ += config_.fixedStep * timeScale_;
+    routines_->SetClock(time_, unscaledTime_, frame_);
+
+    Input::BeginFrame();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->PreUpdate();
+
+    RunStartStep();
+
+    if (deltaTime_ > 0)
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(deltaTime_);
+
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->updatable_) c->Update();
+    }
+
+    if (timeScale_ > 0) invokes_->Run(time_, frame_);
+    routines_->Run(time_, unscaledTime_, frame_, timeScale_ > 0);
+
+    const std::size_t m = components_.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        Component* c = components_[i];
+        if (c && c->updatable_) c->LateUpdate();
+    }
+
+    RunDestroys();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->EndOfFrame();
+    CompactLists();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Present();
+}
+
+void Engine::StepFrames(int frames) {
+    for (int i = 0; i < frames && !quitRequested_; ++i) Step();
+}
+
+void Engine::StepSeconds(double seconds) {
+    const double end = time_ + seconds;
+    // Guard against a time scale of 0, which would never reach the end.
+    const double unscaledLimit =
+        unscaledTime_ + seconds / std::max(0.001, double(timeScale_)) + 1.0;
+    while (time_ + kTimeEpsilon < end && !quitRequested_ && unscaledTime_ < unscaledLimit) Step();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* Engine::NewObject(std::string name, bool deferred) {
+    std::unique_ptr<GameObject> owned(new GameObject(std::move(name)));
+    GameObject* o = owned.get();
+    o->id_ = nextObjectId_++;
+    o->scene_ = activeScene_;
+    o->constructing_ = deferred;
+    o->activeInHierarchy_ = !deferred;
+    objects_.push_back(std::move(owned));
+    return o;
+}
+
+GameObject* Engine::CreateObject(std::string name) {
+    return NewObject(std::move(name), false);
+}
+
+GameObject* Engine::CreateObjectDeferred(std::string name) {
+    return NewObject(std::move(name), true);
+}
+
+void Engine::FinishConstruction(const std::vector<GameObject*>& objects) {
+    for (GameObject* o : objects) o->constructing_ = false;
+    // Parents come before their children in a loader's list, so each object can see whether
+    // its parent is awake already.
+    for (GameObject* o : objects) {
+        if (!o->IsAlive() || o->activeInHierarchy_) continue;
+        Transform* p = o->transform_.parent_;
+        bool parentActive = !p || p->owner_->activeInHierarchy_;
+        if (o->activeSelf_ && parentActive && !(p && p->owner_->constructing_)) {
+            o->activeInHierarchy_ = true;
+            for (std::size_t i = 0; i < o->components_.size(); ++i)
+                if (o->activeInHierarchy_) WakeComponent(*o->components_[i]);
+        }
+    }
+}
+
+void Engine::OnComponentAdded(Component& c) {
+    components_.push_back(&c);
+    GameObject& o = c.gameObject();
+    if (!o.constructing_ && o.activeInHierarchy_) WakeComponent(c);
+}
+
+void Engine::WakeComponent(Component& c) {
+    GameObject& o = *c.gameObject_;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+    }
+    if (c.enabled_ && !c.enableDelivered_ && o.activeInHierarchy_ && !c.destroying_) {
+        c.enableDelivered_ = true;
+        c.OnEnable();
+        if (!c.started_) QueueStart(c);
+    }
+    RefreshComponent(c);
+}
+
+void Engine::RefreshComponent(Component& c) {
+    c.updatable_ =
+        c.started_ && c.enabled_ && c.enableDelivered_ && c.gameObject_->activeInHierarchy_;
+}
+
+void Engine::QueueStart(Component& c) {
+    if (c.started_ || c.startQueued_) return;
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+}
+
+void Engine::RunStartStep() {
+    while (!startQueue_.empty()) {
+        startBatch_.clear();
+        std::swap(startBatch_, startQueue_);
+        bool ordered = true;
+        for (std::size_t i = 1; i < startBatch_.size() && ordered; ++i)
+            if (startBatch_[i] && startBatch_[i - 1] &&
+                startBatch_[i]->Type().executionOrder < startBatch_[i - 1]->Type().executionOrder)
+                ordered = false;
+        if (!ordered)
+            std::stable_sort(startBatch_.begin(), startBatch_.end(),
+                             [](Component* a, Component* b) {
+                                 int oa = a ? a->Type().executionOrder : 0,
+                                     ob = b ? b->Type().executionOrder : 0;
+                                 return oa < ob;
+                             });
+        for (std::size_t i = 0; i < startBatch_.size(); ++i) {
+            Component* c = startBatch_[i];
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_ || !c->IsAlive() || !c->enabled_ || !c->enableDelivered_ ||
+                !c->gameObject_->activeInHierarchy_)
+                continue;
+            c->started_ = true;
+            c->Start();
+            RefreshComponent(*c);
+        }
+        startBatch_.clear();
+    }
+}
+
+void Engine::OnActiveChanged(GameObject& object) {
+    if (object.constructing_) return;
+    Transform* p = object.transform_.parent_;
+    bool parentActive = !p || (p->owner_->activeInHierarchy_ && !p->owner_->constructing_);
+    bool should = object.activeSelf_ && parentActive;
+    if (should && !object.activeInHierarchy_)
+        Activate(object);
+    else if (!should && object.activeInHierarchy_)
+        Deactivate(object);
+}
+
+void Engine::Activate(GameObject& object) {
+    object.activeInHierarchy_ = true;
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        if (!object.activeInHierarchy_) return;  // a component switched its object off again
+        WakeComponent(*object.components_[i]);
+    }
+    for (std::size_t i = 0; i < object.transform_.children_.size(); ++i) {
+        GameObject& child = *object.transform_.children_[i]->owner_;
+        if (child.activeSelf_ && !child.activeInHierarchy_ && !child.constructing_ &&
+            object.activeInHierarchy_)
+            Activate(child);
+    }
+}
+
+void Engine::Deactivate(GameObject& object) {
+    object.activeInHierarchy_ = false;
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        routines_->StopAll(c);
+        if (c.enableDelivered_) {
+            c.enableDelivered_ = false;
+            c.updatable_ = false;
+            c.OnDisable();
+        }
+        c.updatable_ = false;
+    }
+    for (std::size_t i = 0; i < object.transform_.children_.size(); ++i) {
+        GameObject& child = *object.transform_.children_[i]->owner_;
+        if (child.activeInHierarchy_) Deactivate(child);
+    }
+}
+
+void Engine::OnComponentEnabledChanged(Component& c) {
+    GameObject& o = *c.gameObject_;
+    if (o.constructing_ || !o.activeInHierarchy_ || !c.awoken_) return;
+    if (c.enabled_ && !c.enableDelivered_) {
+        c.enableDelivered_ = true;
+        c.OnEnable();
+        if (!c.started_) QueueStart(c);
+    } else if (!c.enabled_ && c.enableDelivered_) {
+        c.enableDelivered_ = false;
+        c.updatable_ = false;
+        c.OnDisable();
+    }
+    RefreshComponent(c);
+}
+
+void Engine::Destroy(GameObject* object, float delay) {
+    if (!object || !object->IsAlive()) return;
+    if (delay > 0) {
+        delayedDestroys_.push_back({time_ + delay, delayedSeq_++, Ref<GameObject>(object)});
+        return;
+    }
+    MarkForDestroy(*object);
+}
+
+void Engine::MarkForDestroy(GameObject& object) {
+    if (object.destroying_) return;
+    object.destroying_ = true;
+    pendingDestroy_.push_back(&object);
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || !component->IsAlive() || component->destroying_) return;
+    component->destroying_ = true;
+    pendingComponentDestroy_.push_back(component);
+}
+
+void Engine::RunDestroys() {
+    if (!delayedDestroys_.empty()) {
+        // Due ones in the order they fall due, ties in the order they were asked for.
+        std::stable_sort(delayedDestroys_.begin(), delayedDestroys_.end(),
+                         [](const DelayedDestroy& a, const DelayedDestroy& b) {
+                             return a.time != b.time ? a.time < b.time : a.seq < b.seq;
+                         });
+        std::size_t due = 0;
+        while (due < delayedDestroys_.size() && delayedDestroys_[due].time <= time_ + kTimeEpsilon)
+            ++due;
+        for (std::size_t i = 0; i < due; ++i)
+            if (GameObject* o = delayedDestroys_[i].object.Get()) MarkForDestroy(*o);
+        delayedDestroys_.erase(delayedDestroys_.begin(), delayedDestroys_.begin() + long(due));
+    }
+    // OnDestroy may destroy more; keep going until nothing is pending.
+    while (!pendingComponentDestroy_.empty() || !pendingDestroy_.empty()) {
+        auto comps = std::move(pendingComponentDestroy_);
+        pendingComponentDestroy_.clear();
+        for (Component* c : comps)
+            if (c->IsAlive()) DestroyComponentNow(*c);
+        auto objs = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (GameObject* o : objs)
+            if (o->IsAlive()) DestroyNow(*o);
+    }
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+    routines_->StopAll(c);
+    if (c.enableDelivered_) {
+        c.enableDelivered_ = false;
+        c.updatable_ = false;
+        c.OnDisable();
+    }
+    if (c.awoken_) c.OnDestroy();
+    invokes_->Cancel(c);
+    routines_->StopAll(c);
+    c.Kill();
+    for (auto& p : components_)
+        if (p == &c) p = nullptr;
+    for (auto& p : startQueue_)
+        if (p == &c) p = nullptr;
+    auto& list = c.gameObject_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& u) { return u.get() == &c; });
+    listsDirty_ = true;
+    if (it != list.end()) list.erase(it);  // frees the component
+}
+
+void Engine::DestroyNow(GameObject& object) {
+    // The whole subtree, parents before children.
+    std::vector<GameObject*> subtree{&object};
+    for (std::size_t i = 0; i < subtree.size(); ++i)
+        for (Transform* c : subtree[i]->transform_.children_) subtree.push_back(c->owner_);
+
+    for (GameObject* o : subtree) o->destroying_ = true;
+    if (object.activeInHierarchy_) Deactivate(object);
+    for (GameObject* o : subtree) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            c.destroying_ = true;
+            routines_->StopAll(c);
+            if (c.awoken_) c.OnDestroy();
+            invokes_->Cancel(c);
+            routines_->StopAll(c);
+        }
+    }
+    for (GameObject* o : subtree)
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnObjectDestroyed(*o);
+
+    if (Transform* p = object.transform_.parent_) {
+        auto& siblings = p->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform_),
+                       siblings.end());
+        object.transform_.parent_ = nullptr;
+    }
+    for (GameObject* o : subtree) {
+        for (auto& c : o->components_) {
+            c->Kill();
+            for (auto& p : startQueue_)
+                if (p == c.get()) p = nullptr;
+        }
+        o->Kill();
+    }
+    // Drop the component pointers, then free the objects.
+    for (auto& p : components_)
+        if (p && !p->IsAlive()) p = nullptr;
+    for (auto& owned : objects_)
+        if (owned && !owned->IsAlive()) owned.reset();
+    listsDirty_ = true;
+}
+
+void Engine::CompactLists() {
+    if (!listsDirty_) return;
+    listsDirty_ = false;
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                      components_.end());
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), nullptr),
+                      startQueue_.end());
+}
+
+std::vector<GameObject*> Engine::RootObjects() const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o && o->IsAlive() && !o->transform_.parent_) out.push_back(o.get());
+    return out;
+}
+
+namespace {
+bool Visible(const GameObject& o) {
+    return o.IsAlive() && o.activeInHierarchy();
+}
+}  // namespace
+
+GameObject* Engine::Find(std::string_view nameOrPath) const {
+    if (nameOrPath.empty()) return nullptr;
+    if (nameOrPath.find('/') == std::string_view::npos) {
+        for (auto& o : objects_)
+            if (o && Visible(*o) && o->name_ == nameOrPath) return o.get();
+        return nullptr;
+    }
+    std::string_view path = nameOrPath;
+    if (path.front() == '/') path.remove_prefix(1);
+    std::size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (auto& o : objects_) {
+        if (!o || o->transform_.parent_ || o->name_ != rootName || !o->IsAlive()) continue;
+        GameObject* found = rest.empty() ? o.get() : nullptr;
+        if (!found)
+            if (Transform* t = o->transform_.Find(rest)) found = &t->gameObject();
+        if (found && Visible(*found)) return found;
+    }
+    return nullptr;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (o && Visible(*o) && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o && Visible(*o) && o->tag_ == tag) out.push_back(o.get());
+    return out;
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    GameObject* root = &object->transform_.root()->gameObject();
+    root->scene_ = -1;
+}
+
+void Engine::UnloadSceneObjects(int sceneId) {
+    for (GameObject* root : RootObjects())
+        if (root->scene_ == sceneId && root->IsAlive()) DestroyNow(*root);
+    CompactLists();
+}
+
+}  // namespace engine

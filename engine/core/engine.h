@@ -1,0 +1,225 @@
+#pragma once
+// The engine: owns every scene object, the clock, the routine and timed-call schedulers, and
+// the pluggable systems (physics, navigation, scenes, UI...). One Engine exists per run; tests
+// make a fresh one per case. Game code reaches it through the static helpers (Time, Random,
+// GameObject::Find, ...), which use Engine::Get().
+//
+// One frame, in this order (game code depends on it):
+//  1. clock: frame count + 1; unscaled time += step; scaled time += step x time scale
+//  2. input step: queued keys, axes and clicks take effect (systems' PreUpdate run here too)
+//  3. start step: Start of every component that became ready (by execution order)
+//  4. physics step: systems' FixedStep with the scaled frame time, then trigger events; skipped
+//     while the time scale is 0
+//  5. Update of every started, enabled component on an active object, in creation order
+//  6. timed calls that are due (scaled time; none while the time scale is 0)
+//  7. routines that are due (see routine.h)
+//  8. LateUpdate
+//  9. end of frame: delayed destroys that are due, pending destroys (OnDisable, OnDestroy,
+//     handles go empty), then systems' EndOfFrame (a pending scene load happens there)
+// 10. systems' Present (a front end draws; headless runs record)
+//
+// Objects created or components added during a frame get their Start in the next frame's start
+// step and their first Update after it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+
+namespace engine {
+
+class RoutineScheduler;
+class InvokeScheduler;
+
+// A subsystem that takes part in the frame. Lower order runs first within a phase.
+class EngineSystem {
+  public:
+    virtual ~EngineSystem() = default;
+    virtual int Order() const { return 0; }
+    virtual void PreUpdate() {}
+    virtual void FixedStep(float /*dt*/) {}
+    virtual void EndOfFrame() {}
+    virtual void Present() {}
+    // An object (and its subtree) is about to be destroyed; drop any reference to it.
+    virtual void OnObjectDestroyed(GameObject& /*object*/) {}
+};
+
+struct EngineConfig {
+    double fixedStep = 1.0 / 60.0;
+    std::uint64_t seed = 20261223;
+};
+
+class Engine final : public Log::ClockSource {
+  public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine() override;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Get();      // the running engine; aborts with a message if there is none
+    static Engine* Current();  // or nullptr
+
+    // --- frame ---
+    void Step();
+    void StepFrames(int frames);
+    // Steps until the scaled time reaches at least `seconds` more than now (or quit).
+    void StepSeconds(double seconds);
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // --- clock ---
+    std::uint64_t frameCount() const { return frame_; }
+    double time() const { return time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return static_cast<float>(config_.fixedStep); }
+    float timeScale() const { return timeScale_; }
+    void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0.0f : scale; }
+    double fixedStep() const { return config_.fixedStep; }
+    void SetFixedStep(double step) { config_.fixedStep = step > 0 ? step : config_.fixedStep; }
+
+    // --- objects ---
+    GameObject* CreateObject(std::string name);
+    // For loaders: the object stays inert (no Awake/OnEnable for its components) until
+    // FinishConstruction, which wakes a batch in the given order.
+    GameObject* CreateObjectDeferred(std::string name);
+    void FinishConstruction(const std::vector<GameObject*>& objects);
+    void Destroy(GameObject* object, float delay = 0.0f);
+    void Destroy(Component* component);
+    // Roots in creation order (all scenes).
+    std::vector<GameObject*> RootObjects() const;
+    const std::vector<std::unique_ptr<GameObject>>& AllObjects() const { return objects_; }
+    GameObject* Find(std::string_view nameOrPath) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_)
+            if (!o->destroying_ && (includeInactive || o->activeInHierarchy_))
+                for (auto* c : o->GetComponents<T>()) out.push_back(c);
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_)
+            if (!o->destroying_ && (includeInactive || o->activeInHierarchy_))
+                if (auto* c = o->GetComponent<T>()) return c;
+        return nullptr;
+    }
+
+    // --- scenes (the scene manager drives these) ---
+    int activeScene() const { return activeScene_; }
+    void SetActiveScene(int sceneId) { activeScene_ = sceneId; }
+    void DontDestroyOnLoad(GameObject* object);
+    // Destroys every object of a scene now, ending their routines and timed calls.
+    void UnloadSceneObjects(int sceneId);
+
+    // --- systems ---
+    template <class S>
+    S& System() {
+        for (auto& s : systems_)
+            if (s.type == std::type_index(typeid(S))) return static_cast<S&>(*s.system);
+        auto owned = std::make_unique<S>();
+        S& ref = *owned;
+        AddSystem(std::type_index(typeid(S)), std::move(owned));
+        return ref;
+    }
+    template <class S>
+    S* FindSystem() const {
+        for (auto& s : systems_)
+            if (s.type == std::type_index(typeid(S))) return static_cast<S*>(s.system.get());
+        return nullptr;
+    }
+
+    RoutineScheduler& routines() { return *routines_; }
+    InvokeScheduler& invokes() { return *invokes_; }
+    RandomGenerator& random() { return Random::Generator(); }
+
+    // Log::ClockSource
+    std::uint64_t LogFrame() const override { return frame_; }
+    double LogTime() const override { return time_; }
+    double LogUnscaled() const override { return unscaledTime_; }
+
+    // Internal bookkeeping used by GameObject and Component.
+    void OnComponentAdded(Component& c);
+    void OnActiveChanged(GameObject& object);
+    void OnComponentEnabledChanged(Component& c);
+
+  private:
+    struct SystemEntry {
+        std::type_index type;
+        std::unique_ptr<EngineSystem> system;
+    };
+    void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+    GameObject* NewObject(std::string name, bool deferred);
+    void Activate(GameObject& object);
+    void Deactivate(GameObject& object);
+    void WakeComponent(Component& c);
+    void RefreshComponent(Component& c);
+    void QueueStart(Component& c);
+    void RunStartStep();
+    void RunDestroys();
+    void MarkForDestroy(GameObject& object);
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& c);
+    void CompactLists();
+
+    EngineConfig config_;
+    std::uint64_t frame_ = 0;
+    double time_ = 0.0;
+    double unscaledTime_ = 0.0;
+    float deltaTime_ = 0.0f;
+    float timeScale_ = 1.0f;
+    bool quitRequested_ = false;
+    bool tearingDown_ = false;
+    int activeScene_ = 0;
+    std::uint64_t nextObjectId_ = 1;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;  // creation order; null once destroyed
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> startBatch_;
+    std::vector<GameObject*> pendingDestroy_;
+    std::vector<Component*> pendingComponentDestroy_;
+    struct DelayedDestroy {
+        double time;
+        std::uint64_t seq;
+        Ref<GameObject> object;
+    };
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::uint64_t delayedSeq_ = 0;
+    bool listsDirty_ = false;
+
+    std::vector<SystemEntry> systems_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    std::unique_ptr<InvokeScheduler> invokes_;
+};
+
+// The clock, as game code reads it.
+class Time {
+  public:
+    static float deltaTime() { return Engine::Get().deltaTime(); }
+    static float unscaledDeltaTime() { return Engine::Get().unscaledDeltaTime(); }
+    static float time() { return static_cast<float>(Engine::Get().time()); }
+    static float unscaledTime() { return static_cast<float>(Engine::Get().unscaledTime()); }
+    static float timeScale() { return Engine::Get().timeScale(); }
+    static void SetTimeScale(float s) { Engine::Get().SetTimeScale(s); }
+    static std::uint64_t frameCount() { return Engine::Get().frameCount(); }
+};
+
+// Class-wide singletons of the game (GameManager.instance, SaveData.Instance, the panels'
+// instance fields...) register how to clear themselves once; every Engine clears them all when
+// it starts and when it ends, so tests and runs always begin from nothing.
+class Singletons {
+  public:
+    static void Register(const char* name, void (*reset)());
+    static void ResetAll();
+};
+
+}  // namespace engine

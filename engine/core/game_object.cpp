@@ -1,0 +1,197 @@
+#include "engine/core/game_object.h"
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- Transform
+
+Vector3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vector3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+Quaternion Transform::rotation() const {
+    return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+}
+
+void Transform::SetRotation(Quaternion q) {
+    q = q.Normalized();
+    localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q;
+}
+
+Vector3 Transform::lossyScale() const {
+    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    Vector3 p = localRotation_ * Vector3::Scale(localScale_, local) + localPosition_;
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Vector3 r = localRotation_.Inverse() * (p - localPosition_);
+    auto safe = [](float v, float s) { return std::fabs(s) > 1e-9f ? v / s : 0.0f; };
+    return {safe(r.x, localScale_.x), safe(r.y, localScale_.y), safe(r.z, localScale_.z)};
+}
+
+void Transform::Translate(Vector3 delta, Space relativeTo) {
+    SetPosition(position() + (relativeTo == Space::Self ? rotation() * delta : delta));
+}
+
+void Transform::Rotate(Vector3 axis, float degrees, Space relativeTo) {
+    Quaternion turn = Quaternion::AngleAxis(degrees, axis);
+    if (relativeTo == Space::Self)
+        localRotation_ = (localRotation_ * turn).Normalized();
+    else
+        SetRotation(turn * rotation());
+}
+
+void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
+    Quaternion turn = Quaternion::Euler(eulerDegrees);
+    if (relativeTo == Space::Self)
+        localRotation_ = (localRotation_ * turn).Normalized();
+    else
+        SetRotation(turn * rotation());
+}
+
+void Transform::LookAt(Vector3 target, Vector3 worldUp) {
+    Vector3 dir = target - position();
+    if (dir.SqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    // Refuse to make an object its own ancestor.
+    for (Transform* t = newParent; t; t = t->parent_)
+        if (t == this) return;
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+    }
+    if (Engine* e = Engine::Current()) e->OnActiveChanged(*owner_);
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= static_cast<int>(children_.size())) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* t = this;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : t->children_)
+            if (c->owner_->name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        t = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return t == this ? nullptr : const_cast<Transform*>(t);
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetActive(bool value) {
+    if (activeSelf_ == value) return;
+    activeSelf_ = value;
+    if (constructing_) return;
+    if (Engine* e = Engine::Current()) e->OnActiveChanged(*this);
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+    if (!component) return nullptr;
+    Component* raw = component.get();
+    raw->gameObject_ = this;
+    components_.push_back(std::move(component));
+    if (Engine* e = Engine::Current()) e->OnComponentAdded(*raw);
+    return raw;
+}
+
+Component* GameObject::AddComponent(std::string_view typeName) {
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    if (!type || !type->createComponent) {
+        Log::Error("Unknown component type '" + std::string(typeName) + "' on '" + name_ + "'");
+        return nullptr;
+    }
+    return AddComponent(type->createComponent());
+}
+
+Component* GameObject::GetComponent(std::string_view typeName) const {
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    if (!type) return nullptr;
+    for (auto& c : components_)
+        if (c->Type().IsA(*type)) return c.get();
+    return nullptr;
+}
+
+int GameObject::scene() const {
+    const GameObject* o = this;
+    while (o->transform_.parent_) o = o->transform_.parent_->owner_;
+    return o->scene_;
+}
+
+GameObject* GameObject::Create(std::string name) {
+    return Engine::Get().CreateObject(std::move(name));
+}
+GameObject* GameObject::Find(std::string_view nameOrPath) {
+    return Engine::Get().Find(nameOrPath);
+}
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    return Engine::Get().FindWithTag(tag);
+}
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    return Engine::Get().FindGameObjectsWithTag(tag);
+}
+void GameObject::Destroy(GameObject* object, float delay) {
+    Engine::Get().Destroy(object, delay);
+}
+void GameObject::Destroy(Component* component) {
+    Engine::Get().Destroy(component);
+}
+void GameObject::DontDestroyOnLoad(GameObject* object) {
+    Engine::Get().DontDestroyOnLoad(object);
+}
+
+}  // namespace engine

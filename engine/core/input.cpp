@@ -1,0 +1,127 @@
+#include "engine/core/input.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+struct KeyState {
+    std::string name;
+    bool held = false;
+    bool down = false;
+    bool up = false;
+};
+
+struct AxisState {
+    std::string name;
+    float value = 0.0f;
+};
+
+struct QueuedEvent {
+    enum Kind { Key, Axis, Click } kind;
+    std::string name;
+    bool down = false;
+    float value = 0.0f;
+};
+
+struct InputState {
+    std::vector<KeyState> keys;
+    std::vector<AxisState> axes;
+    std::vector<QueuedEvent> queue;
+    std::vector<QueuedEvent> delivering;
+    std::function<void(const std::string&)> clickHandler;
+};
+
+InputState& S() {
+    static InputState s;
+    return s;
+}
+
+KeyState* FindKey(std::string_view name) {
+    for (auto& k : S().keys)
+        if (k.name == name) return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+bool Input::GetKey(std::string_view key) {
+    auto* k = FindKey(key);
+    return k && k->held;
+}
+bool Input::GetKeyDown(std::string_view key) {
+    auto* k = FindKey(key);
+    return k && k->down;
+}
+bool Input::GetKeyUp(std::string_view key) {
+    auto* k = FindKey(key);
+    return k && k->up;
+}
+float Input::GetAxis(std::string_view axis) {
+    for (auto& a : S().axes)
+        if (a.name == axis) return a.value;
+    return 0.0f;
+}
+
+void Input::QueueKey(std::string key, bool down) {
+    S().queue.push_back({QueuedEvent::Key, std::move(key), down, 0.0f});
+}
+void Input::QueueAxis(std::string axis, float value) {
+    S().queue.push_back({QueuedEvent::Axis, std::move(axis), false, value});
+}
+void Input::QueueClick(std::string path) {
+    S().queue.push_back({QueuedEvent::Click, std::move(path), false, 0.0f});
+}
+void Input::SetClickHandler(std::function<void(const std::string&)> handler) {
+    S().clickHandler = std::move(handler);
+}
+
+void Input::BeginFrame() {
+    InputState& s = S();
+    for (auto& k : s.keys) k.down = k.up = false;
+    // Handlers may queue more input; that goes to the next frame.
+    s.delivering.clear();
+    std::swap(s.delivering, s.queue);
+    for (auto& e : s.delivering) {
+        switch (e.kind) {
+            case QueuedEvent::Key: {
+                KeyState* k = FindKey(e.name);
+                if (!k) {
+                    s.keys.push_back({e.name});
+                    k = &s.keys.back();
+                }
+                if (e.down && !k->held) k->down = true;
+                if (!e.down && k->held) k->up = true;
+                k->held = e.down;
+                break;
+            }
+            case QueuedEvent::Axis: {
+                auto it = std::find_if(s.axes.begin(), s.axes.end(),
+                                       [&](const AxisState& a) { return a.name == e.name; });
+                if (it == s.axes.end())
+                    s.axes.push_back({e.name, e.value});
+                else
+                    it->value = e.value;
+                break;
+            }
+            case QueuedEvent::Click:
+                if (s.clickHandler)
+                    s.clickHandler(e.name);
+                else
+                    Log::Warning("click ignored: " + e.name + " is hidden");
+                break;
+        }
+    }
+}
+
+void Input::Reset() {
+    InputState& s = S();
+    s.keys.clear();
+    s.axes.clear();
+    s.queue.clear();
+    s.delivering.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// Input state for one frame. Keys are named ("Escape" is the device's Back key, "Space", "W",
+// "LeftShift", ...); axes are named too ("Horizontal", "Vertical", or a joystick's own names).
+// Changes queued between frames take effect in the next frame's input step, so "pressed this
+// frame" and "released this frame" hold for exactly one frame.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Input {
+  public:
+    static bool GetKey(std::string_view key);      // held this frame
+    static bool GetKeyDown(std::string_view key);  // went down this frame
+    static bool GetKeyUp(std::string_view key);    // went up this frame
+    static float GetAxis(std::string_view axis);   // 0 when never set
+
+    // Queued for the next input step (scripts, the window front end, tests).
+    static void QueueKey(std::string key, bool down);
+    static void QueueAxis(std::string axis, float value);
+    // A click on a UI element by object path; delivered in the input step to the click handler.
+    static void QueueClick(std::string path);
+    // The UI layer handles clicks; without a handler a click is logged as ignored.
+    static void SetClickHandler(std::function<void(const std::string& path)> handler);
+
+    // The engine's input step.
+    static void BeginFrame();
+    static void Reset();
+};
+
+}  // namespace engine

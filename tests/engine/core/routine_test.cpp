@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/schedulers.h"
+
+using namespace engine;
+
+namespace {
+
+class Runner : public Component {
+    TRIFORM_COMPONENT(Runner)
+    std::vector<std::string> log;
+    Routine Steps(std::string name, float wait) {
+        log.push_back(name + ":begin@" + std::to_string(Time::frameCount()));
+        co_await Wait(wait);
+        log.push_back(name + ":end@" + std::to_string(Time::frameCount()));
+    }
+    Routine Child() {
+        log.push_back("child:begin");
+        co_await Wait(0.1f);
+        log.push_back("child:end");
+    }
+    Routine Parent() {
+        log.push_back("parent:begin");
+        co_await Child();
+        log.push_back("parent:after");
+    }
+    Routine Frames() {
+        for (;;) {
+            log.push_back("frame@" + std::to_string(Time::frameCount()));
+            co_await NextFrame();
+        }
+    }
+    bool flag = false;
+    Routine Until() {
+        co_await WaitUntil([this] { return flag; });
+        log.push_back("until@" + std::to_string(Time::frameCount()));
+    }
+};
+TRIFORM_DEFINE_TYPE(Runner, t) {}
+
+class RoutineTest : public ::testing::Test {
+  protected:
+    Engine engine;
+    Runner* r = GameObject::Create("R")->AddComponent<Runner>();
+};
+
+TEST_F(RoutineTest, FirstStepRunsInsideStartAndWaitEndsOnFrameBoundary) {
+    r->StartCoroutine(r->Steps("a", 0.1f));  // at time 0: due at 0.1 s = frame 6 of 60 Hz
+    EXPECT_EQ(r->log, (std::vector<std::string>{"a:begin@0"}));
+    engine.StepFrames(5);
+    EXPECT_EQ(r->log.size(), 1u);
+    engine.Step();
+    EXPECT_EQ(r->log.back(), "a:end@6");
+}
+
+TEST_F(RoutineTest, SameFrameResumptionOrderedByEndThenBegin) {
+    r->StartCoroutine(r->Steps("long", 0.1f));
+    r->StartCoroutine(r->Steps("short", 0.09f));  // ends earlier, same frame (6)
+    r->StartCoroutine(r->Steps("tie", 0.1f));     // same end as long, began later
+    engine.StepFrames(6);
+    std::vector<std::string> ends(r->log.begin() + 3, r->log.end());
+    EXPECT_EQ(ends, (std::vector<std::string>{"short:end@6", "long:end@6", "tie:end@6"}));
+}
+
+TEST_F(RoutineTest, NestedRoutineRunsToItsEnd) {
+    r->StartCoroutine(r->Parent());
+    EXPECT_EQ(r->log, (std::vector<std::string>{"parent:begin", "child:begin"}));
+    engine.StepSeconds(0.2);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"parent:begin", "child:begin", "child:end",
+                                                "parent:after"}));
+}
+
+TEST_F(RoutineTest, TimeScaleZeroHoldsRoutinesWhileUpdateRuns) {
+    struct Counter : Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    auto* counter = r->gameObject().AddComponent<Counter>();
+    r->StartCoroutine(r->Steps("a", 0.1f));
+    r->StartCoroutine(r->Frames());
+    engine.SetTimeScale(0);
+    engine.StepFrames(30);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"a:begin@0", "frame@0"}));
+    EXPECT_EQ(counter->updates, 30);
+    EXPECT_EQ(Time::deltaTime(), 0.0f);
+    engine.SetTimeScale(1);
+    engine.StepFrames(6);
+    EXPECT_EQ(r->log.back(), "a:end@36");
+}
+
+TEST_F(RoutineTest, SwitchingObjectOffEndsRoutinesButDisablingDoesNot) {
+    RoutineHandle h = r->StartCoroutine(r->Frames());
+    engine.StepFrames(2);
+    r->SetEnabled(false);
+    engine.Step();
+    EXPECT_TRUE(h.Running());
+    EXPECT_EQ(r->log.size(), 4u);
+    r->gameObject().SetActive(false);
+    EXPECT_FALSE(h.Running());
+    r->gameObject().SetActive(true);
+    engine.StepFrames(3);
+    EXPECT_EQ(r->log.size(), 4u);
+}
+
+TEST_F(RoutineTest, WaitUntilAndStopOne) {
+    r->StartCoroutine(r->Until());
+    RoutineHandle frames = r->StartCoroutine(r->Frames());
+    engine.StepFrames(3);
+    r->StopCoroutine(frames);
+    r->flag = true;
+    engine.StepFrames(2);
+    EXPECT_EQ(r->log,
+              (std::vector<std::string>{"frame@0", "frame@1", "frame@2", "frame@3", "until@4"}));
+}
+
+TEST_F(RoutineTest, DestroyingOwnerEndsRoutineAndStartOnInactiveObjectWarns) {
+    ScopedLogCapture logs;
+    RoutineHandle h = r->StartCoroutine(r->Frames());
+    GameObject::Destroy(&r->gameObject());
+    engine.Step();
+    EXPECT_FALSE(h.Running());
+    GameObject* off = GameObject::Create("Off");
+    auto* r2 = off->AddComponent<Runner>();
+    off->SetActive(false);
+    EXPECT_FALSE(r2->StartCoroutine(r2->Frames()).Running());
+    EXPECT_EQ(logs->CountContaining(LogLevel::Warning, "inactive"), 1);
+    EXPECT_EQ(engine.routines().ActiveCount(), 0u);
+}
+
+}  // namespace
