@@ -1,0 +1,83 @@
+#include "engine/services/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/log.h"
+#include "tests/engine/services/file_size_limit.h"
+
+namespace fs = std::filesystem;
+namespace TextFile = engine::TextFile;
+using engine::LogLevel;
+
+namespace {
+
+class TextFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string templ = fs::temp_directory_path() / "triform-text-file-XXXXXX";
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        dir_ = templ;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const char* name) const { return dir_ + "/" + name; }
+    int EntriesInFolder() const {
+        return static_cast<int>(std::distance(fs::directory_iterator(dir_), {}));
+    }
+
+    std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(TextFileTest, ReadTellsAbsenceFromFailure) {
+    std::string file = Path("a.txt");
+    std::string error = "stale";
+    EXPECT_FALSE(TextFile::Exists(file));
+    EXPECT_FALSE(TextFile::Read(file, &error));
+    EXPECT_EQ(error, "");
+
+    ASSERT_TRUE(TextFile::Write(file, "héllo\n\"x\""));
+    EXPECT_TRUE(TextFile::Exists(file));
+    EXPECT_EQ(TextFile::Read(file, &error), "héllo\n\"x\"");
+    EXPECT_EQ(error, "");
+
+    EXPECT_FALSE(TextFile::Exists(dir_));
+    EXPECT_FALSE(TextFile::Read(dir_, &error));
+    EXPECT_EQ(error, std::strerror(EISDIR));
+
+    EXPECT_TRUE(TextFile::Delete(file));
+    EXPECT_FALSE(TextFile::Exists(file));
+    EXPECT_TRUE(TextFile::Delete(file));
+}
+
+TEST_F(TextFileTest, FailedWriteLeavesOldFileAsItWas) {
+    std::string file = Path("a.txt");
+    ASSERT_TRUE(TextFile::Write(file, "old"));
+    engine::ScopedLogCapture log;
+    {
+        ScopedFileSizeLimit full(2);
+        EXPECT_FALSE(TextFile::Write(file, "a longer new text"));
+    }
+    EXPECT_EQ(TextFile::Read(file), "old");
+    EXPECT_EQ(EntriesInFolder(), 1) << "the temporary file is left behind";
+    EXPECT_EQ(log->Messages(LogLevel::Error),
+              std::vector<std::string>{"Could not write " + file + ": " + std::strerror(EFBIG)});
+
+    // A folder where the file should be: the rename fails after a complete write.
+    std::string folder = Path("folder");
+    fs::create_directories(folder + "/inside");
+    EXPECT_FALSE(TextFile::Write(folder, "text"));
+    EXPECT_TRUE(fs::is_directory(folder + "/inside"));
+    EXPECT_EQ(EntriesInFolder(), 2);
+
+    // A file where the folder should be: no temporary file can be made.
+    EXPECT_FALSE(TextFile::Write(file + "/b.txt", "text"));
+    EXPECT_EQ(TextFile::Read(file), "old");
+    EXPECT_EQ(log->CountContaining(LogLevel::Error, "Could not write "), 3);
+}
