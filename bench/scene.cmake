@@ -1,0 +1,3 @@
+triform_bench(bench_scene
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/scene_bench.cpp
+  DEPS triform_scene)

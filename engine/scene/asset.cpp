@@ -1,0 +1,230 @@
+#include "engine/scene/asset.h"
+
+#include <filesystem>
+#include <map>
+
+#include "engine/scene/content_paths.h"
+#include "engine/scene/field_traits.h"
+#include "engine/scene/json_file.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- ContentPaths
+
+namespace {
+struct Paths {
+    std::string scenes = "content/scenes";
+    std::string templates;
+    std::string assets;
+};
+Paths& CurrentPaths() {
+    static Paths paths;
+    return paths;
+}
+std::string Beside(const std::string& scenes, const char* folder) {
+    std::filesystem::path p(scenes);
+    // "content/scenes/" names the same folder as "content/scenes".
+    if (!p.has_filename()) p = p.parent_path();
+    return (p.parent_path() / folder).string();
+}
+}  // namespace
+
+namespace ContentPaths {
+void SetScenesDirectory(std::string dir) {
+    CurrentPaths().scenes = std::move(dir);
+}
+void SetTemplatesDirectory(std::string dir) {
+    CurrentPaths().templates = std::move(dir);
+}
+void SetAssetsDirectory(std::string dir) {
+    CurrentPaths().assets = std::move(dir);
+}
+std::string ScenesDirectory() {
+    return CurrentPaths().scenes;
+}
+std::string TemplatesDirectory() {
+    auto& p = CurrentPaths();
+    return p.templates.empty() ? Beside(p.scenes, "templates") : p.templates;
+}
+std::string AssetsDirectory() {
+    auto& p = CurrentPaths();
+    return p.assets.empty() ? Beside(p.scenes, "assets") : p.assets;
+}
+void Reset() {
+    CurrentPaths() = Paths{};
+}
+}  // namespace ContentPaths
+
+// ---------------------------------------------------------------- Asset, Template
+
+Asset::~Asset() = default;
+
+struct Template::Data {
+    std::string name;
+    std::string file;
+    nlohmann::json root;
+};
+
+const std::string& Template::name() const {
+    static const std::string empty;
+    return data_ ? data_->name : empty;
+}
+
+const std::string& Template::file() const {
+    static const std::string empty;
+    return data_ ? data_->file : empty;
+}
+
+const nlohmann::json& Template::root() const {
+    static const nlohmann::json none;
+    return data_ ? data_->root : none;
+}
+
+Template Template::Load(const std::string& name) {
+    std::string error;
+    Template t = AssetDatabase::Get().TryLoadTemplate(name, error);
+    if (!t) Log::Error(error);
+    return t;
+}
+
+// ---------------------------------------------------------------- AssetDatabase
+
+namespace {
+std::map<std::string, AssetDatabase::Loader, std::less<>>& Kinds() {
+    static std::map<std::string, AssetDatabase::Loader, std::less<>> kinds;
+    return kinds;
+}
+
+// Names are relative paths inside a content folder; nothing may climb out of it.
+bool SafeName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t slash = name.find('/', start);
+        std::string_view part = name.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+}  // namespace
+
+void AssetDatabase::RegisterKind(std::string kind, Loader loader) {
+    Kinds()[std::move(kind)] = std::move(loader);
+}
+
+bool AssetDatabase::HasKind(std::string_view kind) {
+    return Kinds().find(kind) != Kinds().end();
+}
+
+AssetDatabase& AssetDatabase::Get() {
+    return Engine::Get().System<AssetDatabase>();
+}
+
+std::shared_ptr<Asset> AssetDatabase::Load(const std::string& name) {
+    std::string error;
+    auto asset = TryLoad(name, error);
+    if (!asset) Log::Error(error);
+    return asset;
+}
+
+std::shared_ptr<Asset> AssetDatabase::TryLoad(const std::string& name, std::string& error) {
+    if (auto it = assets_.find(name); it != assets_.end()) return it->second;
+    if (!SafeName(name)) {
+        error = "'" + name + "' is not a valid asset name";
+        return nullptr;
+    }
+    const std::string file = name + ".json";
+    if (loading_.count(name)) {
+        error = file + ": asset '" + name + "' refers to itself";
+        return nullptr;
+    }
+    nlohmann::json data;
+    if (!detail::ReadJsonFile(ContentPaths::AssetsDirectory() + "/" + file, file, data, error)) {
+        if (error.empty()) error = "no asset '" + name + "' in " + ContentPaths::AssetsDirectory();
+        return nullptr;
+    }
+    if (!data.is_object()) {
+        error = file + ": an asset file holds one JSON object";
+        return nullptr;
+    }
+    auto kindIt = data.find("kind");
+    if (kindIt == data.end() || !kindIt->is_string()) {
+        error = file + ": no \"kind\" in the asset file";
+        return nullptr;
+    }
+    const std::string& kind = kindIt->get_ref<const std::string&>();
+    auto loaderIt = Kinds().find(kind);
+    if (loaderIt == Kinds().end()) {
+        error = file + ": unknown asset kind '" + kind + "'";
+        return nullptr;
+    }
+    loading_.insert(name);
+    LoadContext ctx(file);
+    auto asset = loaderIt->second(data, ctx);
+    loading_.erase(name);
+    if (ctx.pendingFixups() > 0) ctx.Error("an asset cannot refer to scene objects");
+    if (!asset) {
+        error = file + ": the " + kind + " could not be built";
+        return nullptr;
+    }
+    asset->name = name;
+    assets_[name] = asset;
+    return asset;
+}
+
+void AssetDatabase::Add(std::shared_ptr<Asset> asset) {
+    if (!asset) return;
+    std::string key = asset->name;
+    assets_[key] = std::move(asset);
+}
+
+bool AssetDatabase::IsLoaded(const std::string& name) const {
+    return assets_.find(name) != assets_.end();
+}
+
+Template AssetDatabase::TryLoadTemplate(const std::string& name, std::string& error) {
+    if (auto it = templates_.find(name); it != templates_.end()) return Template(it->second);
+    if (!SafeName(name)) {
+        error = "'" + name + "' is not a valid template name";
+        return {};
+    }
+    const std::string file = name + ".json";
+    auto data = std::make_shared<Template::Data>();
+    data->name = name;
+    data->file = file;
+    if (!detail::ReadJsonFile(ContentPaths::TemplatesDirectory() + "/" + file, file, data->root,
+                              error)) {
+        if (error.empty())
+            error = "no template '" + name + "' in " + ContentPaths::TemplatesDirectory();
+        return {};
+    }
+    if (!data->root.is_object()) {
+        error = file + ": a template file holds one object description";
+        return {};
+    }
+    templates_[name] = data;
+    return Template(std::move(data));
+}
+
+namespace detail {
+void LoadRecordFields(const TypeInfo& type, void* self, const nlohmann::json& data,
+                      LoadContext& ctx, std::string_view skipKey) {
+    ctx.SetOwner(type.name);
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        if (it.key() == skipKey) continue;
+        const FieldInfo* field = type.FindField(it.key());
+        if (!field) {
+            ctx.Error("unknown field '" + it.key() + "' on " + type.name);
+            continue;
+        }
+        LoadContext::FieldScope scope(ctx, it.key());
+        std::string error;
+        if (!field->load(self, *it, ctx, error)) ctx.FieldError(error);
+    }
+}
+}  // namespace detail
+
+}  // namespace engine

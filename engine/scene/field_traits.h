@@ -1,0 +1,567 @@
+#pragma once
+// Field codecs: how a JSON value in a scene, template or asset file becomes a field value, and
+// back. reflect.h's TypeBuilder::Field() picks FieldTraits<M> for the member type M; this header
+// must be included wherever a type table with fields is defined.
+//
+// Supported field types (JSON form in brackets; docs/scene-format.md has the full rules):
+//   bool [true]  int and other integers [3]  float, double [1.5]  std::string ["text"]
+//   enums ["BottomCenter" by enumerator name, or 4 by value; names come from EnumNames<E>]
+//   Vector2 [[x,y]]  Vector3 [[x,y,z]]  Quaternion [Euler degrees [x,y,z], or {x,y,z,w}]
+//   Color [[r,g,b] or [r,g,b,a] in 0..1, or "#rrggbb" / "#rrggbbaa"]
+//   MethodArg [null, true, 3, 1.5 or "text"]
+//   std::vector<T> of any of these [[...]]
+//   records: any struct with TRIFORM_RECORD [{"field": value, ...}]
+//   Ref<GameObject> ["Root/Child" path within the file, or null]
+//   Ref<T> for a component class T [path of the object that has it]
+//   std::shared_ptr<A> for an asset class A ["asset name"]
+//   Template ["template name"]
+//
+// A codec changes its field only when the value fits; otherwise it returns false with `error`
+// set and the field keeps its default. Lists and records load what fits and report each bad
+// element or sub-field themselves through the LoadContext.
+//
+// Enums list their enumerators once, at global scope, in value order (the enum's values must
+// be 0, 1, 2, ...):
+//   TRIFORM_ENUM_NAMES(BannerPosition, "TopLeft", "TopCenter", "TopRight", "Center",
+//                      "BottomLeft", "BottomCenter", "BottomRight");
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/reflect.h"
+#include "engine/scene/asset.h"
+
+namespace engine {
+
+// What a codec may ask of the loader: where it is (for messages), and how to find what a name
+// refers to. Object references are resolved only once every object of the file exists, so
+// codecs record a fix-up that runs before any Awake.
+class LoadContext {
+  public:
+    // `file` is the name messages start with ("MainMenu.json").
+    explicit LoadContext(std::string file);
+    virtual ~LoadContext();
+    LoadContext(const LoadContext&) = delete;
+    LoadContext& operator=(const LoadContext&) = delete;
+
+    // --- where we are, for messages ---
+    const std::string& file() const { return file_; }
+    const std::string& objectPath() const { return objectPath_; }
+    void SetObjectPath(std::string path) { objectPath_ = std::move(path); }
+    // The class whose fields are being read ("Text"); also forgets any field scope.
+    void SetOwner(std::string_view typeName);
+    const std::string& owner() const { return owner_; }
+
+    // Names the part of a field being read: the loader opens one with the field's name, lists
+    // and records add "[2]" and ".speed".
+    class FieldScope {
+      public:
+        FieldScope(LoadContext& ctx, std::string_view segment);
+        ~FieldScope();
+        FieldScope(const FieldScope&) = delete;
+        FieldScope& operator=(const FieldScope&) = delete;
+
+      private:
+        LoadContext& ctx_;
+        std::size_t size_;
+    };
+    const std::string& fieldPath() const { return fieldPath_; }
+
+    // "<file>: <object path>: <message>" as an error (no object part outside any object).
+    void Error(std::string_view message);
+    // "<file>: <object path>: field '<field path>' on <owner>: <message>" as an error.
+    void FieldError(std::string_view message);
+    int errorCount() const { return errors_; }
+
+    // --- references ---
+    // `assign` receives the object (a GameObject, or a Component for tokens) the reference
+    // names, or nullptr for none; false with `error` set when it is the wrong sort of thing.
+    using Assign = std::function<bool(Object* target, std::string& error)>;
+    // A path from a root object of the file being loaded: "Canvas/Panel/Title".
+    void ResolvePathLater(std::string path, Assign assign);
+    // A reference written by a copy of a live object (see CopySession).
+    void ResolveTokenLater(std::uint32_t token, Assign assign);
+
+    virtual std::shared_ptr<Asset> FindAsset(const std::string& name, std::string& error);
+    virtual Template FindTemplate(const std::string& name, std::string& error);
+
+    // --- loader side ---
+    struct Resolver {
+        virtual ~Resolver() = default;
+        virtual Object* FindPath(std::string_view path) = 0;  // a GameObject, or nullptr
+        virtual Object* FindToken(std::uint32_t token) = 0;   // nullptr when unknown
+    };
+    // Runs every recorded fix-up once; an unresolved one is logged and its field keeps its
+    // default.
+    void ResolveAll(Resolver& resolver);
+    std::size_t pendingFixups() const { return fixups_.size(); }
+
+  private:
+    friend class FieldScope;
+    struct Fixup {
+        bool byToken = false;
+        std::uint32_t token = 0;
+        std::string path;
+        std::string where;  // message prefix captured when the reference was read
+        Assign assign;
+    };
+    std::string FieldPrefix() const;
+    void LogError(const std::string& text);
+
+    std::string file_;
+    std::string objectPath_;
+    std::string owner_;
+    std::string fieldPath_;
+    int errors_ = 0;
+    std::vector<Fixup> fixups_;
+};
+
+// While a live object is being copied, reference fields save as {"$ref": token} so the copy's
+// loader can point them into the copy (or at the same outside object). Outside a session they
+// save as paths.
+class CopySession {
+  public:
+    CopySession();
+    ~CopySession();
+    CopySession(const CopySession&) = delete;
+    CopySession& operator=(const CopySession&) = delete;
+    static CopySession* Current();
+    std::uint32_t Token(Object* target);
+    Object* Target(std::uint32_t token) const {
+        return token < targets_.size() ? targets_[token].first : nullptr;
+    }
+    // Whether the target was still alive when saved (a dead reference stays empty).
+    bool Alive(std::uint32_t token) const;
+
+    // Assets travel by identity, so a copy shares even an asset made in code.
+    std::uint32_t AssetToken(std::shared_ptr<Asset> asset);
+    std::shared_ptr<Asset> AssetAt(std::uint32_t token) const {
+        return token < assets_.size() ? assets_[token] : nullptr;
+    }
+
+  private:
+    std::vector<std::pair<Object*, std::weak_ptr<char>>> targets_;
+    std::vector<std::shared_ptr<Asset>> assets_;
+    CopySession* previous_;
+};
+
+template <class E>
+struct EnumNames {
+    static constexpr bool kListed = false;
+};
+
+namespace detail {
+
+// A short, quoted rendering of a JSON value for messages: "big", 12, [1,2].
+std::string Describe(const nlohmann::json& value);
+std::string Expected(std::string_view what, const nlohmann::json& got);
+// The float as the shortest decimal that reads back to it (saved files stay readable).
+double ShortFloat(float v);
+// "Root/Child/Leaf" from the object's root.
+std::string PathOf(const GameObject& object);
+
+bool LoadVector3(Vector3& out, const nlohmann::json& v, std::string& error);
+bool LoadQuaternion(Quaternion& out, const nlohmann::json& v, std::string& error);
+bool LoadColor(Color& out, const nlohmann::json& v, std::string& error);
+
+template <class T>
+constexpr bool kIsRecord = requires {
+    T::StaticType();
+}
+&&!std::is_base_of_v<Component, T> && !std::is_base_of_v<Asset, T>;
+
+template <class T>
+LoadContext::Assign AssignRef(Ref<T>& ref) {
+    return [&ref](Object* target, std::string& error) {
+        if (!target) {
+            ref.Reset();
+            return true;
+        }
+        if constexpr (std::is_same_v<T, GameObject>) {
+            if (auto* o = dynamic_cast<GameObject*>(target)) {
+                ref.Reset(o);
+                return true;
+            }
+            if (auto* c = dynamic_cast<Component*>(target)) {
+                ref.Reset(&c->gameObject());
+                return true;
+            }
+            error = "not an object";
+            return false;
+        } else {
+            if (auto* t = dynamic_cast<T*>(target)) {
+                ref.Reset(t);
+                return true;
+            }
+            GameObject* o = dynamic_cast<GameObject*>(target);
+            if (!o)
+                if (auto* c = dynamic_cast<Component*>(target)) o = &c->gameObject();
+            if (o)
+                if (auto* t = o->GetComponent<T>()) {
+                    ref.Reset(t);
+                    return true;
+                }
+            error = "'" + (o ? PathOf(*o) : std::string("?")) + "' has no " + T::StaticType().name;
+            return false;
+        }
+    };
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- scalars
+
+template <>
+struct FieldTraits<bool> {
+    static std::string Name() { return "bool"; }
+    static bool Load(bool& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+        if (!v.is_boolean()) return error = detail::Expected("true or false", v), false;
+        f = v.get<bool>();
+        return true;
+    }
+    static void Save(const bool& f, nlohmann::json& out) { out = f; }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static std::string Name() { return std::is_signed_v<T> ? "int" : "unsigned int"; }
+    static bool Load(T& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+        using L = std::numeric_limits<T>;
+        if (v.is_number_integer()) {
+            if (v.is_number_unsigned()) {
+                auto u = v.get<std::uint64_t>();
+                if (u > static_cast<std::uint64_t>(L::max()))
+                    return error = "integer " + detail::Describe(v) + " is out of range", false;
+                f = static_cast<T>(u);
+                return true;
+            }
+            auto i = v.get<std::int64_t>();
+            if (i < static_cast<std::int64_t>(L::min()) ||
+                (i > 0 && static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(L::max())))
+                return error = "integer " + detail::Describe(v) + " is out of range", false;
+            f = static_cast<T>(i);
+            return true;
+        }
+        if (v.is_number_float()) {
+            // 3.0 is a fine way to write 3; 2.5 is not an integer.
+            double d = v.get<double>();
+            if (std::floor(d) != d || d < double(L::min()) || d > double(L::max()))
+                return error = detail::Expected("an integer", v), false;
+            f = static_cast<T>(d);
+            return true;
+        }
+        return error = detail::Expected("an integer", v), false;
+    }
+    static void Save(const T& f, nlohmann::json& out) { out = f; }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static std::string Name() { return "float"; }
+    static bool Load(T& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+        if (!v.is_number()) return error = detail::Expected("a number", v), false;
+        f = static_cast<T>(v.get<double>());
+        return true;
+    }
+    static void Save(const T& f, nlohmann::json& out) {
+        if constexpr (std::is_same_v<T, float>)
+            out = detail::ShortFloat(f);
+        else
+            out = f;
+    }
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static std::string Name() { return "string"; }
+    static bool Load(std::string& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+        if (!v.is_string()) return error = detail::Expected("a string", v), false;
+        f = v.get_ref<const std::string&>();
+        return true;
+    }
+    static void Save(const std::string& f, nlohmann::json& out) { out = f; }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    using U = std::underlying_type_t<E>;
+    static constexpr bool kListed = requires { EnumNames<E>::names; };
+    static std::string Name() {
+        if constexpr (kListed)
+            return std::string(EnumNames<E>::typeName);
+        else
+            return "enum";
+    }
+    static bool Load(E& f, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+        if constexpr (kListed) {
+            const auto& names = EnumNames<E>::names;
+            if (v.is_string()) {
+                const auto& s = v.get_ref<const std::string&>();
+                for (std::size_t i = 0; i < names.size(); ++i)
+                    if (names[i] == s) {
+                        f = static_cast<E>(i);
+                        return true;
+                    }
+                std::string all;
+                for (auto n : names) all += (all.empty() ? "" : ", ") + std::string(n);
+                error = "'" + s + "' is not a " + Name() + " (one of " + all + ")";
+                return false;
+            }
+            if (v.is_number()) {
+                U raw{};
+                if (!FieldTraits<U>::Load(raw, v, ctx, error)) return false;
+                if (static_cast<std::int64_t>(raw) < 0 ||
+                    static_cast<std::uint64_t>(raw) >= names.size())
+                    return error = detail::Describe(v) + " is not a " + Name() + " value", false;
+                f = static_cast<E>(raw);
+                return true;
+            }
+            return error = detail::Expected("an enumerator name", v), false;
+        } else {
+            U raw{};
+            if (!FieldTraits<U>::Load(raw, v, ctx, error)) return false;
+            f = static_cast<E>(raw);
+            return true;
+        }
+    }
+    static void Save(const E& f, nlohmann::json& out) {
+        auto raw = static_cast<U>(f);
+        if constexpr (kListed) {
+            const auto& names = EnumNames<E>::names;
+            if (static_cast<std::int64_t>(raw) >= 0 &&
+                static_cast<std::uint64_t>(raw) < names.size()) {
+                out = std::string(names[static_cast<std::size_t>(raw)]);
+                return;
+            }
+        }
+        out = raw;
+    }
+};
+
+// ---------------------------------------------------------------- math values
+
+template <>
+struct FieldTraits<Vector2> {
+    static std::string Name() { return "Vector2"; }
+    static bool Load(Vector2& f, const nlohmann::json& v, LoadContext&, std::string& error);
+    static void Save(const Vector2& f, nlohmann::json& out);
+};
+template <>
+struct FieldTraits<Vector3> {
+    static std::string Name() { return "Vector3"; }
+    static bool Load(Vector3& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+        return detail::LoadVector3(f, v, error);
+    }
+    static void Save(const Vector3& f, nlohmann::json& out);
+};
+template <>
+struct FieldTraits<Quaternion> {
+    static std::string Name() { return "Quaternion"; }
+    static bool Load(Quaternion& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+        return detail::LoadQuaternion(f, v, error);
+    }
+    // As Euler degrees [x, y, z].
+    static void Save(const Quaternion& f, nlohmann::json& out);
+};
+template <>
+struct FieldTraits<Color> {
+    static std::string Name() { return "Color"; }
+    static bool Load(Color& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+        return detail::LoadColor(f, v, error);
+    }
+    static void Save(const Color& f, nlohmann::json& out);
+};
+template <>
+struct FieldTraits<MethodArg> {
+    static std::string Name() { return "argument"; }
+    static bool Load(MethodArg& f, const nlohmann::json& v, LoadContext&, std::string& error);
+    static void Save(const MethodArg& f, nlohmann::json& out);
+};
+
+// ---------------------------------------------------------------- lists and records
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static std::string Name() { return FieldTraits<T>::Name() + "[]"; }
+    static bool Load(std::vector<T>& f, const nlohmann::json& v, LoadContext& ctx,
+                     std::string& error) {
+        if (!v.is_array()) return error = detail::Expected("a list", v), false;
+        // Elements are read in place: reference fix-ups keep the element's address, and the
+        // list is not resized again before they run.
+        f.clear();
+        f.resize(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            LoadContext::FieldScope scope(ctx, "[" + std::to_string(i) + "]");
+            std::string elementError;
+            bool ok;
+            if constexpr (std::is_same_v<T, bool>) {
+                bool b = false;
+                ok = FieldTraits<bool>::Load(b, v[i], ctx, elementError);
+                if (ok) f[i] = b;
+            } else {
+                ok = FieldTraits<T>::Load(f[i], v[i], ctx, elementError);
+            }
+            if (!ok) ctx.FieldError(elementError);
+        }
+        return true;
+    }
+    static void Save(const std::vector<T>& f, nlohmann::json& out) {
+        out = nlohmann::json::array();
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            nlohmann::json e;
+            if constexpr (std::is_same_v<T, bool>)
+                FieldTraits<bool>::Save(bool(f[i]), e);
+            else
+                FieldTraits<T>::Save(f[i], e);
+            out.push_back(std::move(e));
+        }
+    }
+};
+
+namespace detail {
+// Loads a JSON object into a record through its type table; bad sub-fields are reported and
+// keep their defaults.
+bool LoadRecord(const TypeInfo& type, void* self, const nlohmann::json& v, LoadContext& ctx,
+                std::string& error);
+void SaveRecord(const TypeInfo& type, const void* self, nlohmann::json& out);
+}  // namespace detail
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<detail::kIsRecord<T>>> {
+    static std::string Name() { return T::StaticType().name; }
+    static bool Load(T& f, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+        return detail::LoadRecord(T::StaticType(), &f, v, ctx, error);
+    }
+    static void Save(const T& f, nlohmann::json& out) {
+        detail::SaveRecord(T::StaticType(), &f, out);
+    }
+};
+
+// ---------------------------------------------------------------- references
+
+template <class T>
+struct FieldTraits<
+    Ref<T>, std::enable_if_t<std::is_same_v<T, GameObject> || std::is_base_of_v<Component, T>>> {
+    static std::string Name() {
+        if constexpr (std::is_same_v<T, GameObject>)
+            return "GameObject";
+        else
+            return T::StaticType().name;
+    }
+    static bool Load(Ref<T>& f, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+        if (v.is_null()) {
+            f.Reset();
+            return true;
+        }
+        if (v.is_string()) {
+            const auto& path = v.get_ref<const std::string&>();
+            if (path.empty()) {
+                f.Reset();
+                return true;
+            }
+            ctx.ResolvePathLater(path, detail::AssignRef(f));
+            return true;
+        }
+        if (v.is_object() && CopySession::Current()) {
+            auto it = v.find("$ref");
+            if (it != v.end() && it->is_number_unsigned()) {
+                ctx.ResolveTokenLater(it->get<std::uint32_t>(), detail::AssignRef(f));
+                return true;
+            }
+        }
+        return error = detail::Expected("an object path", v), false;
+    }
+    static void Save(const Ref<T>& f, nlohmann::json& out) {
+        T* p = f.Get();
+        if (!p) {
+            out = nullptr;
+            return;
+        }
+        if (CopySession* session = CopySession::Current()) {
+            out = nlohmann::json{{"$ref", session->Token(p)}};
+            return;
+        }
+        if constexpr (std::is_same_v<T, GameObject>)
+            out = detail::PathOf(*p);
+        else
+            out = detail::PathOf(p->gameObject());
+    }
+};
+
+template <class A>
+struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
+    static std::string Name() {
+        std::string kind = AssetKindName<A>();
+        return kind == "asset" ? kind : kind + " asset";
+    }
+    static bool Load(std::shared_ptr<A>& f, const nlohmann::json& v, LoadContext& ctx,
+                     std::string& error) {
+        if (v.is_null()) {
+            f.reset();
+            return true;
+        }
+        std::shared_ptr<Asset> asset;
+        std::string name;
+        if (v.is_object() && v.contains("$asset") && CopySession::Current()) {
+            const auto& token = v["$asset"];
+            if (token.is_number_unsigned())
+                asset = CopySession::Current()->AssetAt(token.get<std::uint32_t>());
+            if (!asset) return error = "a copied asset went missing", false;
+            name = asset->name;
+        } else {
+            if (!v.is_string()) return error = detail::Expected("an asset name", v), false;
+            name = v.get<std::string>();
+            asset = ctx.FindAsset(name, error);
+            if (!asset) return false;
+        }
+        auto typed = std::dynamic_pointer_cast<A>(asset);
+        if (!typed) return error = "asset '" + name + "' is not a " + AssetKindName<A>(), false;
+        f = std::move(typed);
+        return true;
+    }
+    static void Save(const std::shared_ptr<A>& f, nlohmann::json& out) {
+        if (!f)
+            out = nullptr;
+        else if (CopySession* session = CopySession::Current())
+            out = nlohmann::json{{"$asset", session->AssetToken(f)}};
+        else
+            out = f->name;
+    }
+};
+
+template <>
+struct FieldTraits<Template> {
+    static std::string Name() { return "Template"; }
+    static bool Load(Template& f, const nlohmann::json& v, LoadContext& ctx, std::string& error);
+    static void Save(const Template& f, nlohmann::json& out);
+};
+
+}  // namespace engine
+
+// Lists an enum's enumerator names in value order; at global scope.
+#define TRIFORM_ENUM_NAMES(Enum, ...)                                              \
+    template <>                                                                    \
+    struct engine::EnumNames<Enum> {                                               \
+        static constexpr std::string_view typeName = #Enum;                        \
+        static constexpr auto names = ::engine::detail::EnumNameList(__VA_ARGS__); \
+    }
+
+namespace engine::detail {
+template <class... S>
+constexpr std::array<std::string_view, sizeof...(S)> EnumNameList(S... names) {
+    return {std::string_view(names)...};
+}
+}  // namespace engine::detail

@@ -1,0 +1,279 @@
+#include "engine/scene/object_builder.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+
+namespace engine::detail {
+
+namespace {
+
+constexpr std::size_t kMaxDepth = 100;
+
+bool IsObjectKey(std::string_view key) {
+    return key == "name" || key == "tag" || key == "active" || key == "layer" ||
+           key == "transform" || key == "components" || key == "children" || key == "template";
+}
+
+std::string Join(const std::string& parentPath, const std::string& name) {
+    return parentPath.empty() ? name : parentPath + "/" + name;
+}
+
+}  // namespace
+
+std::size_t CountObjects(const nlohmann::json& desc) {
+    // Without recursion: the count comes before any depth check.
+    std::size_t n = 0;
+    std::vector<const nlohmann::json*> todo{&desc};
+    while (!todo.empty()) {
+        const nlohmann::json* d = todo.back();
+        todo.pop_back();
+        if (!d->is_object()) continue;
+        ++n;
+        auto it = d->find("children");
+        if (it != d->end() && it->is_array())
+            for (const auto& c : *it) todo.push_back(&c);
+    }
+    return n;
+}
+
+void ObjectBuilder::Register(const std::string& path, GameObject* object) {
+    paths_.try_emplace(path, Ref<GameObject>(object));
+}
+
+void ObjectBuilder::RegisterSubtree(const std::string& path, GameObject& object) {
+    Register(path, &object);
+    Transform& t = object.transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        GameObject& child = t.GetChild(i)->gameObject();
+        RegisterSubtree(path + "/" + child.name(), child);
+    }
+}
+
+Object* ObjectBuilder::FindPath(std::string_view path) {
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    auto it = paths_.find(std::string(path));
+    return it == paths_.end() ? nullptr : it->second.Get();
+}
+
+GameObject* ObjectBuilder::Build(const nlohmann::json& desc, Transform* parent,
+                                 const std::string& parentPath, const std::string& where) {
+    if (!desc.is_object()) {
+        ctx_.SetObjectPath(parentPath);
+        ctx_.Error(where + ": expected an object description {\"name\": ...}, got " +
+                   Describe(desc));
+        return nullptr;
+    }
+    // Real content nests a handful of levels; a file nested thousands deep is a mistake that
+    // must not exhaust the stack.
+    std::size_t depth = 0;
+    for (const Transform* t = parent; t; t = t->parent()) ++depth;
+    if (depth >= kMaxDepth) {
+        ctx_.SetObjectPath(parentPath);
+        ctx_.Error(where + ": objects nest deeper than " + std::to_string(kMaxDepth) +
+                   " levels; the rest is left out");
+        return nullptr;
+    }
+    if (desc.contains("template")) return BuildFromTemplate(desc, parent, parentPath);
+
+    std::string name = "GameObject";
+    bool badName = false;
+    if (auto it = desc.find("name"); it != desc.end()) {
+        if (it->is_string())
+            name = it->get<std::string>();
+        else
+            badName = true;
+    }
+    const std::string path = Join(parentPath, name);
+    ctx_.SetObjectPath(path);
+    if (badName) ctx_.Error("'name' must be a string, got " + Describe(desc["name"]));
+
+    GameObject* object = Engine::Get().CreateObjectDeferred(name);
+    ++built_;
+    objects_.emplace_back(object);
+    if (parent) object->transform().SetParent(parent, false);
+    Register(path, object);
+
+    ApplyObjectKeys(*object, desc, false);
+    if (auto it = desc.find("components"); it != desc.end()) AddComponents(*object, *it);
+
+    if (auto it = desc.find("children"); it != desc.end()) {
+        if (!it->is_array()) {
+            ctx_.SetObjectPath(path);
+            ctx_.Error("'children' must be a list, got " + Describe(*it));
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i)
+                Build((*it)[i], &object->transform(), path, "children[" + std::to_string(i) + "]");
+        }
+    }
+    return object;
+}
+
+void ObjectBuilder::ApplyObjectKeys(GameObject& object, const nlohmann::json& desc,
+                                    bool fromTemplate) {
+    for (auto it = desc.begin(); it != desc.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "tag") {
+            if (it->is_string())
+                object.SetTag(it->get<std::string>());
+            else
+                ctx_.Error("'tag' must be a string, got " + Describe(*it));
+        } else if (key == "active") {
+            if (it->is_boolean())
+                object.SetActive(it->get<bool>());
+            else
+                ctx_.Error("'active' must be true or false, got " + Describe(*it));
+        } else if (key == "layer") {
+            if (it->is_number_integer())
+                object.layer = it->get<int>();
+            else
+                ctx_.Error("'layer' must be an integer, got " + Describe(*it));
+        } else if (key == "transform") {
+            LoadTransform(object, *it);
+        } else if (fromTemplate && key == "name") {
+            if (it->is_string()) object.SetName(it->get<std::string>());
+            // a bad name was reported by the caller
+        } else if (!IsObjectKey(key)) {
+            ctx_.Error("unknown key '" + key + "' (an object has name, tag, active, layer, " +
+                       "transform, components, children or template)");
+        }
+    }
+}
+
+void ObjectBuilder::LoadTransform(GameObject& object, const nlohmann::json& value) {
+    if (!value.is_object()) {
+        ctx_.Error("'transform' must be an object {position, rotation, scale}, got " +
+                   Describe(value));
+        return;
+    }
+    ctx_.SetOwner("Transform");
+    Transform& t = object.transform();
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        LoadContext::FieldScope scope(ctx_, it.key());
+        std::string error;
+        if (it.key() == "position") {
+            Vector3 p = t.localPosition();
+            if (LoadVector3(p, *it, error)) t.SetLocalPosition(p);
+        } else if (it.key() == "rotation") {
+            Quaternion q = t.localRotation();
+            if (LoadQuaternion(q, *it, error)) t.SetLocalRotation(q);
+        } else if (it.key() == "scale") {
+            Vector3 s = t.localScale();
+            if (LoadVector3(s, *it, error)) t.SetLocalScale(s);
+        } else {
+            error = "unknown (a transform has position, rotation and scale)";
+        }
+        if (!error.empty()) ctx_.FieldError(error);
+    }
+}
+
+void ObjectBuilder::AddComponents(GameObject& object, const nlohmann::json& list) {
+    if (!list.is_array()) {
+        ctx_.Error("'components' must be a list, got " + Describe(list));
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto& entry = list[i];
+        const std::string where = "components[" + std::to_string(i) + "]";
+        if (!entry.is_object()) {
+            ctx_.Error(where + ": expected {\"type\": ClassName, ...}, got " + Describe(entry));
+            continue;
+        }
+        auto typeIt = entry.find("type");
+        if (typeIt == entry.end() || !typeIt->is_string()) {
+            ctx_.Error(where + ": no \"type\" naming the component class");
+            continue;
+        }
+        const std::string& typeName = typeIt->get_ref<const std::string&>();
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        if (!type) {
+            ctx_.Error("unknown component '" + typeName + "'");
+            continue;
+        }
+        if (!type->isComponent || !type->createComponent) {
+            ctx_.Error("'" + typeName + "' is not a component class that can be added");
+            continue;
+        }
+        Component* c = object.AddComponent(type->createComponent());
+        void* self = static_cast<void*>(c);
+        ctx_.SetOwner(type->name);
+        for (auto it = entry.begin(); it != entry.end(); ++it) {
+            const std::string& key = it.key();
+            if (key == "type") continue;
+            if (key == "enabled") {
+                if (it->is_boolean())
+                    c->SetEnabled(it->get<bool>());
+                else
+                    ctx_.Error("'enabled' on " + typeName + " must be true or false, got " +
+                               Describe(*it));
+                continue;
+            }
+            const FieldInfo* field = type->FindField(key);
+            if (!field) {
+                ctx_.Error("unknown field '" + key + "' on " + typeName);
+                continue;
+            }
+            LoadContext::FieldScope scope(ctx_, key);
+            std::string error;
+            if (!field->load(self, *it, ctx_, error)) ctx_.FieldError(error);
+        }
+        ctx_.SetOwner("");
+    }
+}
+
+GameObject* ObjectBuilder::BuildFromTemplate(const nlohmann::json& desc, Transform* parent,
+                                             const std::string& parentPath) {
+    const auto& nameValue = desc["template"];
+    std::string shownName = desc.contains("name") && desc["name"].is_string()
+                                ? desc["name"].get<std::string>()
+                                : (nameValue.is_string() ? nameValue.get<std::string>() : "?");
+    ctx_.SetObjectPath(Join(parentPath, shownName));
+    if (!nameValue.is_string()) {
+        ctx_.Error("'template' must be a template name, got " + Describe(nameValue));
+        return nullptr;
+    }
+    const std::string& templateName = nameValue.get_ref<const std::string&>();
+    if (std::find(templateChain_.begin(), templateChain_.end(), templateName) !=
+        templateChain_.end()) {
+        ctx_.Error("template '" + templateName + "' contains itself");
+        return nullptr;
+    }
+    std::string error;
+    Template tmpl = ctx_.FindTemplate(templateName, error);
+    if (!tmpl) {
+        ctx_.Error(error);
+        return nullptr;
+    }
+    // The template's own references resolve within its copy, by the template's own paths.
+    LoadContext inner(tmpl.file());
+    ObjectBuilder innerBuilder(inner, objects_);
+    innerBuilder.templateChain_ = templateChain_;
+    innerBuilder.templateChain_.push_back(templateName);
+    GameObject* root = innerBuilder.Build(tmpl.root(), parent, "", tmpl.name());
+    built_ += innerBuilder.built();
+    if (!root) return nullptr;
+    inner.ResolveAll(innerBuilder);
+
+    ctx_.SetObjectPath(Join(parentPath, shownName));
+    if (desc.contains("name") && !desc["name"].is_string())
+        ctx_.Error("'name' must be a string, got " + Describe(desc["name"]));
+    ApplyObjectKeys(*root, desc, true);
+    const std::string path = Join(parentPath, root->name());
+    RegisterSubtree(path, *root);
+    if (auto it = desc.find("components"); it != desc.end()) {
+        ctx_.SetObjectPath(path);
+        AddComponents(*root, *it);
+    }
+    if (auto it = desc.find("children"); it != desc.end()) {
+        if (!it->is_array()) {
+            ctx_.SetObjectPath(path);
+            ctx_.Error("'children' must be a list, got " + Describe(*it));
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i)
+                Build((*it)[i], &root->transform(), path, "children[" + std::to_string(i) + "]");
+        }
+    }
+    return root;
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,58 @@
+#pragma once
+// Builds scene objects from object descriptions (scene files and templates share the form).
+// Objects are made inert (Engine::CreateObjectDeferred); the caller resolves references and
+// then wakes them with Engine::FinishConstruction(objects()).
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/scene/field_traits.h"
+
+namespace engine::detail {
+
+class ObjectBuilder : public LoadContext::Resolver {
+  public:
+    // `ctx` names the file in messages and collects reference fix-ups; `objects` receives every
+    // object built, parents before children (shared when one file embeds another).
+    ObjectBuilder(LoadContext& ctx, std::vector<Ref<GameObject>>& objects)
+        : ctx_(ctx), objects_(objects) {}
+
+    // One object description and its children, under `parent` (nullptr for a root).
+    // `where` names the description in messages when it has no usable name ("objects[3]").
+    // nullptr when the description is not an object.
+    GameObject* Build(const nlohmann::json& desc, Transform* parent, const std::string& parentPath,
+                      const std::string& where);
+
+    // Paths from the file's roots: "Canvas/Panel". The first object of a path wins.
+    Object* FindPath(std::string_view path) override;
+    Object* FindToken(std::uint32_t) override { return nullptr; }
+
+    std::size_t built() const { return built_; }
+    // Building the named template's own file: a reference back to it is refused.
+    void EnterTemplate(const std::string& name) { templateChain_.push_back(name); }
+
+  private:
+    void Register(const std::string& path, GameObject* object);
+    void RegisterSubtree(const std::string& path, GameObject& object);
+    void ApplyObjectKeys(GameObject& object, const nlohmann::json& desc, bool fromTemplate);
+    void LoadTransform(GameObject& object, const nlohmann::json& value);
+    void AddComponents(GameObject& object, const nlohmann::json& list);
+    GameObject* BuildFromTemplate(const nlohmann::json& desc, Transform* parent,
+                                  const std::string& parentPath);
+
+    LoadContext& ctx_;
+    std::vector<Ref<GameObject>>& objects_;
+    // Templates being built around this file, outermost first: one that contains itself is
+    // refused rather than built forever.
+    std::vector<std::string> templateChain_;
+    std::size_t built_ = 0;
+    std::unordered_map<std::string, Ref<GameObject>> paths_;
+};
+
+// Objects in a description, counting children (for progress).
+std::size_t CountObjects(const nlohmann::json& desc);
+
+}  // namespace engine::detail

@@ -1,0 +1,119 @@
+#include "engine/scene/field_traits.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/scene/content_paths.h"
+#include "tests/engine/scene/test_components.h"
+
+namespace {
+
+using scenetest::Corner;
+using scenetest::Stop;
+using scenetest::Tint;
+
+}  // namespace
+
+namespace {
+
+using nlohmann::json;
+
+template <class T>
+bool LoadValue(T& field, const json& v, std::string& error) {
+    engine::LoadContext ctx("test.json");
+    return engine::FieldTraits<T>::Load(field, v, ctx, error);
+}
+
+TEST(FieldTraits, ScalarsAcceptTheirFormsAndRejectOthersWithoutChangingTheField) {
+    std::string error;
+    int i = 7;
+    EXPECT_TRUE(LoadValue(i, json(3.0), error));
+    EXPECT_EQ(i, 3);
+    EXPECT_FALSE(LoadValue(i, json(2.5), error));
+    EXPECT_FALSE(LoadValue(i, json("4"), error));
+    EXPECT_FALSE(LoadValue(i, json(5000000000LL), error));
+    EXPECT_EQ(i, 3);
+    EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+
+    bool b = false;
+    EXPECT_FALSE(LoadValue(b, json(1), error));
+    EXPECT_FALSE(b);
+
+    Corner c = Corner::TopLeft;
+    EXPECT_TRUE(LoadValue(c, json("BottomLeft"), error));
+    EXPECT_EQ(c, Corner::BottomLeft);
+    EXPECT_TRUE(LoadValue(c, json(3), error));
+    EXPECT_EQ(c, Corner::BottomRight);
+    EXPECT_FALSE(LoadValue(c, json(4), error));
+    EXPECT_FALSE(LoadValue(c, json("Middle"), error));
+    EXPECT_EQ(c, Corner::BottomRight);
+    json saved;
+    engine::FieldTraits<Corner>::Save(c, saved);
+    EXPECT_EQ(saved, json("BottomRight"));
+
+    engine::Color col;
+    EXPECT_TRUE(LoadValue(col, json("#ff000080"), error));
+    EXPECT_FLOAT_EQ(col.r, 1.0f);
+    EXPECT_FLOAT_EQ(col.g, 0.0f);
+    EXPECT_NEAR(col.a, 0.5f, 0.01f);
+    EXPECT_FALSE(LoadValue(col, json("#ff00"), error));
+    EXPECT_FALSE(LoadValue(col, json("#gg0000"), error));
+    EXPECT_TRUE(LoadValue(col, json::array({0.5, 0.5, 0.5}), error));
+    EXPECT_FLOAT_EQ(col.a, 1.0f);
+
+    engine::Quaternion q;
+    EXPECT_TRUE(LoadValue(q, json::array({0, 90, 0}), error));
+    EXPECT_NEAR(engine::Quaternion::Angle(q, engine::Quaternion::Euler(0, 90, 0)), 0, 0.1);
+    EXPECT_FALSE(LoadValue(q, json{{"x", 0}, {"y", 0}, {"z", 0}, {"w", 0}}, error));
+}
+
+TEST(FieldTraits, ListsAndRecordsKeepGoodElementsAndReportBadOnesByPath) {
+    engine::Engine engine;
+    engine::ScopedLogCapture logs;
+    std::vector<Stop> stops;
+    engine::LoadContext ctx("route.json");
+    ctx.SetObjectPath("Bus");
+    ctx.SetOwner("Route");
+    engine::LoadContext::FieldScope scope(ctx, "stops");
+    std::string error;
+    ASSERT_TRUE(engine::FieldTraits<std::vector<Stop>>::Load(
+        stops, json::parse(R"([{"at":[1,2,3],"wait":2},{"at":"x","wiat":1}])"), ctx, error));
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[0].at, engine::Vector3(1, 2, 3));
+    EXPECT_FLOAT_EQ(stops[0].wait, 2);
+    EXPECT_EQ(stops[1].at, engine::Vector3());
+    EXPECT_EQ(ctx.errorCount(), 2);
+    EXPECT_EQ(logs->CountContaining(engine::LogLevel::Error,
+                                    "route.json: Bus: field 'stops[1].at' on Route: expected"),
+              1);
+    EXPECT_TRUE(
+        logs->Has(engine::LogLevel::Error,
+                  "route.json: Bus: field 'stops[1]' on Route: unknown field 'wiat' on Stop"));
+}
+
+TEST(AssetDatabase, LoadsAKindOnceAndSharesTheInstance) {
+    engine::Engine engine;
+    engine::ScopedLogCapture logs;
+    scenetest::FixtureContent content;
+    auto& db = engine::AssetDatabase::Get();
+    auto a = db.Load<Tint>("red");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->name, "red");
+    EXPECT_FLOAT_EQ(a->color.r, 1);
+    EXPECT_FLOAT_EQ(a->color.g, 0);
+    EXPECT_FLOAT_EQ(a->strength, 0.5f);
+    EXPECT_EQ(db.Load<Tint>("red"), a);
+    EXPECT_EQ(logs->Messages(engine::LogLevel::Error).size(), 0u);
+
+    // A bad key in an asset file is named, and the asset still loads.
+    auto typo = db.Load<Tint>("typo");
+    ASSERT_NE(typo, nullptr);
+    EXPECT_TRUE(logs->Has(engine::LogLevel::Error, "typo.json: unknown field 'colr' on Tint"));
+
+    EXPECT_EQ(db.Load("missing"), nullptr);
+    EXPECT_EQ(db.Load("../red"), nullptr);
+    EXPECT_EQ(db.Load<scenetest::Stop>("red"), nullptr);  // not that kind
+    EXPECT_EQ(logs->Messages(engine::LogLevel::Error).size(), 4u);
+}
+
+}  // namespace

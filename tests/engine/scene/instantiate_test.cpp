@@ -1,0 +1,137 @@
+#include "engine/scene/instantiate.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/scene/scene_manager.h"
+#include "tests/engine/scene/test_components.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::LogLevel;
+using engine::Quaternion;
+using engine::Vector3;
+using namespace scenetest;
+
+class Copies : public ::testing::Test {
+  protected:
+    FixtureContent content;
+    engine::Engine engine;
+    engine::ScopedLogCapture logs;
+};
+
+void ExpectPointsIntoItself(GameObject* crate) {
+    ASSERT_NE(crate, nullptr);
+    GameObject& lid = crate->transform().Find("Lid")->gameObject();
+    auto* label = crate->GetComponent<ZooLabel>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "crate");
+    EXPECT_EQ(label->buddy.Get(), &lid);
+    EXPECT_EQ(label->spinner.Get(), lid.GetComponent<ZooSpinner>());
+    EXPECT_EQ(lid.GetComponent<ZooLabel>()->buddy.Get(), crate);
+    EXPECT_FLOAT_EQ(lid.GetComponent<ZooSpinner>()->rate, 2.0f);
+}
+
+TEST_F(Copies, TemplateCopiesAreActiveAtTheirPoseAndReferToThemselves) {
+    engine::Template crate = engine::Template::Load("Crate");
+    ASSERT_TRUE(crate);
+    GameObject* a = engine::Instantiate(crate, Vector3(3, 0, 0), Quaternion::Euler(0, 90, 0));
+    GameObject* b = engine::Instantiate(crate);
+    ExpectPointsIntoItself(a);
+    ExpectPointsIntoItself(b);
+    EXPECT_NE(a->GetComponent<ZooLabel>()->buddy.Get(), b->GetComponent<ZooLabel>()->buddy.Get());
+    EXPECT_TRUE(a->activeInHierarchy());
+    EXPECT_EQ(a->tag(), "Building");
+    EXPECT_EQ(a->transform().position(), Vector3(3, 0, 0));
+    EXPECT_NEAR(a->transform().eulerAngles().y, 90.0f, 1e-3f);
+    EXPECT_EQ(b->transform().position(), Vector3(0, 1, 0));  // the template's own
+
+    // A template that is switched off gives copies that are off and have not woken.
+    GameObject* dormant =
+        engine::Instantiate(engine::Template::Load("Dormant"), Vector3(), Quaternion());
+    ASSERT_NE(dormant, nullptr);
+    EXPECT_FALSE(dormant->activeSelf());
+    EXPECT_TRUE(Recorder::Events().empty());
+
+    EXPECT_EQ(engine::Instantiate(engine::Template()), nullptr);
+    EXPECT_FALSE(engine::Template::Load("NoSuchTemplate"));
+    EXPECT_EQ(logs->Messages(LogLevel::Error).size(), 2u);
+
+    // A template that contains itself gets one level and an error, not endless copies.
+    logs->Clear();
+    GameObject* tree = engine::Instantiate(engine::Template::Load("Tree"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->transform().childCount(), 1);
+    EXPECT_EQ(tree->transform().GetChild(0)->childCount(), 0);
+    EXPECT_EQ(
+        logs->Messages(LogLevel::Error),
+        std::vector<std::string>{"Tree.json: Tree/Branch/Tree: template 'Tree' contains itself"});
+}
+
+TEST_F(Copies, ASceneObjectCanBeATemplateCopyThatTheSceneRefersInto) {
+    ASSERT_TRUE(engine::SceneManager::LoadScene("TemplateUse"));
+    engine.Step();
+    EXPECT_TRUE(logs->Messages(LogLevel::Error).empty());
+    GameObject* crate = GameObject::Find("Crate2");
+    ExpectPointsIntoItself(crate);
+    EXPECT_EQ(crate->transform().position(), Vector3(5, 0, 0));
+    EXPECT_EQ(GameObject::Find("Pointer")->GetComponent<ZooLabel>()->buddy.Get(),
+              GameObject::Find("Crate2/Lid"));
+}
+
+TEST_F(Copies, ALiveCopyTakesFieldsAndPointsInsideReferencesIntoTheCopy) {
+    GameObject* world = GameObject::Create("World");
+    GameObject* tank = GameObject::Create("Tank");
+    GameObject* turret = GameObject::Create("Turret");
+    GameObject* hatch = GameObject::Create("Hatch");
+    turret->transform().SetParent(&tank->transform(), false);
+    turret->transform().SetLocalPosition(Vector3(0, 2, 0));
+    hatch->transform().SetParent(&turret->transform(), false);
+    hatch->SetActive(false);
+    auto* spinner = turret->AddComponent<ZooSpinner>();
+    spinner->rate = 9;
+    spinner->SetEnabled(false);
+    auto* label = tank->AddComponent<ZooLabel>();
+    label->text = "tank";
+    label->buddy = turret;
+    label->spinner = spinner;
+    auto* outward = turret->AddComponent<ZooLabel>();
+    outward->buddy = world;
+    auto* zoo = tank->AddComponent<FieldZoo>();
+    zoo->material = std::make_shared<Tint>();  // made in code: no name, not in the database
+    zoo->stops.resize(2);
+    zoo->stops[1].marker = hatch;
+    zoo->targets = {world, tank};
+
+    GameObject* copy = engine::Instantiate(*tank, Vector3(10, 0, 0), Quaternion());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, tank);
+    GameObject& copiedTurret = copy->transform().Find("Turret")->gameObject();
+    auto* copiedLabel = copy->GetComponent<ZooLabel>();
+    EXPECT_EQ(copiedLabel->text, "tank");
+    EXPECT_EQ(copiedLabel->buddy.Get(), &copiedTurret);
+    EXPECT_EQ(copiedLabel->spinner.Get(), copiedTurret.GetComponent<ZooSpinner>());
+    EXPECT_FLOAT_EQ(copiedTurret.GetComponent<ZooSpinner>()->rate, 9.0f);
+    EXPECT_FALSE(copiedTurret.GetComponent<ZooSpinner>()->enabled());
+    EXPECT_EQ(copiedTurret.GetComponent<ZooLabel>()->buddy.Get(), world);
+    EXPECT_EQ(copiedTurret.transform().position(), Vector3(10, 2, 0));
+    GameObject& copiedHatch = copy->transform().Find("Turret/Hatch")->gameObject();
+    EXPECT_FALSE(copiedHatch.activeSelf());
+    auto* copiedZoo = copy->GetComponent<FieldZoo>();
+    EXPECT_EQ(copiedZoo->material, zoo->material);
+    ASSERT_EQ(copiedZoo->stops.size(), 2u);
+    EXPECT_EQ(copiedZoo->stops[1].marker.Get(), &copiedHatch);
+    EXPECT_EQ(copiedZoo->targets, (std::vector<engine::Ref<GameObject>>{world, copy}));
+    // The original is untouched.
+    EXPECT_EQ(label->buddy.Get(), turret);
+    EXPECT_EQ(tank->transform().position(), Vector3(0, 0, 0));
+    EXPECT_TRUE(logs->Messages(LogLevel::Error).empty());
+
+    // Destroying the original leaves the copy whole.
+    GameObject::Destroy(tank);
+    engine.Step();
+    EXPECT_TRUE(copiedLabel->buddy);
+}
+
+}  // namespace
