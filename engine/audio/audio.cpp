@@ -1,0 +1,184 @@
+#include "engine/audio/audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+// Game time is summed frame by frame; a clip that ends "exactly" on a frame must end there.
+constexpr double kEndSlack = 1e-6;
+
+bool g_paused = false;
+
+void ResetPause() {
+    g_paused = false;
+}
+
+// Moves a voice on; false once a voice that does not loop has reached its end.
+bool AdvanceVoice(double& time, double step, double length, bool looping) {
+    time += step;
+    if (time + kEndSlack < length) return true;
+    if (!looping) return false;
+    time = length > 0 ? std::fmod(time, length) : 0.0;
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::Tone(std::string name, float length, float frequency) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->type = ClipKind::Tone;
+    clip->length = length;
+    clip->frequency = frequency;
+    return clip;
+}
+
+// ---------------------------------------------------------------- AudioSource
+
+void AudioSource::Play() {
+    if (!isActiveAndEnabled()) {
+        Log::Warning("AudioSource on " + name() + " is switched off and cannot play");
+        return;
+    }
+    if (!clip) return;
+    mainClip_ = clip;
+    mainTime_ = 0.0;
+    mainPlaying_ = true;
+    Track();
+}
+
+void AudioSource::Stop() {
+    mainPlaying_ = false;
+    mainTime_ = 0.0;
+    mainClip_.reset();
+    oneShots_.clear();
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot) {
+    if (!oneShot) {
+        Log::Warning("AudioSource on " + name() + ": PlayOneShot without a clip");
+        return;
+    }
+    if (!isActiveAndEnabled()) {
+        Log::Warning("AudioSource on " + name() + " is switched off and cannot play");
+        return;
+    }
+    oneShots_.push_back({std::move(oneShot), 0.0});
+    Track();
+}
+
+bool AudioSource::isPlaying() const {
+    return mainPlaying_ || !oneShots_.empty();
+}
+
+std::vector<std::shared_ptr<AudioClip>> AudioSource::playingClips() const {
+    std::vector<std::shared_ptr<AudioClip>> out;
+    if (mainPlaying_) out.push_back(mainClip_);
+    for (const Voice& v : oneShots_) out.push_back(v.clip);
+    return out;
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+}
+
+void AudioSource::Advance(double seconds) {
+    const double step = seconds * std::fabs(double(pitch));
+    if (step <= 0) return;
+    if (mainPlaying_ && !AdvanceVoice(mainTime_, step, mainClip_->length, loop)) {
+        mainPlaying_ = false;
+        mainTime_ = 0.0;
+        mainClip_.reset();
+    }
+    std::erase_if(oneShots_,
+                  [&](Voice& v) { return !AdvanceVoice(v.time, step, v.clip->length, false); });
+}
+
+void AudioSource::Track() {
+    if (tracked_) return;
+    tracked_ = true;
+    Engine::Get().System<AudioSystem>().Add(*this);
+}
+
+// ---------------------------------------------------------------- AudioListener
+
+void AudioListener::SetPause(bool paused) {
+    Singletons::Register("AudioListener.pause", &ResetPause);
+    g_paused = paused;
+}
+
+bool AudioListener::IsPaused() {
+    return g_paused;
+}
+
+// ---------------------------------------------------------------- AudioSystem
+
+void AudioSystem::Add(AudioSource& source) {
+    playing_.emplace_back(&source);
+}
+
+void AudioSystem::PreUpdate() {
+    if (g_paused || playing_.empty()) return;
+    const double dt = Engine::Get().deltaTime();
+    std::erase_if(playing_, [&](const Ref<AudioSource>& ref) {
+        AudioSource* s = ref.Get();
+        if (!s) return true;
+        s->Advance(dt);
+        if (s->isPlaying()) return false;
+        s->tracked_ = false;
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------- WAV header
+
+namespace {
+
+std::uint32_t U32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+double WavLength(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return -1;
+    unsigned char head[12];
+    if (!in.read(reinterpret_cast<char*>(head), 12)) return -1;
+    if (std::string_view(reinterpret_cast<char*>(head), 4) != "RIFF" ||
+        std::string_view(reinterpret_cast<char*>(head + 8), 4) != "WAVE")
+        return -1;
+    std::uint32_t byteRate = 0;
+    for (;;) {
+        unsigned char chunk[8];
+        if (!in.read(reinterpret_cast<char*>(chunk), 8)) return -1;
+        const std::string_view id(reinterpret_cast<char*>(chunk), 4);
+        const std::uint32_t size = U32(chunk + 4);
+        if (id == "fmt ") {
+            unsigned char fmt[16];
+            if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return -1;
+            byteRate = U32(fmt + 8);
+            in.seekg(std::streamoff(size - 16 + (size & 1)), std::ios::cur);
+        } else if (id == "data") {
+            if (byteRate == 0) return -1;
+            return double(size) / double(byteRate);
+        } else {
+            in.seekg(std::streamoff(size + (size & 1)), std::ios::cur);
+        }
+        if (!in) return -1;
+    }
+}
+
+}  // namespace engine

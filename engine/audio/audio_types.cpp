@@ -1,0 +1,70 @@
+// The field tables of the audio classes, the "audioclip" asset kind, and the registration.
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/audio.h"
+#include "engine/scene/asset.h"
+#include "engine/scene/content_paths.h"
+#include "engine/scene/field_traits.h"
+
+using engine::ClipKind;
+TRIFORM_ENUM_NAMES(ClipKind, "Tone", "Noise", "File");
+
+namespace engine {
+
+TRIFORM_DEFINE_TYPE(AudioClip, t) {
+    t.Field("type", &AudioClip::type)
+        .Field("length", &AudioClip::length)
+        .Field("frequency", &AudioClip::frequency)
+        .Field("attack", &AudioClip::attack)
+        .Field("release", &AudioClip::release)
+        .Field("path", &AudioClip::path);
+}
+
+TRIFORM_DEFINE_TYPE(AudioSource, t) {
+    t.Field("clip", &AudioSource::clip)
+        .Field("volume", &AudioSource::volume)
+        .Field("pitch", &AudioSource::pitch)
+        .Field("priority", &AudioSource::priority)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Method("Play", &AudioSource::Play)
+        .Method("Stop", &AudioSource::Stop);
+}
+
+TRIFORM_DEFINE_TYPE(AudioListener, t) {}
+
+namespace {
+
+std::shared_ptr<Asset> LoadClip(const nlohmann::json& data, LoadContext& ctx) {
+    auto clip = std::make_shared<AudioClip>();
+    detail::LoadRecordFields(AudioClip::StaticType(), clip.get(), data, ctx, "kind");
+    // A file is the natural reading of a clip that names one.
+    if (!data.contains("type") && !clip->path.empty()) clip->type = ClipKind::File;
+    if (clip->type == ClipKind::File && !data.contains("length")) {
+        const double seconds = WavLength(ContentPaths::AssetsDirectory() + "/" + clip->path);
+        if (seconds < 0) {
+            ctx.Error("cannot read the length of the WAV file '" + clip->path + "'");
+            clip->length = 0;
+        } else {
+            clip->length = static_cast<float>(seconds);
+        }
+    }
+    if (!(clip->length >= 0)) {
+        ctx.Error("an audio clip's length cannot be negative");
+        clip->length = 0;
+    }
+    return clip;
+}
+
+}  // namespace
+
+void RegisterAudioTypes() {
+    TypeRegistry::Add<AudioSource>();
+    TypeRegistry::Add<AudioListener>();
+    AssetDatabase::RegisterKind("audioclip", &LoadClip);
+    // Every run starts with audio unpaused.
+    AudioListener::SetPause(false);
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/engine.h"
+#include "engine/render/render.h"
+#include "engine/scene/asset.h"
+#include "engine/scene/content_paths.h"
+
+using namespace engine;
+
+namespace {
+
+const Color kRed{1, 0, 0, 1};
+const Color kBlue{0, 0, 1, 1};
+
+TEST(Texture, PatternsRepeatAndMaterialsShiftThemByTheirOffset) {
+    auto checker = Texture::Checker("board", kRed, kBlue, 2);
+    EXPECT_EQ(checker->Sample({0.1f, 0.1f}), kRed);
+    EXPECT_EQ(checker->Sample({0.6f, 0.1f}), kBlue);
+    EXPECT_EQ(checker->Sample({0.6f, 0.6f}), kRed);
+    EXPECT_EQ(checker->Sample({-0.4f, 0.1f}), kBlue);  // repeats: -0.4 is 0.6
+
+    Texture stripes;
+    stripes.pattern = TexturePattern::Stripes;
+    stripes.color = kRed;
+    stripes.color2 = kBlue;
+    stripes.cells = 4;
+    EXPECT_EQ(stripes.Sample({0.3f, 0.9f}), kBlue);
+
+    Material m;
+    EXPECT_EQ(m.Sample({0.1f, 0.1f}), Color::White());  // no texture: its colour
+    m.mainTexture = checker;
+    m.mainTextureOffset = {0.5f, 0};
+    EXPECT_EQ(m.Sample({0.1f, 0.1f}), kBlue);
+    m.color = {0.5f, 1, 1, 1};
+    EXPECT_EQ(m.Sample({0.6f, 0.1f}), (Color{0.5f, 0, 0, 1}));
+}
+
+class RenderAssets : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RegisterRenderTypes();
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "robot_skin.json")
+            << R"({"kind": "texture", "pattern": "Checker", "color": "#ff0000", "color2": "#0000ff", "cells": 2})";
+        std::ofstream(dir / "robot_skin2.json")
+            << R"({"kind": "texture", "path": "skins/robot2.png"})";
+        std::ofstream(dir / "robot.json")
+            << R"({"kind": "material", "mainTexture": "robot_skin", "mainTextureOffset": [0.5, 0]})";
+        ContentPaths::SetAssetsDirectory(dir.string());
+    }
+    void TearDown() override {
+        ContentPaths::Reset();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "triform_render_assets";
+    Engine engine;
+};
+
+TEST_F(RenderAssets, RenderersNamingOneMaterialShareItsChanges) {
+    auto body = GameObject::Create("Robot")->AddComponent<MeshRenderer>();
+    auto arm = GameObject::Create("Arm")->AddComponent<MeshRenderer>();
+    body->material = AssetDatabase::Get().Load<Material>("robot");
+    arm->material = AssetDatabase::Get().Load<Material>("robot");
+    ASSERT_TRUE(body->material);
+    ASSERT_TRUE(body->material->mainTexture);
+    EXPECT_EQ(body->material->mainTexture->pattern, TexturePattern::Checker);
+    EXPECT_EQ(body->material->Sample({0.1f, 0.1f}), kBlue);
+
+    body->material->mainTextureOffset = {0, 0};
+    body->material->mainTexture = AssetDatabase::Get().Load<Texture>("robot_skin2");
+    EXPECT_EQ(arm->material->mainTextureOffset, (Vector2{0, 0}));
+    ASSERT_TRUE(arm->material->mainTexture);
+    EXPECT_EQ(arm->material->mainTexture->pattern, TexturePattern::File);
+    EXPECT_EQ(arm->material->mainTexture->path, "skins/robot2.png");
+}
+
+TEST(CameraChoice, TheHighestCameraThatIsOnShows) {
+    Engine engine;
+    EXPECT_EQ(Camera::Showing(), nullptr);
+    auto* robot = GameObject::Create("RobotCamera")->AddComponent<Camera>();
+    auto* gun = GameObject::Create("GunCamera")->AddComponent<Camera>();
+    gun->depth = 1;
+    EXPECT_EQ(Camera::Showing(), gun);
+    gun->gameObject().SetActive(false);
+    EXPECT_EQ(Camera::Showing(), robot);
+    robot->SetEnabled(false);
+    EXPECT_EQ(Camera::Showing(), nullptr);
+}
+
+}  // namespace
