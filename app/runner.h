@@ -1,0 +1,40 @@
+#pragma once
+// The headless runner: sets up the log, the data folder and the application services, creates
+// the engine, loads the first scene and steps fixed frames until the game quits or the run
+// reaches its max time, feeding the input script in on the way.
+//
+// Each frame: the script's actions due by the coming frame's unscaled time are queued, then
+// Engine::Step() runs that frame (its input step delivers them).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/input_script.h"
+#include "app/run_options.h"
+
+namespace app {
+
+// Where the runner meets the game. Each hook is optional.
+struct RunHooks {
+    // Before anything loads: the libraries' Register...Types() calls.
+    std::function<void()> registerTypes;
+    // The --ads settings, in order, before the first scene loads.
+    std::function<void(const std::vector<std::string>& adSettings)> configureAds;
+    // Loads or builds the first scene; false is an engine failure (logged by the hook).
+    std::function<bool(const RunOptions& options)> loadFirstScene;
+    // With --autoplay, once the first scene is there.
+    std::function<void(const RunOptions& options)> startAutoplay;
+};
+
+// The hooks `triform` itself runs with (app/wiring.cpp).
+RunHooks DefaultRunHooks();
+
+// Runs one headless session; the result is an ExitCode.
+int RunHeadless(const RunOptions& options, const std::vector<InputAction>& script,
+                const RunHooks& hooks);
+
+// The whole program: command line, input script, run. What main() calls.
+int Main(int argc, const char* const* argv);
+
+}  // namespace app

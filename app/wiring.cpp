@@ -1,0 +1,69 @@
+// The game's side of the runner: what `triform` registers and which scene it starts in. The
+// runner itself knows nothing of the game.
+
+#include <filesystem>
+
+#include "ads/ads_types.h"
+#include "app/demo_scene.h"
+#include "app/runner.h"
+#include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/fx/particle_system.h"
+#include "engine/nav/nav_system.h"
+#include "engine/packages/ads_sdk/ad_sdk.h"
+#include "engine/packages/ads_sdk/ad_settings.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/render.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/data_folder.h"
+#include "engine/ui/ui.h"
+#include "game/game_types.h"
+
+namespace app {
+namespace {
+
+void RegisterAllTypes() {
+    engine::RegisterUiTypes();
+    engine::RegisterAudioTypes();
+    engine::RegisterAnimTypes();
+    engine::RegisterFxTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterNavTypes();
+    RegisterAdsTypes();
+    RegisterGameTypes();
+    RegisterDemoTypes();
+}
+
+void ConfigureAds(const std::vector<std::string>& options) {
+    // ads.json in the data folder first, then each --ads option over it, in order.
+    auto settings = engine::ads::AdSettings::LoadFile(engine::DataFolder::File("ads.json"));
+    for (const auto& option : options) settings.ApplyOption(option);
+    engine::ads::AdSdk::Instance().Configure(settings);
+}
+
+bool LoadFirstScene(const RunOptions& options) {
+    engine::SceneManager::SetScenesDirectory(options.scenesDir);
+    if (!options.scene.empty()) return engine::SceneManager::LoadScene(options.scene);
+    // A folder without a scene index starts the demo scene instead, and says so.
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(options.scenesDir) / "index.json", ec)) {
+        engine::Log::Warning("No scene index in " + options.scenesDir + "; running the demo scene");
+        BuildDemoScene();
+        return true;
+    }
+    return engine::SceneManager::LoadScene(0);
+}
+
+}  // namespace
+
+RunHooks DefaultRunHooks() {
+    RunHooks hooks;
+    hooks.registerTypes = RegisterAllTypes;
+    hooks.configureAds = ConfigureAds;
+    hooks.loadFirstScene = LoadFirstScene;
+    return hooks;
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#pragma once
+// The per-application preference store: integer and text values by key, kept in "prefs.json" in
+// the data folder. Every change is written at once (one atomic write), so nothing is lost when
+// the game stops without calling Save. The store follows the data folder: when DataFolder
+// resolves to another folder, the next call reads that folder's file.
+//
+// A missing key, or a key that holds the other kind of value, reads as the caller's default. A
+// file that cannot be read or is not a JSON object is logged as a warning and the store starts
+// empty; the next change replaces it.
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class PlayerPrefs {
+  public:
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static void SetInt(std::string_view key, int value);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    static void SetString(std::string_view key, std::string_view value);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    // Writes the file now (changes are already written; this retries one that failed).
+    static bool Save();
+    // Forgets what is held in memory and reads the file again on the next call.
+    static void Reload();
+
+    static constexpr const char* kFileName = "prefs.json";
+};
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#include "app/input_script.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+
+using app::InputAction;
+using Kind = app::InputAction::Kind;
+
+TEST(InputScript, ParsesActionsCommentsBlankLinesAndWindowsLineEnds) {
+    const char* text =
+        "# opening the menu\n"
+        "\n"
+        "0 click Canvas/Main Menu/Play Button\r\n"
+        "  0.5\tkey-down   Escape  \n"
+        "0.5 key-up Escape\n"
+        "   # indented comment\n"
+        "1e0 axis Horizontal -0.75\n"
+        "2 click Canvas/#Odd\n";
+    app::InputScript s = app::ParseInputScript(text, "in.txt");
+    ASSERT_TRUE(s.ok()) << s.error;
+    const std::vector<InputAction> expected = {
+        {0.0, Kind::Click, "Canvas/Main Menu/Play Button", 0.0f, 3},
+        {0.5, Kind::KeyDown, "Escape", 0.0f, 4},
+        {0.5, Kind::KeyUp, "Escape", 0.0f, 5},
+        {1.0, Kind::Axis, "Horizontal", -0.75f, 7},
+        {2.0, Kind::Click, "Canvas/#Odd", 0.0f, 8},
+    };
+    EXPECT_EQ(s.actions, expected);
+    EXPECT_TRUE(app::ParseInputScript("", "empty.txt").ok());
+}
+
+TEST(InputScript, MalformedLineIsReportedWithItsNumberAndNothingIsKept) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0 click A\n# fine\n1 jump\n", "input.txt:3: unknown action 'jump'"},
+        {"soon click A\n", "input.txt:1: bad time 'soon' (seconds, 0 or more)"},
+        {"-1 click A\n", "input.txt:1: bad time '-1' (seconds, 0 or more)"},
+        {"inf click A\n", "input.txt:1: bad time 'inf' (seconds, 0 or more)"},
+        {"1.5s click A\n", "input.txt:1: bad time '1.5s' (seconds, 0 or more)"},
+        {"\n\n2\n", "input.txt:3: missing action after the time"},
+        {"1 click   \n", "input.txt:1: click needs an object path"},
+        {"1 key-down\n", "input.txt:1: key-down takes one key name"},
+        {"1 key-up A B\n", "input.txt:1: key-up takes one key name"},
+        {"1 axis Horizontal\n", "input.txt:1: axis takes a name and a value"},
+        {"1 axis Horizontal 1 2\n", "input.txt:1: axis takes a name and a value"},
+        {"1 axis Horizontal left\n", "input.txt:1: bad axis value 'left'"},
+        {"1 axis Horizontal nan\n", "input.txt:1: bad axis value 'nan'"},
+        {"1 Click A\n", "input.txt:1: unknown action 'Click'"},
+        {"2 click A\n2 click B\n1.5 click C\n",
+         "input.txt:3: time 1.5 is before the previous action's time 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        app::InputScript s = app::ParseInputScript(c.text, "input.txt");
+        EXPECT_EQ(s.error, c.error);
+        EXPECT_TRUE(s.actions.empty());
+    }
+}
+
+TEST(InputScript, MissingFileIsAnError) {
+    app::InputScript s = app::LoadInputScript("/no/such/dir/in.txt");
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.error.rfind("/no/such/dir/in.txt: ", 0), 0u) << s.error;
+}
+
+// Each action must take effect in the first frame whose unscaled time reaches its time.
+TEST(InputScriptPlayer, ActionTakesEffectInTheFirstFrameThatReachesItsTime) {
+    engine::Engine engine(engine::EngineConfig{0.1, 1});
+    app::InputScript s = app::ParseInputScript(
+        "0 key-down A\n"     // frame 1 (0.1)
+        "0.25 key-down B\n"  // frame 3 (0.3)
+        "0.3 key-down C\n"   // frame 3: exactly on a frame, despite the sum of steps
+        "1.0 key-down D\n"   // frame 10
+        "1.0 axis Horizontal 0.5\n"
+        "1.05 key-up D\n",  // frame 11
+        "t");
+    ASSERT_TRUE(s.ok()) << s.error;
+    app::InputScriptPlayer player(s.actions);
+
+    std::vector<std::string> seen;
+    for (int frame = 1; frame <= 12; ++frame) {
+        player.QueueDue(engine.unscaledTime() + engine.fixedStep());
+        engine.Step();
+        for (const char* key : {"A", "B", "C", "D"}) {
+            if (engine::Input::GetKeyDown(key))
+                seen.push_back(std::to_string(frame) + ":" + key + " down");
+            if (engine::Input::GetKeyUp(key))
+                seen.push_back(std::to_string(frame) + ":" + key + " up");
+        }
+        if (frame == 9) {
+            EXPECT_EQ(engine::Input::GetAxis("Horizontal"), 0.0f);
+        }
+        if (frame == 10) {
+            EXPECT_EQ(engine::Input::GetAxis("Horizontal"), 0.5f);
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:A down", "3:B down", "3:C down", "10:D down",
+                                              "11:D up"}));
+    EXPECT_TRUE(player.finished());
+}

@@ -1,0 +1,132 @@
+#include "engine/services/preferences.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/services/data_folder.h"
+
+namespace fs = std::filesystem;
+using engine::DataFolder;
+using engine::PlayerPrefs;
+
+namespace {
+
+class PlayerPrefsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("triform-prefs-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        Use("a");
+    }
+    void TearDown() override {
+        DataFolder::ClearOverride();
+        PlayerPrefs::Reload();
+        fs::remove_all(root);
+    }
+    void Use(const std::string& folder) { DataFolder::SetOverride((root / folder).string()); }
+    // What a new process would find: nothing in memory, only the file.
+    static void Restart() { PlayerPrefs::Reload(); }
+    std::string FileText(const std::string& folder = "a") const {
+        std::ifstream in(root / folder / "prefs.json");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void WriteFile(const std::string& text) const {
+        fs::create_directories(root / "a");
+        std::ofstream(root / "a" / "prefs.json") << text;
+    }
+
+    fs::path root;
+};
+
+}  // namespace
+
+TEST_F(PlayerPrefsTest, ValuesSurviveARestart) {
+    EXPECT_FALSE(PlayerPrefs::HasKey("Agree"));
+    EXPECT_EQ(PlayerPrefs::GetInt("Agree"), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("Agree", 7), 7);
+    EXPECT_EQ(PlayerPrefs::GetString("Name", "none"), "none");
+
+    PlayerPrefs::SetInt("Agree", 1);
+    PlayerPrefs::SetInt("Low", -2147483647 - 1);
+    PlayerPrefs::SetString("Name", "Robot \"R\"\n\xc3\xa9");
+    PlayerPrefs::SetString("Gone", "x");
+    PlayerPrefs::DeleteKey("Gone");
+    // Written on every change, without Save.
+    EXPECT_EQ(nlohmann::json::parse(FileText()),
+              (nlohmann::json{
+                  {"Agree", 1}, {"Low", -2147483647 - 1}, {"Name", "Robot \"R\"\n\xc3\xa9"}}));
+
+    Restart();
+    EXPECT_TRUE(PlayerPrefs::HasKey("Agree"));
+    EXPECT_EQ(PlayerPrefs::GetInt("Agree"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("Low"), -2147483647 - 1);
+    EXPECT_EQ(PlayerPrefs::GetString("Name"), "Robot \"R\"\n\xc3\xa9");
+    EXPECT_FALSE(PlayerPrefs::HasKey("Gone"));
+
+    PlayerPrefs::DeleteAll();
+    Restart();
+    EXPECT_FALSE(PlayerPrefs::HasKey("Agree"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("Name"));
+}
+
+TEST_F(PlayerPrefsTest, TheOtherKindOfValueReadsAsTheDefault) {
+    PlayerPrefs::SetString("Agree", "1");
+    EXPECT_TRUE(PlayerPrefs::HasKey("Agree"));
+    EXPECT_EQ(PlayerPrefs::GetInt("Agree", -1), -1);
+    PlayerPrefs::SetInt("Agree", 1);  // a new kind replaces the old
+    EXPECT_EQ(PlayerPrefs::GetString("Agree", "d"), "d");
+    EXPECT_EQ(PlayerPrefs::GetInt("Agree", -1), 1);
+}
+
+TEST_F(PlayerPrefsTest, EachDataFolderHasItsOwnValues) {
+    PlayerPrefs::SetInt("Agree", 1);
+    Use("b");
+    EXPECT_FALSE(PlayerPrefs::HasKey("Agree"));
+    PlayerPrefs::SetInt("Agree", 5);
+    Use("a");
+    EXPECT_EQ(PlayerPrefs::GetInt("Agree"), 1);
+    Use("b");
+    EXPECT_EQ(PlayerPrefs::GetInt("Agree"), 5);
+    EXPECT_EQ(nlohmann::json::parse(FileText("b")), (nlohmann::json{{"Agree", 5}}));
+}
+
+TEST_F(PlayerPrefsTest, FileContentsThatAreNotUsable) {
+    struct Case {
+        const char* text;
+        int agree;     // GetInt("Agree", -1)
+        bool warning;  // the file as a whole is unusable
+    };
+    const Case cases[] = {
+        {R"({"Agree": 1, "Other": [1, 2]})", 1, false},
+        {R"({"Agree": "1"})", -1, false},
+        {R"({"Agree": 1.0})", -1, false},
+        {R"({"Agree": true})", -1, false},
+        {R"({"Agree": 4294967297})", -1, false},
+        {R"({"Agree": -4294967295})", -1, false},
+        {R"([1, 2])", -1, true},
+        {"{\"Agree\": 1", -1, true},
+        {"", -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteFile(c.text);
+        Restart();
+        engine::ScopedLogCapture log;
+        EXPECT_EQ(PlayerPrefs::GetInt("Agree", -1), c.agree);
+        EXPECT_EQ(log->CountContaining(engine::LogLevel::Warning, "prefs.json"), c.warning ? 1 : 0);
+    }
+    // An unusable file is replaced by the next change, and the store works from there.
+    PlayerPrefs::SetInt("Agree", 1);
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Agree", -1), 1);
+}
