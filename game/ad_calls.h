@@ -1,0 +1,6 @@
+#pragma once
+// The gameplay scene's calls into the ad wrapper, in one place.
+
+void RequestBannerAd();
+void RequestInterstitialAd();
+void ShowInterstitialAd();

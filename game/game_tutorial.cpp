@@ -1,0 +1,51 @@
+#include "game/game_tutorial.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/scene/field_traits.h"
+#include "game/game_manager.h"
+#include "game/switch_object.h"
+
+using game::SwitchObject;
+
+TRIFORM_DEFINE_TYPE(GameTutorial, t) {
+    t.Field("Instruction", &GameTutorial::Instruction)
+        .Field("MsgPanel", &GameTutorial::MsgPanel)
+        .Field("nextMsg", &GameTutorial::nextMsg)
+        .Field("x", &GameTutorial::x)
+        .Method("ShowInstruction", &GameTutorial::ShowInstruction);
+}
+
+void GameTutorial::Start() {
+    if (Instruction.empty()) {
+        engine::Log::Warning("No tutorial messages have been assigned in the inspector !");
+        return;
+    }
+    SwitchObject(MsgPanel, true);
+    SwitchObject(Instruction[0], true);
+    nextMsg = true;
+    x += 1;
+}
+
+void GameTutorial::ShowInstruction(std::int32_t count) {
+    if (!nextMsg || x != count) return;
+    // Only a message that is up can be acknowledged, so count - 1 names an entry.
+    if (count < 1 || count > static_cast<std::int32_t>(Instruction.size())) return;
+    x = count + 1;
+    engine::Time::SetTimeScale(1.0f);
+    SwitchObject(MsgPanel, false);
+    SwitchObject(Instruction[static_cast<std::size_t>(count - 1)], false);
+    nextMsg = false;
+    StartCoroutine(ShowNextMsg(count));
+}
+
+engine::Routine GameTutorial::ShowNextMsg(std::int32_t acknowledged) {
+    co_await engine::Wait(3.0f);
+    if (acknowledged == static_cast<std::int32_t>(Instruction.size())) {
+        GameManager::Instance().TaskComplete();
+    } else if (acknowledged >= 0 && acknowledged < static_cast<std::int32_t>(Instruction.size())) {
+        SwitchObject(MsgPanel, true);
+        SwitchObject(Instruction[static_cast<std::size_t>(acknowledged)], true);
+        nextMsg = true;
+    }
+}

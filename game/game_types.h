@@ -1,0 +1,4 @@
+#pragma once
+
+// Adds the game session's component classes and records to the type registry.
+void RegisterGameTypes();

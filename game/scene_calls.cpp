@@ -1,0 +1,10 @@
+#include "game/scene_calls.h"
+
+#include "engine/scene/scene_manager.h"
+
+void LoadSceneByName(const std::string& name) {
+    engine::SceneManager::LoadScene(name);
+}
+void ReloadActiveScene() {
+    engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().buildIndex);
+}
