@@ -1,0 +1,4 @@
+#pragma once
+// The class tables of the advertising library, for scene files and button bindings.
+
+void RegisterAdsTypes();
