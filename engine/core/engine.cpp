@@ -106,22 +106,24 @@ void Engine::Step() {
     if (deltaTime_ > 0)
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(deltaTime_);
 
-    const std::size_t n = components_.size();
+    // Components added during the loop are not started yet; the bound leaves them out.
+    const std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->updatable_) c->Update();
+        Component* c = updaters_[i];
+        if (c->updatable_) c->Update();
     }
 
     if (timeScale_ > 0) invokes_->Run(time_, frame_);
     routines_->Run(time_, unscaledTime_, frame_, timeScale_ > 0);
 
-    const std::size_t m = components_.size();
+    const std::size_t m = lateUpdaters_.size();
     for (std::size_t i = 0; i < m; ++i) {
-        Component* c = components_[i];
-        if (c && c->updatable_) c->LateUpdate();
+        Component* c = lateUpdaters_[i];
+        if (c->updatable_) c->LateUpdate();
     }
 
     RunDestroys();
+    CompactLists();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->EndOfFrame();
     CompactLists();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Present();
@@ -178,6 +180,11 @@ void Engine::FinishConstruction(const std::vector<GameObject*>& objects) {
 
 void Engine::OnComponentAdded(Component& c) {
     components_.push_back(&c);
+    const TypeInfo& type = c.Type();
+    // A subclass without a table of its own may override either; visit it to be safe.
+    const bool ownTable = type.cppType && *type.cppType == typeid(c);
+    if (!ownTable || type.hasUpdate) updaters_.push_back(&c);
+    if (!ownTable || type.hasLateUpdate) lateUpdaters_.push_back(&c);
     GameObject& o = c.gameObject();
     if (!o.constructing_ && o.activeInHierarchy_) WakeComponent(c);
 }
@@ -352,17 +359,17 @@ void Engine::DestroyComponentNow(Component& c) {
         c.OnDisable();
     }
     if (c.awoken_) c.OnDestroy();
-    invokes_->Cancel(c);
     routines_->StopAll(c);
+    c.updatable_ = false;
     c.Kill();
-    for (auto& p : components_)
-        if (p == &c) p = nullptr;
-    for (auto& p : startQueue_)
-        if (p == &c) p = nullptr;
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& u) { return u.get() == &c; });
+    if (it != list.end()) {
+        // Freed once the frame lists have let go of it (CompactLists).
+        deadComponents_.push_back(std::move(*it));
+        list.erase(it);
+    }
     listsDirty_ = true;
-    if (it != list.end()) list.erase(it);  // frees the component
 }
 
 void Engine::DestroyNow(GameObject& object) {
@@ -379,7 +386,7 @@ void Engine::DestroyNow(GameObject& object) {
             c.destroying_ = true;
             routines_->StopAll(c);
             if (c.awoken_) c.OnDestroy();
-            invokes_->Cancel(c);
+            // Timed calls hold a weak handle and are dropped when they fall due.
             routines_->StopAll(c);
         }
     }
@@ -392,30 +399,33 @@ void Engine::DestroyNow(GameObject& object) {
                        siblings.end());
         object.transform_.parent_ = nullptr;
     }
+    // Handles go empty now; the memory goes in CompactLists, once no list points at it.
     for (GameObject* o : subtree) {
         for (auto& c : o->components_) {
+            c->updatable_ = false;
             c->Kill();
-            for (auto& p : startQueue_)
-                if (p == c.get()) p = nullptr;
         }
         o->Kill();
     }
-    // Drop the component pointers, then free the objects.
-    for (auto& p : components_)
-        if (p && !p->IsAlive()) p = nullptr;
-    for (auto& owned : objects_)
-        if (owned && !owned->IsAlive()) owned.reset();
     listsDirty_ = true;
 }
 
 void Engine::CompactLists() {
     if (!listsDirty_) return;
     listsDirty_ = false;
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+    auto dead = [](const Component* c) { return !c || !c->IsAlive(); };
+    components_.erase(std::remove_if(components_.begin(), components_.end(), dead),
                       components_.end());
-    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-    startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), nullptr),
+    updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), dead), updaters_.end());
+    lateUpdaters_.erase(std::remove_if(lateUpdaters_.begin(), lateUpdaters_.end(), dead),
+                        lateUpdaters_.end());
+    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead),
                       startQueue_.end());
+    deadComponents_.clear();
+    // Objects last: their components are freed with them.
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [](const auto& o) { return !o || !o->IsAlive(); }),
+                   objects_.end());
 }
 
 std::vector<GameObject*> Engine::RootObjects() const {

@@ -101,14 +101,14 @@ class Engine final : public Log::ClockSource {
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (auto& o : objects_)
-            if (!o->destroying_ && (includeInactive || o->activeInHierarchy_))
+            if (!o->destroying_ && !o->constructing_ && (includeInactive || o->activeInHierarchy_))
                 for (auto* c : o->GetComponents<T>()) out.push_back(c);
         return out;
     }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (auto& o : objects_)
-            if (!o->destroying_ && (includeInactive || o->activeInHierarchy_))
+            if (!o->destroying_ && !o->constructing_ && (includeInactive || o->activeInHierarchy_))
                 if (auto* c = o->GetComponent<T>()) return c;
         return nullptr;
     }
@@ -182,7 +182,11 @@ class Engine final : public Log::ClockSource {
     std::uint64_t nextObjectId_ = 1;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;  // creation order; null once destroyed
+    std::vector<Component*> components_;    // creation order
+    std::vector<Component*> updaters_;      // those whose class has an Update, creation order
+    std::vector<Component*> lateUpdaters_;  // likewise for LateUpdate
+    // Destroyed components wait here until the lists no longer point at them.
+    std::vector<std::unique_ptr<Component>> deadComponents_;
     std::vector<Component*> startQueue_;
     std::vector<Component*> startBatch_;
     std::vector<GameObject*> pendingDestroy_;

@@ -19,7 +19,7 @@ void InvokeScheduler::Add(Component& c, const MethodInfo& method, double now, fl
     Entry e{due, seq_++, running_ ? frame_ + 1 : 0, &c, Ref<Component>(&c), &method, period, false,
             now, d};
     heap_.push_back(std::move(e));
-    std::push_heap(heap_.begin(), heap_.end(), Later);
+    std::push_heap(heap_.begin(), heap_.end(), LaterCmp{});
 }
 
 void InvokeScheduler::Cancel(const Component& c) {
@@ -53,7 +53,7 @@ void InvokeScheduler::Run(double time, std::uint64_t frame) {
     frame_ = frame;
     deferred_.clear();
     while (!heap_.empty() && heap_.front().due <= time) {
-        std::pop_heap(heap_.begin(), heap_.end(), Later);
+        std::pop_heap(heap_.begin(), heap_.end(), LaterCmp{});
         Entry e = std::move(heap_.back());
         heap_.pop_back();
         if (e.cancelled || !e.alive) continue;
@@ -72,12 +72,12 @@ void InvokeScheduler::Run(double time, std::uint64_t frame) {
             e.seq = seq_++;
             e.readyFrame = 0;
             heap_.push_back(std::move(e));
-            std::push_heap(heap_.begin(), heap_.end(), Later);
+            std::push_heap(heap_.begin(), heap_.end(), LaterCmp{});
         }
     }
     for (auto& e : deferred_) {
         heap_.push_back(std::move(e));
-        std::push_heap(heap_.begin(), heap_.end(), Later);
+        std::push_heap(heap_.begin(), heap_.end(), LaterCmp{});
     }
     deferred_.clear();
     running_ = false;

@@ -18,6 +18,7 @@
 // Field codecs (how a JSON value becomes a float, a reference, a record...) live with the scene
 // layer; core only keeps them type-erased, so `.Field()` needs engine/scene/field_traits.h.
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -69,6 +71,12 @@ struct TypeInfo {
     // Components with a lower value start before others in the same frame (ties: creation
     // order). Most classes leave it at 0.
     int executionOrder = 0;
+    // Whether the class (or a base below Component) has its own Update / LateUpdate; the frame
+    // loops only visit classes that do. `cppType` tells a class with its own table from a
+    // subclass that has none (which is always visited).
+    bool hasUpdate = true;
+    bool hasLateUpdate = true;
+    const std::type_info* cppType = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::function<std::unique_ptr<Component>()> createComponent;  // components only
@@ -195,6 +203,15 @@ TypeInfo MakeTypeInfo(const char* name, const TypeInfo* base, void (*describe)(T
     info.base = base;
     if constexpr (std::is_base_of_v<Component, T>) {
         info.isComponent = true;
+        info.cppType = &typeid(T);
+        // &T::Update names Component's own (empty) method unless some class on the way down
+        // overrides it; an override that cannot be named here counts as one.
+        info.hasUpdate = !requires {
+            { &T::Update } -> std::same_as<void (Component::*)()>;
+        };
+        info.hasLateUpdate = !requires {
+            { &T::LateUpdate } -> std::same_as<void (Component::*)()>;
+        };
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
         if (base) info.executionOrder = base->executionOrder;

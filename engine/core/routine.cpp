@@ -216,7 +216,7 @@ bool RoutineScheduler::Later(const Entry& a, const Entry& b) {
 
 void RoutineScheduler::Push(std::vector<Entry>& heap, Entry e) {
     heap.push_back(e);
-    std::push_heap(heap.begin(), heap.end(), Later);
+    std::push_heap(heap.begin(), heap.end(), LaterCmp{});
 }
 
 void RoutineScheduler::SuspendFor(Routine::Handle h, double seconds, bool realtime) {
@@ -246,7 +246,7 @@ void RoutineScheduler::SuspendUntil(Routine::Handle h, bool (*test)(void*), void
 void RoutineScheduler::RunHeap(std::vector<Entry>& heap, double now, std::uint64_t frame) {
     deferred_.clear();
     while (!heap.empty() && heap.front().end <= now) {
-        std::pop_heap(heap.begin(), heap.end(), Later);
+        std::pop_heap(heap.begin(), heap.end(), LaterCmp{});
         Entry e = heap.back();
         heap.pop_back();
         const Slot& s = slots_[e.slot];

@@ -70,6 +70,10 @@ class RoutineScheduler {
         void* context;
     };
     static bool Later(const Entry& a, const Entry& b);
+    // A function object, so the heap's comparisons inline.
+    struct LaterCmp {
+        bool operator()(const Entry& a, const Entry& b) const { return Later(a, b); }
+    };
     void Push(std::vector<Entry>& heap, Entry e);
     void Resume(std::uint32_t slot);
     void Free(std::uint32_t slot);
@@ -114,6 +118,9 @@ class InvokeScheduler {
         double offset;  // delay + repeats x period, from base
     };
     static bool Later(const Entry& a, const Entry& b);
+    struct LaterCmp {
+        bool operator()(const Entry& a, const Entry& b) const { return Later(a, b); }
+    };
     std::vector<Entry> heap_;
     std::vector<Entry> deferred_;
     Entry* firing_ = nullptr;
