@@ -1,0 +1,260 @@
+#include "engine/nav/nav_crowd.h"
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourCrowd.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Detour brakes smoothly and creeps the last few centimetres; closer than this is there.
+constexpr float kArrivalSlack = 0.1f;
+
+bool Finite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+Vector3 FromDt(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+float Distance(const float* a, Vector3 b) {
+    return Vector3::Distance(FromDt(a), b);
+}
+
+bool Sane(const NavAgentParams& p) {
+    auto nonneg = [](float v) { return std::isfinite(v) && v >= 0; };
+    return nonneg(p.radius) && std::isfinite(p.height) && p.height > 0 && nonneg(p.speed) &&
+           nonneg(p.acceleration) && nonneg(p.stoppingDistance);
+}
+
+}  // namespace
+
+NavCrowd::NavCrowd(const NavMesh& mesh, int capacity, float maxAgentRadius)
+    : mesh_(mesh), capacity_(std::max(1, capacity)) {
+    crowd_ = dtAllocCrowd();
+    crowd_->init(capacity_, std::max(0.1f, maxAgentRadius), &mesh.native());
+    // One cheap avoidance setting: a crowd of soldiers does not need the finest sampling.
+    dtObstacleAvoidanceParams oa = *crowd_->getObstacleAvoidanceParams(0);
+    oa.velBias = 0.5f;
+    oa.adaptiveDivs = 5;
+    oa.adaptiveRings = 2;
+    oa.adaptiveDepth = 1;
+    crowd_->setObstacleAvoidanceParams(0, &oa);
+    crowd_->getEditableFilter(0)->setIncludeFlags(mesh.filter().getIncludeFlags());
+    crowd_->getEditableFilter(0)->setExcludeFlags(mesh.filter().getExcludeFlags());
+    agents_.resize(static_cast<std::size_t>(capacity_));
+}
+
+NavCrowd::~NavCrowd() {
+    dtFreeCrowd(crowd_);
+}
+
+bool NavCrowd::Valid(int agent) const {
+    return agent >= 0 && agent < capacity_ && agents_[static_cast<std::size_t>(agent)].used;
+}
+
+int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
+    if (count_ >= capacity_ || !Finite(position)) return kNoAgent;
+    Vector3 at;
+    if (!mesh_.FindNearest(position, kSearchExtents, &at)) return kNoAgent;
+    dtCrowdAgentParams p{};
+    p.radius = 0.5f;
+    p.height = 2.0f;
+    const float pos[3] = {at.x, at.y, at.z};
+    int idx = crowd_->addAgent(pos, &p);
+    if (idx < 0) return kNoAgent;
+    Agent& a = agents_[static_cast<std::size_t>(idx)];
+    a = Agent{};
+    a.used = true;
+    a.params = Sane(params) ? params : NavAgentParams{};
+    ++count_;
+    Apply(idx);
+    return idx;
+}
+
+void NavCrowd::RemoveAgent(int agent) {
+    if (!Valid(agent)) return;
+    crowd_->removeAgent(agent);
+    agents_[static_cast<std::size_t>(agent)] = Agent{};
+    --count_;
+}
+
+void NavCrowd::SetParams(int agent, const NavAgentParams& params) {
+    if (!Valid(agent) || !Sane(params)) return;
+    agents_[static_cast<std::size_t>(agent)].params = params;
+    Apply(agent);
+}
+
+const NavAgentParams& NavCrowd::Params(int agent) const {
+    static const NavAgentParams none;
+    return Valid(agent) ? agents_[static_cast<std::size_t>(agent)].params : none;
+}
+
+void NavCrowd::Apply(int agent) {
+    const NavAgentParams& n = agents_[static_cast<std::size_t>(agent)].params;
+    dtCrowdAgentParams p{};
+    p.radius = n.radius;
+    p.height = n.height;
+    p.maxSpeed = n.speed;
+    p.maxAcceleration = n.acceleration;
+    // Neighbours within a few radii: enough to steer at walking speed, and the neighbour and
+    // wall queries stay small.
+    p.collisionQueryRange = std::max(n.radius, 0.1f) * 5.0f;
+    p.pathOptimizationRange = std::max(n.radius, 0.1f) * 30.0f;
+    p.separationWeight = 2.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (n.avoidOthers) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    agents_[static_cast<std::size_t>(agent)].flags = p.updateFlags;
+    crowd_->updateAgentParameters(agent, &p);
+}
+
+bool NavCrowd::Request(int agent) {
+    Agent& a = agents_[static_cast<std::size_t>(agent)];
+    dtPolyRef ref = 0;
+    Vector3 at;
+    if (!mesh_.FindNearestPoly(a.destination, kSearchExtents, &ref, &at)) return false;
+    const float nearest[3] = {at.x, at.y, at.z};
+    a.destination = FromDt(nearest);
+    return crowd_->requestMoveTarget(agent, ref, nearest);
+}
+
+bool NavCrowd::SetDestination(int agent, Vector3 target) {
+    if (!Valid(agent) || !Finite(target)) return false;
+    Agent& a = agents_[static_cast<std::size_t>(agent)];
+    Agent before = a;
+    a.destination = target;
+    if (!Request(agent)) {
+        a = before;
+        return false;
+    }
+    a.hasDestination = true;
+    a.arrived = false;
+    a.remaining = Vector3::Distance(Position(agent), a.destination);
+    return true;
+}
+
+void NavCrowd::Stop(int agent) {
+    if (!Valid(agent)) return;
+    Agent& a = agents_[static_cast<std::size_t>(agent)];
+    a.hasDestination = false;
+    a.arrived = false;
+    a.remaining = 0;
+    crowd_->resetMoveTarget(agent);
+}
+
+bool NavCrowd::Warp(int agent, Vector3 position) {
+    if (!Valid(agent) || !Finite(position)) return false;
+    dtPolyRef ref = 0;
+    Vector3 at;
+    if (!mesh_.FindNearestPoly(position, kSearchExtents, &ref, &at)) return false;
+    const float nearest[3] = {at.x, at.y, at.z};
+    // What the crowd does for a new agent, without giving up the slot.
+    dtCrowdAgent* ag = crowd_->getEditableAgent(agent);
+    ag->corridor.reset(ref, nearest);
+    ag->boundary.reset();
+    ag->partial = false;
+    ag->topologyOptTime = 0;
+    ag->targetReplanTime = 0;
+    ag->nneis = 0;
+    ag->ncorners = 0;
+    dtVset(ag->dvel, 0, 0, 0);
+    dtVset(ag->nvel, 0, 0, 0);
+    dtVset(ag->vel, 0, 0, 0);
+    dtVcopy(ag->npos, nearest);
+    ag->desiredSpeed = 0;
+    ag->state = DT_CROWDAGENT_STATE_WALKING;
+    ag->targetState = DT_CROWDAGENT_TARGET_NONE;
+    Agent& a = agents_[static_cast<std::size_t>(agent)];
+    if (a.hasDestination && !a.arrived && !Request(agent)) a.hasDestination = false;
+    return true;
+}
+
+void NavCrowd::Update(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    // Two costly steps are taken only when they pay: the path shortcut check once every fourth
+    // update of an agent (in turn, so the work is spread), and velocity sampling only for an
+    // agent that had neighbours last time: one walking alone has nothing to dodge.
+    ++updates_;
+    for (int i = 0; i < capacity_; ++i) {
+        const Agent& a = agents_[static_cast<std::size_t>(i)];
+        if (!a.used) continue;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(i);
+        unsigned char flags = a.flags;
+        if ((updates_ + static_cast<std::uint64_t>(i)) % kShortcutEvery != 0)
+            flags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+        if (ag->nneis == 0) flags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+        ag->params.updateFlags = flags;
+    }
+    crowd_->update(dt, nullptr);
+    for (int i = 0; i < capacity_; ++i) {
+        Agent& a = agents_[static_cast<std::size_t>(i)];
+        if (!a.used || !a.hasDestination) continue;
+        const dtCrowdAgent* ag = crowd_->getAgent(i);
+        if (a.arrived) {
+            a.remaining = Distance(ag->npos, a.destination);
+            continue;
+        }
+        if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+            a.hasDestination = false;
+            a.remaining = 0;
+            continue;
+        }
+        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+            a.remaining = Distance(ag->npos, a.destination);
+            continue;
+        }
+        // Along the corners Detour keeps, then straight on to the corridor's end.
+        float d = 0;
+        const float* from = ag->npos;
+        for (int c = 0; c < ag->ncorners; ++c) {
+            d += dtVdist(from, &ag->cornerVerts[c * 3]);
+            from = &ag->cornerVerts[c * 3];
+        }
+        if (ag->ncorners == 0 || !(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+            d += dtVdist(from, ag->corridor.getTarget());
+        a.remaining = d;
+        if (d <= std::max(a.params.stoppingDistance, kArrivalSlack)) {
+            a.arrived = true;
+            crowd_->resetMoveTarget(i);
+        }
+    }
+}
+
+Vector3 NavCrowd::Position(int agent) const {
+    return Valid(agent) ? FromDt(crowd_->getAgent(agent)->npos) : Vector3{};
+}
+
+Vector3 NavCrowd::Velocity(int agent) const {
+    return Valid(agent) ? FromDt(crowd_->getAgent(agent)->vel) : Vector3{};
+}
+
+Vector3 NavCrowd::Destination(int agent) const {
+    return Valid(agent) ? agents_[static_cast<std::size_t>(agent)].destination : Vector3{};
+}
+
+bool NavCrowd::HasDestination(int agent) const {
+    return Valid(agent) && agents_[static_cast<std::size_t>(agent)].hasDestination;
+}
+
+float NavCrowd::RemainingDistance(int agent) const {
+    if (!Valid(agent)) return 0;
+    const Agent& a = agents_[static_cast<std::size_t>(agent)];
+    return a.hasDestination ? a.remaining : 0.0f;
+}
+
+bool NavCrowd::PathPending(int agent) const {
+    if (!HasDestination(agent) || Arrived(agent)) return false;
+    unsigned char s = crowd_->getAgent(agent)->targetState;
+    return s == DT_CROWDAGENT_TARGET_REQUESTING || s == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           s == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+bool NavCrowd::Arrived(int agent) const {
+    return Valid(agent) && agents_[static_cast<std::size_t>(agent)].arrived;
+}
+
+}  // namespace engine

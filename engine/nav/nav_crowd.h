@@ -1,0 +1,96 @@
+#pragma once
+// Agents walking a nav mesh together, over Detour's crowd: each has a speed, an acceleration and
+// a stopping distance, follows a path to its destination, and steers around the others.
+//
+// Handles are slot numbers, stable for an agent's life. An agent stops (brakes to a halt) once
+// the remaining path is within its stopping distance; the destination is kept, so the remaining
+// distance still reads the distance left to it.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/nav/nav_mesh.h"
+
+class dtCrowd;
+
+namespace engine {
+
+struct NavAgentParams {
+    float radius = 0.5f;
+    float height = 2.0f;
+    float speed = 3.5f;
+    float acceleration = 8.0f;
+    float stoppingDistance = 0.0f;
+    bool avoidOthers = true;  // steer around other agents
+    bool operator==(const NavAgentParams&) const = default;
+};
+
+class NavCrowd {
+  public:
+    static constexpr int kNoAgent = -1;
+    // How far from a point the mesh is looked for when an agent is placed or sent somewhere.
+    static constexpr Vector3 kSearchExtents{2.0f, 4.0f, 2.0f};
+
+    NavCrowd(const NavMesh& mesh, int capacity, float maxAgentRadius = 1.0f);
+    ~NavCrowd();
+    NavCrowd(const NavCrowd&) = delete;
+    NavCrowd& operator=(const NavCrowd&) = delete;
+
+    // kNoAgent when the crowd is full or no mesh lies within kSearchExtents of `position`.
+    int AddAgent(Vector3 position, const NavAgentParams& params);
+    void RemoveAgent(int agent);
+    bool Valid(int agent) const;
+    void SetParams(int agent, const NavAgentParams& params);
+    const NavAgentParams& Params(int agent) const;
+
+    // False (and the agent keeps what it was doing) when there is no mesh near `target`.
+    bool SetDestination(int agent, Vector3 target);
+    // Forgets the destination and brakes.
+    void Stop(int agent);
+    // Puts the agent somewhere else at once; its destination, if any, is asked for again.
+    bool Warp(int agent, Vector3 position);
+
+    void Update(float dt);
+
+    Vector3 Position(int agent) const;
+    Vector3 Velocity(int agent) const;
+    Vector3 Destination(int agent) const;
+    bool HasDestination(int agent) const;
+    // Along the path; 0 without a destination; the straight distance while the path is being
+    // found and after arrival.
+    float RemainingDistance(int agent) const;
+    bool PathPending(int agent) const;
+    // True once the agent has come within its stopping distance of the destination.
+    bool Arrived(int agent) const;
+
+    int capacity() const { return capacity_; }
+    int count() const { return count_; }
+    const NavMesh& mesh() const { return mesh_; }
+    dtCrowd& native() { return *crowd_; }
+
+  private:
+    struct Agent {
+        bool used = false;
+        NavAgentParams params;
+        Vector3 destination{};
+        bool hasDestination = false;
+        bool arrived = false;
+        float remaining = 0.0f;
+        unsigned char flags = 0;  // Detour's steering flags as the params ask
+    };
+    static constexpr std::uint64_t kShortcutEvery = 4;
+    void Apply(int agent);
+    bool Request(int agent);
+
+    const NavMesh& mesh_;
+    dtCrowd* crowd_ = nullptr;
+    int capacity_ = 0;
+    int count_ = 0;
+    std::uint64_t updates_ = 0;
+    std::vector<Agent> agents_;
+};
+
+}  // namespace engine

@@ -1,0 +1,507 @@
+#include "engine/nav/nav_mesh.h"
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/Recast.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+constexpr int kMaxPathPolys = 512;
+
+bool Finite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+struct HeightfieldDeleter {
+    void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+};
+struct CompactDeleter {
+    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+};
+struct ContourDeleter {
+    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+};
+struct PolyMeshDeleter {
+    void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+};
+struct DetailDeleter {
+    void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+
+// The footprint of an obstacle box on the ground plane: the convex hull of its corners in X/Z.
+struct Footprint {
+    std::array<float, 8 * 3> verts{};
+    int count = 0;
+    float minY = 0, maxY = 0;
+    float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+};
+
+Footprint MakeFootprint(const NavObstacle& o) {
+    std::array<Vector3, 8> corners;
+    for (int i = 0; i < 8; ++i) {
+        Vector3 local{(i & 1) ? o.halfExtents.x : -o.halfExtents.x,
+                      (i & 2) ? o.halfExtents.y : -o.halfExtents.y,
+                      (i & 4) ? o.halfExtents.z : -o.halfExtents.z};
+        corners[i] = o.center + o.rotation.Normalized() * local;
+    }
+    Footprint f;
+    f.minY = f.maxY = corners[0].y;
+    f.minX = f.maxX = corners[0].x;
+    f.minZ = f.maxZ = corners[0].z;
+    for (const Vector3& c : corners) {
+        f.minY = std::min(f.minY, c.y), f.maxY = std::max(f.maxY, c.y);
+        f.minX = std::min(f.minX, c.x), f.maxX = std::max(f.maxX, c.x);
+        f.minZ = std::min(f.minZ, c.z), f.maxZ = std::max(f.maxZ, c.z);
+    }
+    // Monotone chain over (x, z). An upright box has each footprint corner twice.
+    std::sort(corners.begin(), corners.end(), [](const Vector3& a, const Vector3& b) {
+        return a.x != b.x ? a.x < b.x : a.z < b.z;
+    });
+    const int n = static_cast<int>(std::unique(corners.begin(), corners.end(),
+                                               [](const Vector3& a, const Vector3& b) {
+                                                   return std::fabs(a.x - b.x) < 1e-5f &&
+                                                          std::fabs(a.z - b.z) < 1e-5f;
+                                               }) -
+                                   corners.begin());
+    auto cross = [](const Vector3& o2, const Vector3& a, const Vector3& b) {
+        return (a.x - o2.x) * (b.z - o2.z) - (a.z - o2.z) * (b.x - o2.x);
+    };
+    std::array<Vector3, 16> hull;
+    int k = 0;
+    if (n < 3) return f;
+    for (int i = 0; i < n; ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], corners[i]) <= 0) --k;
+        hull[k++] = corners[i];
+    }
+    for (int i = n - 2, lower = k + 1; i >= 0; --i) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], corners[i]) <= 0) --k;
+        hull[k++] = corners[i];
+    }
+    f.count = std::min(k - 1, 8);
+    for (int i = 0; i < f.count; ++i) {
+        f.verts[i * 3 + 0] = hull[i].x;
+        f.verts[i * 3 + 1] = hull[i].y;
+        f.verts[i * 3 + 2] = hull[i].z;
+    }
+    return f;
+}
+
+bool SaneSettings(const NavBuildSettings& s) {
+    auto pos = [](float v) { return std::isfinite(v) && v > 0; };
+    auto nonneg = [](float v) { return std::isfinite(v) && v >= 0; };
+    return pos(s.cellSize) && pos(s.cellHeight) && pos(s.agentHeight) && nonneg(s.agentRadius) &&
+           nonneg(s.agentMaxClimb) && nonneg(s.agentMaxSlope) && s.agentMaxSlope < 90 &&
+           nonneg(s.regionMinSize) && nonneg(s.regionMergeSize) && nonneg(s.edgeMaxLength) &&
+           nonneg(s.edgeMaxError) && nonneg(s.detailSampleDistance) &&
+           nonneg(s.detailSampleMaxError) && s.tileSize >= 8 && s.tileSize <= 1024;
+}
+
+}  // namespace
+
+void NavGeometry::AddTriangle(Vector3 a, Vector3 b, Vector3 c) {
+    int base = static_cast<int>(vertices.size());
+    vertices.push_back(a);
+    vertices.push_back(b);
+    vertices.push_back(c);
+    indices.insert(indices.end(), {base, base + 1, base + 2});
+}
+
+void NavGeometry::AddBox(Vector3 center, Vector3 he, Quaternion rotation) {
+    const Quaternion q = rotation.Normalized();
+    auto corner = [&](int i) {
+        Vector3 local{(i & 1) ? he.x : -he.x, (i & 2) ? he.y : -he.y, (i & 4) ? he.z : -he.z};
+        return center + q * local;
+    };
+    int base = static_cast<int>(vertices.size());
+    for (int i = 0; i < 8; ++i) vertices.push_back(corner(i));
+    // Faces by corner bits; each quad's outward axis decides the winding below.
+    struct Face {
+        int a, b, c, d;
+        Vector3 out;
+    };
+    const Face faces[6] = {{0, 2, 6, 4, {-1, 0, 0}}, {1, 3, 7, 5, {1, 0, 0}},
+                           {0, 1, 5, 4, {0, -1, 0}}, {2, 3, 7, 6, {0, 1, 0}},
+                           {0, 1, 3, 2, {0, 0, -1}}, {4, 5, 7, 6, {0, 0, 1}}};
+    if ((q * Vector3::Up()).y > 0.9999f) obstacles.push_back({center, he, q});
+    for (const Face& f : faces) {
+        const Vector3 out = q * f.out;
+        const int quad[4] = {f.a, f.b, f.c, f.d};
+        for (int t = 0; t < 2; ++t) {
+            int i0 = quad[0], i1 = quad[1 + t], i2 = quad[2 + t];
+            Vector3 n = Vector3::Cross(vertices[base + i1] - vertices[base + i0],
+                                       vertices[base + i2] - vertices[base + i0]);
+            // Recast takes a triangle's up side from (b - a) x (c - a).
+            if (Vector3::Dot(n, out) < 0) std::swap(i1, i2);
+            indices.insert(indices.end(), {base + i0, base + i1, base + i2});
+        }
+    }
+}
+
+void NavGeometry::AddQuad(Vector3 center, float sizeX, float sizeZ) {
+    float hx = sizeX * 0.5f, hz = sizeZ * 0.5f;
+    Vector3 a = center + Vector3{-hx, 0, -hz}, b = center + Vector3{hx, 0, -hz};
+    Vector3 c = center + Vector3{hx, 0, hz}, d = center + Vector3{-hx, 0, hz};
+    AddTriangle(a, d, c);
+    AddTriangle(a, c, b);
+}
+
+void NavGeometry::AddObstacle(Vector3 center, Vector3 halfExtents, Quaternion rotation) {
+    obstacles.push_back({center, halfExtents, rotation});
+}
+
+void NavGeometry::Append(const NavGeometry& other) {
+    int base = static_cast<int>(vertices.size());
+    vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
+    for (int i : other.indices) indices.push_back(base + i);
+    obstacles.insert(obstacles.end(), other.obstacles.begin(), other.obstacles.end());
+}
+
+NavMesh::NavMesh() : filter_(std::make_unique<dtQueryFilter>()) {
+    filter_->setIncludeFlags(kWalkFlag);
+    filter_->setExcludeFlags(0);
+}
+
+NavMesh::~NavMesh() {
+    dtFreeNavMeshQuery(query_);
+    dtFreeNavMesh(mesh_);
+}
+
+std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry,
+                                        const NavBuildSettings& settings, NavBuildReport* report) {
+    const auto started = std::chrono::steady_clock::now();
+    NavBuildReport local;
+    NavBuildReport& r = report ? *report : local;
+    r = {};
+    auto fail = [&](std::string why) -> std::unique_ptr<NavMesh> {
+        r.ok = false;
+        r.error = std::move(why);
+        r.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        return nullptr;
+    };
+    if (!SaneSettings(settings)) return fail("nav build settings out of range");
+    if (geometry.indices.empty()) return fail("no walkable geometry");
+    if (geometry.indices.size() % 3 != 0) return fail("triangle list is not a multiple of three");
+    const int nv = static_cast<int>(geometry.vertices.size());
+    for (int i : geometry.indices)
+        if (i < 0 || i >= nv) return fail("triangle index out of range");
+    for (const Vector3& v : geometry.vertices)
+        if (!Finite(v)) return fail("vertex is not a finite value");
+
+    const NavBuildSettings& s = settings;
+    std::vector<float> verts;
+    verts.reserve(static_cast<std::size_t>(nv) * 3);
+    for (const Vector3& v : geometry.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
+    const int ntris = static_cast<int>(geometry.indices.size() / 3);
+
+    float bmin[3], bmax[3];
+    rcCalcBounds(verts.data(), nv, bmin, bmax);
+    // Recast rounds a surface up to the top of its voxel; start the grid just under a cell
+    // boundary so surfaces on round heights keep them.
+    bmin[1] -= s.cellHeight * 0.999f;
+    int gw = 0, gh = 0;
+    rcCalcGridSize(bmin, bmax, s.cellSize, &gw, &gh);
+    const int ts = s.tileSize;
+    const int tw = (gw + ts - 1) / ts, th = (gh + ts - 1) / ts;
+    const int tileCount = std::max(1, tw * th);
+    const int tileBits = std::min(static_cast<int>(dtIlog2(dtNextPow2(tileCount))), 14);
+    if (tileCount > (1 << tileBits)) return fail("level too large for the nav mesh");
+    const int polyBits = 22 - tileBits;
+
+    auto mesh = std::unique_ptr<NavMesh>(new NavMesh());
+    mesh->settings_ = s;
+    mesh->mesh_ = dtAllocNavMesh();
+    mesh->query_ = dtAllocNavMeshQuery();
+    if (!mesh->mesh_ || !mesh->query_) return fail("out of memory");
+    dtNavMeshParams params{};
+    rcVcopy(params.orig, bmin);
+    params.tileWidth = ts * s.cellSize;
+    params.tileHeight = ts * s.cellSize;
+    params.maxTiles = 1 << tileBits;
+    params.maxPolys = 1 << polyBits;
+    if (dtStatusFailed(mesh->mesh_->init(&params))) return fail("nav mesh init failed");
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
+    cfg.maxSimplificationError = s.edgeMaxError;
+    cfg.minRegionArea = static_cast<int>(s.regionMinSize * s.regionMinSize);
+    cfg.mergeRegionArea = static_cast<int>(s.regionMergeSize * s.regionMergeSize);
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.tileSize = ts;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = ts + cfg.borderSize * 2;
+    cfg.height = ts + cfg.borderSize * 2;
+    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : s.cellSize * s.detailSampleDistance;
+    cfg.detailSampleMaxError = s.cellHeight * s.detailSampleMaxError;
+    const float border = cfg.borderSize * cfg.cs;
+    const float tileWorld = ts * cfg.cs;
+
+    // Triangles by tile, so each tile rasterizes only what can reach it.
+    std::vector<std::vector<int>> buckets(static_cast<std::size_t>(tileCount));
+    for (int t = 0; t < ntris; ++t) {
+        const int* tri = &geometry.indices[static_cast<std::size_t>(t) * 3];
+        float minX = verts[tri[0] * 3], maxX = minX, minZ = verts[tri[0] * 3 + 2], maxZ = minZ;
+        for (int k = 1; k < 3; ++k) {
+            minX = std::min(minX, verts[tri[k] * 3]), maxX = std::max(maxX, verts[tri[k] * 3]);
+            minZ = std::min(minZ, verts[tri[k] * 3 + 2]);
+            maxZ = std::max(maxZ, verts[tri[k] * 3 + 2]);
+        }
+        int x0 = std::max(0, static_cast<int>(std::floor((minX - border - bmin[0]) / tileWorld)));
+        int x1 =
+            std::min(tw - 1, static_cast<int>(std::floor((maxX + border - bmin[0]) / tileWorld)));
+        int z0 = std::max(0, static_cast<int>(std::floor((minZ - border - bmin[2]) / tileWorld)));
+        int z1 =
+            std::min(th - 1, static_cast<int>(std::floor((maxZ + border - bmin[2]) / tileWorld)));
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                buckets[static_cast<std::size_t>(z * tw + x)].push_back(t);
+    }
+    std::vector<Footprint> footprints;
+    footprints.reserve(geometry.obstacles.size());
+    for (const NavObstacle& o : geometry.obstacles) {
+        if (!Finite(o.center) || !Finite(o.halfExtents)) continue;
+        Footprint f = MakeFootprint(o);
+        if (f.count >= 3) footprints.push_back(f);
+    }
+
+    // Tiles are independent: workers build them, then they are added in tile order, so the
+    // mesh is the same however the work was shared out.
+    struct Tile {
+        unsigned char* data = nullptr;
+        int size = 0;
+        int polygons = 0;
+        const char* error = nullptr;
+    };
+    std::vector<Tile> tiles(static_cast<std::size_t>(tileCount));
+    auto buildTile = [&](int index, std::vector<int>& tris, std::vector<unsigned char>& areas) {
+        Tile& out = tiles[static_cast<std::size_t>(index)];
+        const auto& bucket = buckets[static_cast<std::size_t>(index)];
+        if (bucket.empty()) return;
+        const int tx = index % tw, ty = index / tw;
+        rcContext ctx(false);
+        rcConfig tc = cfg;
+        rcVcopy(tc.bmin, bmin);
+        rcVcopy(tc.bmax, bmax);
+        tc.bmin[0] = bmin[0] + tx * tileWorld - border;
+        tc.bmin[2] = bmin[2] + ty * tileWorld - border;
+        tc.bmax[0] = bmin[0] + (tx + 1) * tileWorld + border;
+        tc.bmax[2] = bmin[2] + (ty + 1) * tileWorld + border;
+
+        std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
+        if (!hf ||
+            !rcCreateHeightfield(&ctx, *hf, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch)) {
+            out.error = "out of memory";
+            return;
+        }
+        tris.clear();
+        for (int t : bucket)
+            tris.insert(tris.end(), &geometry.indices[static_cast<std::size_t>(t) * 3],
+                        &geometry.indices[static_cast<std::size_t>(t) * 3] + 3);
+        const int nt = static_cast<int>(bucket.size());
+        areas.assign(static_cast<std::size_t>(nt), 0);
+        rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, verts.data(), nv, tris.data(), nt,
+                                areas.data());
+        if (!rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *hf,
+                                  tc.walkableClimb)) {
+            out.error = "rasterization failed";
+            return;
+        }
+        rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *hf);
+        rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *hf);
+        rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *hf);
+
+        std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
+        if (!chf ||
+            !rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *hf, *chf)) {
+            out.error = "out of memory";
+            return;
+        }
+        hf.reset();
+        for (const Footprint& f : footprints) {
+            if (f.maxX < tc.bmin[0] || f.minX > tc.bmax[0] || f.minZ > tc.bmax[2] ||
+                f.maxZ < tc.bmin[2])
+                continue;
+            const float hmin = f.minY - s.agentHeight, hmax = f.maxY - s.agentMaxClimb;
+            if (hmax <= hmin) continue;
+            rcMarkConvexPolyArea(&ctx, f.verts.data(), f.count, hmin, hmax, RC_NULL_AREA, *chf);
+        }
+        if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *chf) ||
+            !rcBuildDistanceField(&ctx, *chf) ||
+            !rcBuildRegions(&ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea)) {
+            out.error = "region building failed";
+            return;
+        }
+        std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
+        if (!cset ||
+            !rcBuildContours(&ctx, *chf, tc.maxSimplificationError, tc.maxEdgeLen, *cset)) {
+            out.error = "contours failed";
+            return;
+        }
+        if (cset->nconts == 0) return;
+        std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
+        std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
+        if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, tc.maxVertsPerPoly, *pmesh) || !dmesh ||
+            !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, tc.detailSampleDist, tc.detailSampleMaxError,
+                                   *dmesh)) {
+            out.error = "polygon mesh failed";
+            return;
+        }
+        if (pmesh->nverts == 0 || pmesh->npolys == 0) return;
+        if (pmesh->nverts >= 0xffff) {
+            out.error = "nav tile has too many vertices";
+            return;
+        }
+        for (int i = 0; i < pmesh->npolys; ++i)
+            pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+        dtNavMeshCreateParams p{};
+        p.verts = pmesh->verts;
+        p.vertCount = pmesh->nverts;
+        p.polys = pmesh->polys;
+        p.polyAreas = pmesh->areas;
+        p.polyFlags = pmesh->flags;
+        p.polyCount = pmesh->npolys;
+        p.nvp = pmesh->nvp;
+        p.detailMeshes = dmesh->meshes;
+        p.detailVerts = dmesh->verts;
+        p.detailVertsCount = dmesh->nverts;
+        p.detailTris = dmesh->tris;
+        p.detailTriCount = dmesh->ntris;
+        p.walkableHeight = s.agentHeight;
+        p.walkableRadius = s.agentRadius;
+        p.walkableClimb = s.agentMaxClimb;
+        p.tileX = tx;
+        p.tileY = ty;
+        p.tileLayer = 0;
+        rcVcopy(p.bmin, pmesh->bmin);
+        rcVcopy(p.bmax, pmesh->bmax);
+        p.cs = tc.cs;
+        p.ch = tc.ch;
+        p.buildBvTree = true;
+        if (!dtCreateNavMeshData(&p, &out.data, &out.size)) {
+            out.error = "nav tile data failed";
+            return;
+        }
+        out.polygons = pmesh->npolys;
+    };
+
+    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                   std::min(8, tileCount));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        std::vector<int> tris;
+        std::vector<unsigned char> areas;
+        for (int i = next++; i < tileCount; i = next++) buildTile(i, tris, areas);
+    };
+    std::vector<std::thread> pool;
+    for (int w = 1; w < workers; ++w) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+
+    const char* error = nullptr;
+    for (Tile& t : tiles) {
+        if (!error && t.error) error = t.error;
+        if (!t.data) continue;
+        if (error ||
+            dtStatusFailed(mesh->mesh_->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(t.data);
+            if (!error) error = "nav tile could not be added";
+            continue;
+        }
+        ++r.tiles;
+        r.polygons += t.polygons;
+    }
+    if (error) return fail(error);
+    if (r.polygons == 0) return fail("no walkable area left after the build");
+    if (dtStatusFailed(mesh->query_->init(mesh->mesh_, 2048))) return fail("nav query init failed");
+    mesh->tiles_ = r.tiles;
+    mesh->polygons_ = r.polygons;
+    mesh->boundsMin_ = {bmin[0], bmin[1], bmin[2]};
+    mesh->boundsMax_ = {bmax[0], bmax[1], bmax[2]};
+    r.ok = true;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return mesh;
+}
+
+bool NavMesh::FindNearestPoly(Vector3 point, Vector3 halfExtents, dtPolyRef* ref,
+                              Vector3* nearest) const {
+    if (!Finite(point) || !Finite(halfExtents)) return false;
+    dtPolyRef found = 0;
+    float out[3];
+    const float p[3] = {point.x, point.y, point.z};
+    const float ext[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+    if (dtStatusFailed(query_->findNearestPoly(p, ext, filter_.get(), &found, out)) || !found)
+        return false;
+    // Detour picks among polygons whose bounds touch the box; the point itself may lie outside.
+    const float slack = 1e-3f;
+    if (std::fabs(out[0] - p[0]) > ext[0] + slack || std::fabs(out[1] - p[1]) > ext[1] + slack ||
+        std::fabs(out[2] - p[2]) > ext[2] + slack)
+        return false;
+    if (ref) *ref = found;
+    if (nearest) *nearest = {out[0], out[1], out[2]};
+    return true;
+}
+
+bool NavMesh::FindNearest(Vector3 point, Vector3 halfExtents, Vector3* nearest) const {
+    return FindNearestPoly(point, halfExtents, nullptr, nearest);
+}
+
+std::vector<Vector3> NavMesh::FindPath(Vector3 from, Vector3 to, bool* partial) const {
+    std::vector<Vector3> corners;
+    if (partial) *partial = false;
+    if (!Finite(from) || !Finite(to)) return corners;
+    const Vector3 ext{2, 4, 2};
+    dtPolyRef startRef = 0, endRef = 0;
+    Vector3 start, end;
+    if (!FindNearestPoly(from, ext, &startRef, &start) || !FindNearestPoly(to, ext, &endRef, &end))
+        return corners;
+    const float spos[3] = {start.x, start.y, start.z}, epos[3] = {end.x, end.y, end.z};
+    std::vector<dtPolyRef> polys(kMaxPathPolys);
+    int npolys = 0;
+    query_->findPath(startRef, endRef, spos, epos, filter_.get(), polys.data(), &npolys,
+                     kMaxPathPolys);
+    if (npolys == 0) return corners;
+    float target[3];
+    rcVcopy(target, epos);
+    if (polys[static_cast<std::size_t>(npolys - 1)] != endRef) {
+        if (partial) *partial = true;
+        query_->closestPointOnPoly(polys[static_cast<std::size_t>(npolys - 1)], epos, target,
+                                   nullptr);
+    }
+    std::vector<float> straight(static_cast<std::size_t>(kMaxPathPolys) * 3);
+    int count = 0;
+    query_->findStraightPath(spos, target, polys.data(), npolys, straight.data(), nullptr, nullptr,
+                             &count, kMaxPathPolys);
+    for (int i = 0; i < count; ++i)
+        corners.push_back({straight[static_cast<std::size_t>(i) * 3],
+                           straight[static_cast<std::size_t>(i) * 3 + 1],
+                           straight[static_cast<std::size_t>(i) * 3 + 2]});
+    return corners;
+}
+
+float NavMesh::PathLength(const std::vector<Vector3>& corners) {
+    float length = 0;
+    for (std::size_t i = 1; i < corners.size(); ++i)
+        length += Vector3::Distance(corners[i - 1], corners[i]);
+    return length;
+}
+
+}  // namespace engine

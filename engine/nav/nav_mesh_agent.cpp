@@ -1,0 +1,89 @@
+#include "engine/nav/nav_mesh_agent.h"
+
+#include "engine/core/game_object.h"
+#include "engine/nav/nav_system.h"
+
+namespace engine {
+
+NavMeshAgent::~NavMeshAgent() {
+    if (system_) system_->Disable(*this);
+}
+
+void NavMeshAgent::OnEnable() {
+    NavSystem::Get().Enable(*this);
+}
+
+void NavMeshAgent::OnDisable() {
+    if (system_) system_->Disable(*this);
+}
+
+NavAgentParams NavMeshAgent::Params() const {
+    NavAgentParams p;
+    p.radius = radius;
+    p.height = height;
+    p.speed = isStopped ? 0.0f : speed;
+    p.acceleration = acceleration;
+    p.stoppingDistance = stoppingDistance;
+    p.avoidOthers = avoidOthers;
+    return p;
+}
+
+bool NavMeshAgent::SetDestination(Vector3 target) {
+    return system_ && system_->SetDestination(*this, target);
+}
+
+Vector3 NavMeshAgent::destination() const {
+    if (system_ && system_->crowd() && crowdId_ != NavCrowd::kNoAgent &&
+        system_->crowd()->HasDestination(crowdId_))
+        return system_->crowd()->Destination(crowdId_);
+    return wantsDestination_ ? wanted_ : transform().position();
+}
+
+float NavMeshAgent::remainingDistance() const {
+    if (!system_ || !system_->crowd() || crowdId_ == NavCrowd::kNoAgent) return 0.0f;
+    return system_->crowd()->RemainingDistance(crowdId_);
+}
+
+Vector3 NavMeshAgent::velocity() const {
+    if (!system_ || !system_->crowd() || crowdId_ == NavCrowd::kNoAgent) return {};
+    return system_->crowd()->Velocity(crowdId_);
+}
+
+bool NavMeshAgent::hasPath() const {
+    return system_ && system_->crowd() && crowdId_ != NavCrowd::kNoAgent &&
+           system_->crowd()->HasDestination(crowdId_) && !system_->crowd()->PathPending(crowdId_);
+}
+
+bool NavMeshAgent::pathPending() const {
+    if (!system_ || !wantsDestination_) return false;
+    if (!system_->crowd() || crowdId_ == NavCrowd::kNoAgent) return true;
+    return system_->crowd()->PathPending(crowdId_);
+}
+
+bool NavMeshAgent::isOnNavMesh() const {
+    return system_ && system_->crowd() && crowdId_ != NavCrowd::kNoAgent;
+}
+
+void NavMeshAgent::ResetPath() {
+    wantsDestination_ = false;
+    if (system_ && system_->crowd() && crowdId_ != NavCrowd::kNoAgent)
+        system_->crowd()->Stop(crowdId_);
+}
+
+bool NavMeshAgent::Warp(Vector3 position) {
+    return system_ && system_->Warp(*this, position);
+}
+
+NavWalkable::~NavWalkable() {
+    if (system_) system_->Disable(*this);
+}
+
+void NavWalkable::OnEnable() {
+    NavSystem::Get().Enable(*this);
+}
+
+void NavWalkable::OnDisable() {
+    if (system_) system_->Disable(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+// Nav agents: move their object along the nav mesh toward a destination, at up to `speed`,
+// changing speed by at most `acceleration` per second, stopping `stoppingDistance` short of
+// the destination, and steering around other agents.
+//
+// An agent moves only while it is enabled on an active object and the game clock runs (time
+// scale above 0). Disabled, it stands where it is and forgets its destination; enabled again
+// it starts from wherever its object is. An agent whose object is not on or near the mesh is
+// logged once and stands still until its object is put somewhere on the mesh. Moving the object
+// by hand places the agent there.
+//
+// NavWalkable marks an object's MeshRenderer primitive as ground for the nav mesh; colliders
+// have their own `walkable` flag (collider.h).
+
+#include <cstdint>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/nav/nav_crowd.h"
+
+namespace engine {
+
+class NavSystem;
+
+class NavMeshAgent : public Component {
+    TRIFORM_COMPONENT(NavMeshAgent)
+    float speed = 3.5f;
+    float acceleration = 8.0f;
+    float stoppingDistance = 0.0f;
+    float angularSpeed = 120.0f;  // degrees a second it turns toward where it goes
+    float radius = 0.5f;
+    float height = 2.0f;
+    bool updateRotation = true;
+    bool isStopped = false;  // brakes to a halt and holds, keeping its destination
+    bool avoidOthers = true;
+
+    ~NavMeshAgent() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // False when the agent is disabled, off the mesh, or no mesh lies near the target.
+    bool SetDestination(Vector3 target);
+    Vector3 destination() const;
+    // Along the path; 0 with no destination.
+    float remainingDistance() const;
+    Vector3 velocity() const;
+    bool hasPath() const;
+    bool pathPending() const;
+    bool isOnNavMesh() const;
+    // Forgets the destination and brakes.
+    void ResetPath();
+    // Puts the agent (and its object) at the nearest point of the mesh to `position`.
+    bool Warp(Vector3 position);
+
+  private:
+    friend class NavSystem;
+    NavAgentParams Params() const;
+    NavSystem* system_ = nullptr;
+    int crowdId_ = NavCrowd::kNoAgent;
+    bool wantsDestination_ = false;
+    Vector3 wanted_{};
+    bool warnedOffMesh_ = false;
+    Vector3 triedAt_{};
+    bool tried_ = false;
+    Vector3 written_{};
+    NavAgentParams applied_;
+};
+
+class NavWalkable : public Component {
+    TRIFORM_COMPONENT(NavWalkable)
+    ~NavWalkable() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    friend class NavSystem;
+    NavSystem* system_ = nullptr;
+    std::uint64_t serial_ = 0;
+    bool warned_ = false;
+};
+
+}  // namespace engine

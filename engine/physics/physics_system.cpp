@@ -1,0 +1,354 @@
+#include "engine/physics/physics_system.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/physics/character_mover.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+std::string PathOf(const GameObject& object) {
+    std::string path = object.name();
+    for (const Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
+    return path;
+}
+
+}  // namespace
+
+PhysicsSystem::PhysicsSystem() = default;
+
+PhysicsSystem::~PhysicsSystem() {
+    for (Slot& s : slots_)
+        if (s.collider) {
+            s.collider->DropBody(world_);
+            s.collider->system_ = nullptr;
+            s.collider->live_ = false;
+            s.collider->owner_ = nullptr;
+        }
+    for (Rigidbody* rb : bodies_) {
+        rb->system_ = nullptr;
+        rb->collider_ = nullptr;
+    }
+}
+
+PhysicsSystem& PhysicsSystem::Get() {
+    return Engine::Get().System<PhysicsSystem>();
+}
+
+PhysicsSystem* PhysicsSystem::Find() {
+    Engine* e = Engine::Current();
+    return e ? e->FindSystem<PhysicsSystem>() : nullptr;
+}
+
+// ------------------------------------------------------------------ registration
+
+void PhysicsSystem::Enable(Collider& c) {
+    if (c.system_ == this) {
+        if (c.live_) return;
+        c.live_ = true;
+        world_.SetEnabled(c.body_, true);
+        SyncPose(c);
+    } else {
+        std::uint32_t slot;
+        if (!freeSlots_.empty()) {
+            slot = freeSlots_.back();
+            freeSlots_.pop_back();
+        } else {
+            slot = static_cast<std::uint32_t>(slots_.size());
+            slots_.push_back({});
+        }
+        slots_[slot].collider = &c;
+        c.system_ = this;
+        c.slot_ = slot;
+        c.live_ = true;
+
+        const Transform& t = c.transform();
+        BodyDesc d;
+        d.shape = c.WorldShape();
+        d.isTrigger = c.isTrigger && !c.isMover_;
+        d.type = c.isMover_ ? BodyType::Kinematic : BodyType::Static;
+        d.position = t.position();
+        d.rotation = t.rotation();
+        d.userData = slot;
+        c.body_ = c.MakeBody(world_, d);
+        c.applied_ = d.shape;
+        c.appliedTrigger_ = d.isTrigger;
+        c.appliedType_ = d.type;
+        c.syncedPosition_ = d.position;
+        c.syncedRotation_ = d.rotation;
+        ShapeCheck check = CheckShape(d.shape);
+        if (c.isMover_ && check == ShapeCheck::Empty) check = ShapeCheck::Invalid;
+        c.shapeBad_ = false;
+        if (check == ShapeCheck::Invalid) {
+            Log::Warning(PathOf(c.gameObject()) + ": " + c.Type().name + " " +
+                         c.BrokenReason(d.shape) +
+                         "; it collides with nothing until that is fixed");
+            c.shapeBad_ = true;
+        }
+    }
+    ChooseShapeColliders(c.gameObject());
+}
+
+void PhysicsSystem::Disable(Collider& c) {
+    if (c.system_ != this || !c.live_) return;
+    c.live_ = false;
+    world_.SetEnabled(c.body_, false);
+    ChooseShapeColliders(c.gameObject());
+}
+
+void PhysicsSystem::Remove(Collider& c, bool objectGoing) {
+    if (c.system_ != this) return;
+    const bool hadOwner = c.owner_ != nullptr;
+    c.DropBody(world_);
+    slots_[c.slot_].collider = nullptr;
+    freeSlots_.push_back(c.slot_);
+    c.system_ = nullptr;
+    c.live_ = false;
+    c.owner_ = nullptr;
+    if (hadOwner) {
+        for (Rigidbody* rb : bodies_)
+            if (rb->collider_ == &c) rb->collider_ = nullptr;
+        if (!objectGoing) ChooseShapeColliders(c.gameObject());
+    }
+}
+
+void PhysicsSystem::Enable(Rigidbody& rb) {
+    if (rb.system_ == this) return;
+    rb.system_ = this;
+    rb.syncedPosition_ = rb.transform().position();
+    rb.syncedRotation_ = rb.transform().rotation();
+    bodies_.push_back(&rb);
+    ChooseShapeColliders(rb.gameObject());
+}
+
+void PhysicsSystem::Disable(Rigidbody& rb, bool objectGoing) {
+    if (rb.system_ != this) return;
+    if (rb.collider_) rb.collider_->owner_ = nullptr;
+    rb.system_ = nullptr;
+    rb.collider_ = nullptr;
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
+    if (!objectGoing) ChooseShapeColliders(rb.gameObject());
+}
+
+// The body of an object's Rigidbody is its first enabled solid collider, else its first
+// enabled trigger; every other collider of the object is plain geometry.
+void PhysicsSystem::ChooseShapeColliders(GameObject& object) {
+    Rigidbody* rb = nullptr;
+    for (Rigidbody* b : bodies_)
+        if (&b->gameObject() == &object && b->IsAlive()) {
+            rb = b;
+            break;
+        }
+    Collider* solid = nullptr;
+    Collider* trigger = nullptr;
+    for (const auto& comp : object.components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (!c || c->system_ != this) continue;
+        if (rb && c->live_ && !c->isMover_) {
+            if (!c->isTrigger && !solid) solid = c;
+            if (c->isTrigger && !trigger) trigger = c;
+        }
+    }
+    Collider* chosen = solid ? solid : trigger;
+    for (const auto& comp : object.components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (c && c->system_ == this) c->owner_ = c == chosen ? rb : nullptr;
+    }
+    if (rb) rb->collider_ = chosen;
+}
+
+// ------------------------------------------------------------------ the step
+
+void PhysicsSystem::SyncPose(Collider& c) {
+    if (c.system_ != this) return;
+    const Transform& t = c.transform();
+    const Vector3 p = t.position();
+    const Quaternion q = t.rotation();
+    if (p == c.syncedPosition_ && q == c.syncedRotation_) return;
+    c.ApplyPose(world_, p, q);
+    c.syncedPosition_ = p;
+    c.syncedRotation_ = q;
+}
+
+void PhysicsSystem::SyncIn(Collider& c) {
+    const bool mover = c.isMover_;
+    const ShapeDesc shape = c.WorldShape();
+    if (!(shape == c.applied_)) {
+        ShapeCheck check = c.ApplyShape(world_, shape);
+        c.applied_ = shape;
+        if (check == ShapeCheck::Invalid && !c.shapeBad_)
+            Log::Warning(PathOf(c.gameObject()) + ": " + c.Type().name + " " +
+                         c.BrokenReason(shape) + "; it collides with nothing until that is fixed");
+        c.shapeBad_ = check == ShapeCheck::Invalid;
+    }
+    const bool trigger = c.isTrigger && !mover;
+    if (trigger != c.appliedTrigger_) {
+        world_.SetTrigger(c.body_, trigger);
+        c.appliedTrigger_ = trigger;
+        if (Rigidbody* rb = c.GetComponent<Rigidbody>(); rb && rb->system_ == this)
+            ChooseShapeColliders(c.gameObject());
+    }
+    Rigidbody* rb = c.owner_;
+    const BodyType type = rb      ? (rb->isKinematic ? BodyType::Kinematic : BodyType::Dynamic)
+                          : mover ? BodyType::Kinematic
+                                  : BodyType::Static;
+    if (type != c.appliedType_) {
+        world_.SetType(c.body_, type);
+        c.appliedType_ = type;
+    }
+    if (rb) {
+        world_.SetMass(c.body_, rb->mass);
+        world_.SetUseGravity(c.body_, rb->useGravity);
+        world_.SetFreezeRotation(c.body_, rb->freezeRotation);
+    }
+    SyncPose(c);
+    if (rb && type == BodyType::Kinematic && (rb->hasMoveTarget_ || rb->hasMoveRotation_)) {
+        Vector3 p = rb->hasMoveTarget_ ? rb->movePosition_ : c.syncedPosition_;
+        Quaternion q = rb->hasMoveRotation_ ? rb->moveRotation_ : c.syncedRotation_;
+        world_.SetPose(c.body_, p, q);
+    }
+}
+
+void PhysicsSystem::SyncOut(Collider& c) {
+    Rigidbody* rb = c.owner_;
+    if (!rb) return;
+    const bool moved = rb->hasMoveTarget_ || rb->hasMoveRotation_;
+    rb->hasMoveTarget_ = rb->hasMoveRotation_ = false;
+    if (c.appliedType_ != BodyType::Dynamic && !(c.appliedType_ == BodyType::Kinematic && moved))
+        return;
+    if (!world_.InSimulation(c.body_)) return;
+    Transform& t = c.transform();
+    t.SetPosition(world_.Position(c.body_));
+    t.SetRotation(world_.Rotation(c.body_));
+    c.syncedPosition_ = t.position();
+    c.syncedRotation_ = t.rotation();
+}
+
+void PhysicsSystem::StepFreeBody(Rigidbody& rb, float dt) {
+    Transform& t = rb.transform();
+    if (rb.isKinematic) {
+        if (rb.hasMoveTarget_) t.SetPosition(rb.movePosition_);
+        if (rb.hasMoveRotation_) t.SetRotation(rb.moveRotation_);
+        rb.hasMoveTarget_ = rb.hasMoveRotation_ = false;
+        rb.pendingImpulse_ = rb.pendingForce_ = {};
+        rb.freeVelocity_ = {};
+        return;
+    }
+    const float m = rb.mass > 0 ? rb.mass : 1.0f;
+    rb.freeVelocity_ += (rb.pendingImpulse_ + rb.pendingForce_ * dt) / m;
+    rb.pendingImpulse_ = rb.pendingForce_ = {};
+    if (rb.useGravity) rb.freeVelocity_ += world_.Gravity() * dt;
+    t.SetPosition(t.position() + rb.freeVelocity_ * dt);
+}
+
+void PhysicsSystem::FixedStep(float dt) {
+    if (!(dt > 0)) return;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        Collider* c = slots_[i].collider;
+        if (c && c->live_) SyncIn(*c);
+    }
+    for (Rigidbody* rb : bodies_) {
+        if (!rb->collider_) {
+            StepFreeBody(*rb, dt);
+            continue;
+        }
+        const BodyId body = rb->collider_->body_;
+        if (rb->collider_->appliedType_ == BodyType::Dynamic) {
+            Vector3 impulse = rb->pendingImpulse_ + rb->pendingForce_ * dt;
+            if (impulse != Vector3{}) world_.AddImpulse(body, impulse);
+        }
+        rb->pendingImpulse_ = rb->pendingForce_ = {};
+    }
+
+    world_.Step(dt);
+
+    for (Rigidbody* rb : bodies_)
+        if (rb->collider_) SyncOut(*rb->collider_);
+
+    events_.assign(world_.Events().begin(), world_.Events().end());
+    for (const TriggerEvent& e : events_) Deliver(e);
+}
+
+Collider* PhysicsSystem::FromUserData(std::uint64_t data, BodyId body) const {
+    if (data >= slots_.size()) return nullptr;
+    Collider* c = slots_[static_cast<std::size_t>(data)].collider;
+    return c && c->body_ == body ? c : nullptr;
+}
+
+void PhysicsSystem::Deliver(const TriggerEvent& e) {
+    Collider* a = FromUserData(e.userDataA, e.a);
+    Collider* b = FromUserData(e.userDataB, e.b);
+    if (!a || !b) return;
+    const bool enter = e.kind == TriggerEvent::Kind::Enter;
+    auto send = [&](Collider& self, Collider& other) {
+        GameObject& object = self.gameObject();
+        // Indexing afresh each time: a handler may add components.
+        for (std::size_t i = 0; i < object.components().size(); ++i) {
+            // A handler that switched either side off ends the pair: nothing more is said.
+            if (!self.live_ || !other.live_ || self.system_ != this || other.system_ != this)
+                return;
+            Component* comp = object.components()[i].get();
+            if (!comp->isActiveAndEnabled()) continue;
+            if (enter)
+                comp->OnTriggerEnter(other);
+            else
+                comp->OnTriggerExit(other);
+        }
+    };
+    send(*a, *b);
+    send(*b, *a);
+}
+
+// ------------------------------------------------------------------ queries
+
+bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit* hit,
+                            bool hitTriggers) const {
+    RayHit h;
+    if (!world_.Raycast(origin, direction, maxDistance, &h, hitTriggers)) return false;
+    if (hit) {
+        hit->collider = FromUserData(h.userData, h.body);
+        hit->point = h.point;
+        hit->normal = h.normal;
+        hit->distance = h.distance;
+    }
+    return true;
+}
+
+Collider* PhysicsSystem::ColliderOf(BodyId body) const {
+    return FromUserData(world_.UserData(body), body);
+}
+
+std::vector<Collider*> PhysicsSystem::Colliders() const {
+    std::vector<Collider*> out;
+    for (const Slot& s : slots_)
+        if (s.collider && s.collider->live_) out.push_back(s.collider);
+    std::sort(out.begin(), out.end(), [this](Collider* x, Collider* y) {
+        return world_.Serial(x->body_) < world_.Serial(y->body_);
+    });
+    return out;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::uint64_t PhysicsSystem::WalkableSignature() const {
+    std::uint64_t sum = 0;
+    for (const Slot& s : slots_) {
+        const Collider* c = s.collider;
+        if (!c || !c->live_ || !c->walkable || c->isTrigger) continue;
+        std::uint64_t z = world_.Serial(c->body_) + 0x9e3779b97f4a7c15ull;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        sum += z ^ (z >> 31);
+    }
+    return sum;
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#pragma once
+// The engine's physics system: owns the physics world, keeps it in step with the scene's
+// colliders and rigid bodies, and delivers trigger events.
+//
+// Each physics step (the frame's FixedStep, on scaled time; none while the time scale is 0):
+//  1. colliders take up their fields and their objects' transforms (size, trigger flag, body
+//     kind, pose); rigid bodies their mass, gravity, kinematic flag and pending forces
+//  2. one world step of the scaled frame time
+//  3. simulated bodies write their pose back to their objects' transforms
+//  4. trigger events go out, as collider.h describes
+// Registration happens in the components' OnEnable and OnDisable, so colliders of switched-off
+// objects are out of the world.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vector3 point{};
+    Vector3 normal{};
+    float distance = 0.0f;
+};
+
+class PhysicsSystem : public EngineSystem {
+  public:
+    PhysicsSystem();
+    ~PhysicsSystem() override;
+
+    // After the nav system, which moves agents, and before anything else that steps.
+    int Order() const override { return 210; }
+    void FixedStep(float dt) override;
+
+    // The running engine's system, made on first use.
+    static PhysicsSystem& Get();
+    // Or nullptr when there is no engine or no physics yet.
+    static PhysicsSystem* Find();
+
+    PhysicsWorld& world() { return world_; }
+    void SetGravity(Vector3 gravity) { world_.SetGravity(gravity); }
+    Vector3 gravity() const { return world_.Gravity(); }
+
+    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit* hit = nullptr,
+                 bool hitTriggers = false) const;
+    // The collider a body belongs to, or nullptr.
+    Collider* ColliderOf(BodyId body) const;
+    // Colliders taking part now, oldest first.
+    std::vector<Collider*> Colliders() const;
+    // Changes whenever the set of enabled colliders marked walkable changes (a cheap check for
+    // the nav system, which rebuilds then).
+    std::uint64_t WalkableSignature() const;
+
+    // Component side.
+    // `objectGoing`: called from a destructor, the object's component list is not to be read.
+    void Enable(Collider& collider);
+    void Disable(Collider& collider);
+    void Remove(Collider& collider, bool objectGoing = false);
+    void Enable(Rigidbody& body);
+    void Disable(Rigidbody& body, bool objectGoing = false);
+    // Sets the collider's pose from its transform now (after a move by hand outside the step).
+    void SyncPose(Collider& collider);
+
+  private:
+    struct Slot {
+        Collider* collider = nullptr;
+    };
+    void SyncIn(Collider& c);
+    void SyncOut(Collider& c);
+    void ChooseShapeColliders(GameObject& object);
+    void StepFreeBody(Rigidbody& rb, float dt);
+    void Deliver(const TriggerEvent& e);
+    Collider* FromUserData(std::uint64_t data, BodyId body) const;
+
+    PhysicsWorld world_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<Rigidbody*> bodies_;  // enabled rigid bodies, in the order they came
+    std::vector<TriggerEvent> events_;
+};
+
+// Lists the physics component classes with the type registry (scene files name them).
+void RegisterPhysicsTypes();
+
+}  // namespace engine

@@ -1,0 +1,755 @@
+#include "engine/physics/physics_world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Who meets whom in the broadphase. Resting level geometry never pairs with itself; triggers
+// pair with everything so that a static trigger sees a collider moved by hand.
+constexpr int kGroupDynamic = btBroadphaseProxy::DefaultFilter;
+constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;
+constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
+constexpr int kGroupTrigger = btBroadphaseProxy::SensorTrigger;
+constexpr int kMaskAll = btBroadphaseProxy::AllFilter;
+constexpr int kMaskResting = kGroupDynamic | kGroupTrigger;
+
+btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion ToBt(Quaternion q) {
+    Quaternion n = q.Normalized();
+    return {n.x, n.y, n.z, n.w};
+}
+Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+Quaternion FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+bool Finite(Vector3 v) {
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
+
+// True when the points span a volume, not just a plane, a line or a point.
+bool SpansVolume(const std::vector<Vector3>& pts) {
+    constexpr float kEps = 1e-5f;
+    const Vector3 p0 = pts[0];
+    std::size_t i1 = 0;
+    float best = 0;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        float d = (pts[i] - p0).SqrMagnitude();
+        if (d > best) best = d, i1 = i;
+    }
+    if (best < kEps) return false;
+    const Vector3 axis = pts[i1] - p0;
+    std::size_t i2 = 0;
+    best = 0;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        float d = Vector3::Cross(axis, pts[i] - p0).SqrMagnitude();
+        if (d > best) best = d, i2 = i;
+    }
+    if (best < kEps) return false;
+    const Vector3 normal = Vector3::Cross(axis, pts[i2] - p0).Normalized();
+    for (const Vector3& p : pts)
+        if (std::fabs(Vector3::Dot(normal, p - p0)) > 1e-4f) return true;
+    return false;
+}
+
+}  // namespace
+
+ShapeDesc ShapeDesc::Box(Vector3 size, Vector3 center) {
+    ShapeDesc s;
+    s.type = ShapeType::Box;
+    s.size = size;
+    s.center = center;
+    return s;
+}
+ShapeDesc ShapeDesc::Sphere(float radius, Vector3 center) {
+    ShapeDesc s;
+    s.type = ShapeType::Sphere;
+    s.radius = radius;
+    s.center = center;
+    return s;
+}
+ShapeDesc ShapeDesc::Capsule(float radius, float height, int direction, Vector3 center) {
+    ShapeDesc s;
+    s.type = ShapeType::Capsule;
+    s.radius = radius;
+    s.height = height;
+    s.direction = direction;
+    s.center = center;
+    return s;
+}
+ShapeDesc ShapeDesc::Hull(std::vector<Vector3> points, Vector3 center) {
+    ShapeDesc s;
+    s.type = ShapeType::ConvexHull;
+    s.points = std::move(points);
+    s.center = center;
+    return s;
+}
+
+ShapeCheck CheckShape(const ShapeDesc& s, std::string* reason) {
+    auto invalid = [&](const char* why) {
+        if (reason) *reason = why;
+        return ShapeCheck::Invalid;
+    };
+    if (!Finite(s.center)) return invalid("center is not a finite value");
+    switch (s.type) {
+        case ShapeType::Box:
+            if (!Finite(s.size)) return invalid("size is not a finite value");
+            if (s.size.x <= 0 || s.size.y <= 0 || s.size.z <= 0)
+                return invalid("size must be positive on every axis");
+            return ShapeCheck::Ok;
+        case ShapeType::Sphere:
+            if (!Finite(s.radius)) return invalid("radius is not a finite value");
+            if (s.radius < 0) return invalid("radius must not be negative");
+            return s.radius == 0 ? ShapeCheck::Empty : ShapeCheck::Ok;
+        case ShapeType::Capsule:
+            if (!Finite(s.radius) || !Finite(s.height))
+                return invalid("radius or height is not a finite value");
+            if (s.radius < 0) return invalid("radius must not be negative");
+            if (s.height < 0) return invalid("height must not be negative");
+            if (s.direction < 0 || s.direction > 2) return invalid("direction must be 0, 1 or 2");
+            return s.radius == 0 ? ShapeCheck::Empty : ShapeCheck::Ok;
+        case ShapeType::ConvexHull:
+            if (s.points.size() < 4) return invalid("a hull needs at least four points");
+            for (const Vector3& p : s.points)
+                if (!Finite(p)) return invalid("a hull point is not a finite value");
+            if (!SpansVolume(s.points)) return invalid("hull points are flat or coincide");
+            return ShapeCheck::Ok;
+    }
+    return invalid("unknown shape type");
+}
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btEmptyShape empty;
+};
+
+struct PhysicsWorld::Body {
+    BodyId id;
+    bool alive = false;
+    std::uint64_t serial = 0;
+    std::uint64_t userData = 0;
+    ShapeDesc shape;
+    ShapeCheck check = ShapeCheck::Invalid;
+    BodyType type = BodyType::Static;
+    bool trigger = false;
+    bool enabled = true;
+    bool useGravity = true;
+    bool freezeRotation = false;
+    float mass = 1.0f;
+    bool inWorld = false;
+    std::unique_ptr<btCollisionShape> child;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+
+    btCollisionShape* Shape() const {
+        return compound ? static_cast<btCollisionShape*>(compound.get()) : child.get();
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    impl_->world.setGravity(ToBt(gravity_));
+    // Characters and agents are moved by hand every frame. Boxes stretched a little ahead of
+    // the motion spare the broadphase a re-insert each step; a teleport still updates exactly.
+    impl_->broadphase.setVelocityPrediction(1.0f);
+    // Resting bodies keep their boxes; the ones we move by hand are refreshed in SetPose.
+    impl_->world.setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& slot : slots_)
+        if (slot && slot->alive) RemoveFromWorld(*slot);
+}
+
+btDiscreteDynamicsWorld& PhysicsWorld::native() {
+    return impl_->world;
+}
+
+PhysicsWorld::Body* PhysicsWorld::Find(BodyId id) const {
+    if (!id.valid() || id.index >= slots_.size()) return nullptr;
+    Body* b = slots_[id.index].get();
+    return b && b->alive && b->id.generation == id.generation ? b : nullptr;
+}
+
+bool PhysicsWorld::BuildShape(Body& b) {
+    b.compound.reset();
+    b.child.reset();
+    b.check = CheckShape(b.shape);
+    if (b.check != ShapeCheck::Ok) return false;
+    const ShapeDesc& s = b.shape;
+    switch (s.type) {
+        case ShapeType::Box: {
+            auto box = std::make_unique<btBoxShape>(ToBt(s.size * 0.5f));
+            // The margin sits inside the box; keep it from swallowing a thin one.
+            float thinnest = std::min({s.size.x, s.size.y, s.size.z}) * 0.5f;
+            box->setMargin(std::min(0.04f, thinnest * 0.25f));
+            b.child = std::move(box);
+            break;
+        }
+        case ShapeType::Sphere:
+            b.child = std::make_unique<btSphereShape>(s.radius);
+            break;
+        case ShapeType::Capsule: {
+            float cylinder = s.height - 2.0f * s.radius;
+            if (cylinder <= 0)
+                b.child = std::make_unique<btSphereShape>(s.radius);
+            else if (s.direction == 0)
+                b.child = std::make_unique<btCapsuleShapeX>(s.radius, cylinder);
+            else if (s.direction == 2)
+                b.child = std::make_unique<btCapsuleShapeZ>(s.radius, cylinder);
+            else
+                b.child = std::make_unique<btCapsuleShape>(s.radius, cylinder);
+            break;
+        }
+        case ShapeType::ConvexHull: {
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const Vector3& p : s.points) hull->addPoint(ToBt(p), false);
+            hull->recalcLocalAabb();
+            // A hull's margin grows it outward; keep it small so triggers match the mesh.
+            hull->setMargin(0.01f);
+            b.child = std::move(hull);
+            break;
+        }
+    }
+    if (s.center != Vector3{}) {
+        b.compound = std::make_unique<btCompoundShape>(false, 1);
+        btTransform local;
+        local.setIdentity();
+        local.setOrigin(ToBt(s.center));
+        b.compound->addChildShape(local, b.child.get());
+    }
+    return true;
+}
+
+BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back(std::make_unique<Body>());
+    }
+    Body& b = *slots_[index];
+    std::uint32_t generation = b.id.generation + 1;
+    if (generation == 0) generation = 1;
+    b = Body{};
+    b.id = {index, generation};
+    b.alive = true;
+    b.serial = nextSerial_++;
+    b.userData = desc.userData;
+    b.shape = desc.shape;
+    b.type = desc.type;
+    b.trigger = desc.isTrigger;
+    b.enabled = desc.enabled;
+    b.useGravity = desc.useGravity;
+    b.freezeRotation = desc.freezeRotation;
+    b.mass = desc.mass > 0 && Finite(desc.mass) ? desc.mass : 1.0f;
+    BuildShape(b);
+
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr,
+                                                  b.Shape() ? b.Shape() : &impl_->empty);
+    b.rb = std::make_unique<btRigidBody>(info);
+    b.rb->setUserPointer(&b);
+    btTransform t(ToBt(desc.rotation), ToBt(desc.position));
+    b.rb->setWorldTransform(t);
+    b.rb->setInterpolationWorldTransform(t);
+    ++live_;
+    AddToWorld(b);
+    return b.id;
+}
+
+void PhysicsWorld::DestroyBody(BodyId id) {
+    Body* b = Find(id);
+    if (!b) return;
+    Forget(*b);
+    RemoveFromWorld(*b);
+    b->rb.reset();
+    b->compound.reset();
+    b->child.reset();
+    b->alive = false;
+    freeSlots_.push_back(id.index);
+    --live_;
+}
+
+bool PhysicsWorld::Exists(BodyId id) const {
+    return Find(id) != nullptr;
+}
+
+void PhysicsWorld::AddToWorld(Body& b) {
+    if (b.inWorld || !b.enabled || b.check != ShapeCheck::Ok) return;
+    btRigidBody& rb = *b.rb;
+    rb.setCollisionShape(b.Shape());
+
+    int flags = rb.getCollisionFlags() &
+                ~(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                  btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (b.type == BodyType::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb.setCollisionFlags(flags);
+
+    if (b.type == BodyType::Dynamic) {
+        btVector3 inertia(0, 0, 0);
+        b.Shape()->calculateLocalInertia(b.mass, inertia);
+        rb.setMassProps(b.mass, inertia);
+        rb.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
+    } else {
+        rb.setMassProps(0, btVector3(0, 0, 0));
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    rb.updateInertiaTensor();
+    if (b.useGravity)
+        rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    else
+        rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    // No stale motion carried in: the first step should not see a jump as a velocity.
+    rb.setInterpolationWorldTransform(rb.getWorldTransform());
+
+    int group = kGroupStatic, mask = kMaskResting;
+    if (b.trigger)
+        group = kGroupTrigger, mask = kMaskAll;
+    else if (b.type == BodyType::Dynamic)
+        group = kGroupDynamic, mask = kMaskAll;
+    else if (b.type == BodyType::Kinematic)
+        group = kGroupKinematic, mask = kMaskResting;
+    impl_->world.addRigidBody(&rb, group, mask);
+
+    if (b.type == BodyType::Dynamic) {
+        if (!b.useGravity) rb.setGravity(btVector3(0, 0, 0));
+        rb.forceActivationState(ACTIVE_TAG);
+        rb.setDeactivationTime(0);
+    } else {
+        rb.setGravity(btVector3(0, 0, 0));
+        // Bullet skips pairs where both sides sleep; a trigger must look every step, and a
+        // kinematic body is moved by us, not by the solver.
+        if (b.trigger || b.type == BodyType::Kinematic)
+            rb.forceActivationState(DISABLE_DEACTIVATION);
+    }
+    impl_->world.updateSingleAabb(&rb);
+    b.inWorld = true;
+}
+
+void PhysicsWorld::RemoveFromWorld(Body& b) {
+    if (!b.inWorld) return;
+    impl_->world.removeRigidBody(b.rb.get());
+    b.inWorld = false;
+}
+
+void PhysicsWorld::Refresh(Body& b) {
+    RemoveFromWorld(b);
+    AddToWorld(b);
+}
+
+void PhysicsWorld::Forget(const Body& b) {
+    std::erase_if(overlaps_, [&](const Pair& p) { return p.a == b.id || p.b == b.id; });
+}
+
+ShapeCheck PhysicsWorld::SetShape(BodyId id, const ShapeDesc& shape) {
+    Body* b = Find(id);
+    if (!b) return ShapeCheck::Invalid;
+    RemoveFromWorld(*b);
+    b->shape = shape;
+    BuildShape(*b);
+    // Never leave the body pointing at the shape just freed, even while it is out of the world.
+    b->rb->setCollisionShape(b->Shape() ? b->Shape() : &impl_->empty);
+    AddToWorld(*b);
+    return b->check;
+}
+
+ShapeCheck PhysicsWorld::GetShapeCheck(BodyId id) const {
+    const Body* b = Find(id);
+    return b ? b->check : ShapeCheck::Invalid;
+}
+
+void PhysicsWorld::SetType(BodyId id, BodyType type) {
+    Body* b = Find(id);
+    if (!b || b->type == type) return;
+    RemoveFromWorld(*b);
+    b->type = type;
+    if (type == BodyType::Dynamic) {
+        // A body let go starts from rest, whatever it did while carried.
+        b->rb->setLinearVelocity(btVector3(0, 0, 0));
+        b->rb->setAngularVelocity(btVector3(0, 0, 0));
+        b->rb->forceActivationState(ACTIVE_TAG);
+    }
+    AddToWorld(*b);
+}
+
+BodyType PhysicsWorld::GetType(BodyId id) const {
+    const Body* b = Find(id);
+    return b ? b->type : BodyType::Static;
+}
+
+void PhysicsWorld::SetTrigger(BodyId id, bool isTrigger) {
+    Body* b = Find(id);
+    if (!b || b->trigger == isTrigger) return;
+    b->trigger = isTrigger;
+    Refresh(*b);
+}
+
+bool PhysicsWorld::IsTrigger(BodyId id) const {
+    const Body* b = Find(id);
+    return b && b->trigger;
+}
+
+void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
+    Body* b = Find(id);
+    if (!b || b->enabled == enabled) return;
+    b->enabled = enabled;
+    if (enabled) {
+        AddToWorld(*b);
+    } else {
+        Forget(*b);
+        RemoveFromWorld(*b);
+    }
+}
+
+bool PhysicsWorld::IsEnabled(BodyId id) const {
+    const Body* b = Find(id);
+    return b && b->enabled;
+}
+
+bool PhysicsWorld::InSimulation(BodyId id) const {
+    const Body* b = Find(id);
+    return b && b->inWorld;
+}
+
+void PhysicsWorld::SetMass(BodyId id, float mass) {
+    Body* b = Find(id);
+    if (!b) return;
+    float m = mass > 0 && Finite(mass) ? mass : 1.0f;
+    if (m == b->mass) return;
+    b->mass = m;
+    if (b->type == BodyType::Dynamic && b->inWorld) {
+        btVector3 inertia(0, 0, 0);
+        b->Shape()->calculateLocalInertia(m, inertia);
+        b->rb->setMassProps(m, inertia);
+        b->rb->updateInertiaTensor();
+        if (!b->useGravity) b->rb->setGravity(btVector3(0, 0, 0));
+    }
+}
+
+void PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
+    Body* b = Find(id);
+    if (!b || b->useGravity == useGravity) return;
+    b->useGravity = useGravity;
+    if (b->type == BodyType::Dynamic && b->inWorld) {
+        if (useGravity) {
+            b->rb->setFlags(b->rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            b->rb->setGravity(ToBt(gravity_));
+        } else {
+            b->rb->setFlags(b->rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            b->rb->setGravity(btVector3(0, 0, 0));
+        }
+        b->rb->activate(true);
+    }
+}
+
+void PhysicsWorld::SetFreezeRotation(BodyId id, bool freeze) {
+    Body* b = Find(id);
+    if (!b || b->freezeRotation == freeze) return;
+    b->freezeRotation = freeze;
+    if (b->type == BodyType::Dynamic) {
+        b->rb->setAngularFactor(freeze ? 0.0f : 1.0f);
+        if (freeze) b->rb->setAngularVelocity(btVector3(0, 0, 0));
+    }
+}
+
+void PhysicsWorld::SetUserData(BodyId id, std::uint64_t userData) {
+    if (Body* b = Find(id)) b->userData = userData;
+}
+
+std::uint64_t PhysicsWorld::UserData(BodyId id) const {
+    const Body* b = Find(id);
+    return b ? b->userData : 0;
+}
+
+std::uint64_t PhysicsWorld::Serial(BodyId id) const {
+    const Body* b = Find(id);
+    return b ? b->serial : 0;
+}
+
+void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
+    Body* b = Find(id);
+    if (!b) return;
+    btRigidBody& rb = *b->rb;
+    btTransform t(ToBt(rotation), ToBt(position));
+    rb.setWorldTransform(t);
+    if (b->type != BodyType::Kinematic || !b->inWorld) rb.setInterpolationWorldTransform(t);
+    if (b->type == BodyType::Dynamic) rb.activate(true);
+    if (b->inWorld) impl_->world.updateSingleAabb(&rb);
+}
+
+Vector3 PhysicsWorld::Position(BodyId id) const {
+    const Body* b = Find(id);
+    return b ? FromBt(b->rb->getWorldTransform().getOrigin()) : Vector3{};
+}
+
+Quaternion PhysicsWorld::Rotation(BodyId id) const {
+    const Body* b = Find(id);
+    return b ? FromBt(b->rb->getWorldTransform().getRotation()) : Quaternion{};
+}
+
+void PhysicsWorld::AddImpulse(BodyId id, Vector3 impulse) {
+    Body* b = Find(id);
+    if (!b || b->type != BodyType::Dynamic || !b->inWorld || !Finite(impulse)) return;
+    b->rb->activate(true);
+    b->rb->applyCentralImpulse(ToBt(impulse));
+}
+
+Vector3 PhysicsWorld::LinearVelocity(BodyId id) const {
+    const Body* b = Find(id);
+    return b && b->type == BodyType::Dynamic ? FromBt(b->rb->getLinearVelocity()) : Vector3{};
+}
+
+void PhysicsWorld::SetLinearVelocity(BodyId id, Vector3 velocity) {
+    Body* b = Find(id);
+    if (!b || b->type != BodyType::Dynamic || !Finite(velocity)) return;
+    b->rb->activate(true);
+    b->rb->setLinearVelocity(ToBt(velocity));
+}
+
+Vector3 PhysicsWorld::AngularVelocity(BodyId id) const {
+    const Body* b = Find(id);
+    return b && b->type == BodyType::Dynamic ? FromBt(b->rb->getAngularVelocity()) : Vector3{};
+}
+
+void PhysicsWorld::SetAngularVelocity(BodyId id, Vector3 velocity) {
+    Body* b = Find(id);
+    if (!b || b->type != BodyType::Dynamic || !Finite(velocity)) return;
+    b->rb->activate(true);
+    b->rb->setAngularVelocity(ToBt(velocity));
+}
+
+bool PhysicsWorld::IsSleeping(BodyId id) const {
+    const Body* b = Find(id);
+    return b && b->type == BodyType::Dynamic && !b->rb->isActive();
+}
+
+void PhysicsWorld::SetGravity(Vector3 gravity) {
+    if (!Finite(gravity)) return;
+    gravity_ = gravity;
+    impl_->world.setGravity(ToBt(gravity));
+    for (auto& slot : slots_) {
+        if (!slot || !slot->alive || !slot->inWorld || slot->type != BodyType::Dynamic) continue;
+        if (slot->useGravity) slot->rb->setGravity(ToBt(gravity));
+        slot->rb->activate(true);
+    }
+}
+
+void PhysicsWorld::Step(float dt) {
+    events_.clear();
+    if (!(dt > 0) || !Finite(dt)) return;
+    impl_->world.stepSimulation(dt, 0, dt);
+
+    // Collect the pairs that touch and involve a trigger. A manifold may hold points that are
+    // near but apart; only a point at or below zero distance counts.
+    scratch_.clear();
+    btCollisionDispatcher& dispatcher = impl_->dispatcher;
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if (o0->hasContactResponse() && o1->hasContactResponse()) continue;
+        bool touching = false;
+        for (int j = 0; j < m->getNumContacts() && !touching; ++j)
+            touching = m->getContactPoint(j).getDistance() <= 0;
+        if (!touching) continue;
+        const Body* b0 = static_cast<const Body*>(o0->getUserPointer());
+        const Body* b1 = static_cast<const Body*>(o1->getUserPointer());
+        if (!b0 || !b1) continue;
+        if (b0->serial > b1->serial) std::swap(b0, b1);
+        scratch_.push_back({b0->serial, b1->serial, b0->id, b1->id});
+    }
+    std::sort(scratch_.begin(), scratch_.end());
+    scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
+
+    auto event = [this](TriggerEvent::Kind kind, const Pair& p) {
+        const Body* a = Find(p.a);
+        const Body* b = Find(p.b);
+        events_.push_back({kind, p.a, p.b, a ? a->userData : 0, b ? b->userData : 0});
+    };
+    // Exits, then enters; both walks go in pair order.
+    std::size_t i = 0, j = 0;
+    while (i < overlaps_.size()) {
+        if (j < scratch_.size() && scratch_[j] < overlaps_[i]) {
+            ++j;
+        } else if (j < scratch_.size() && scratch_[j] == overlaps_[i]) {
+            ++i, ++j;
+        } else {
+            event(TriggerEvent::Kind::Exit, overlaps_[i++]);
+        }
+    }
+    i = 0, j = 0;
+    while (j < scratch_.size()) {
+        if (i < overlaps_.size() && overlaps_[i] < scratch_[j]) {
+            ++i;
+        } else if (i < overlaps_.size() && overlaps_[i] == scratch_[j]) {
+            ++i, ++j;
+        } else {
+            event(TriggerEvent::Kind::Enter, scratch_[j++]);
+        }
+    }
+    overlaps_.swap(scratch_);
+}
+
+namespace {
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, bool triggers,
+                const btCollisionObject* skip)
+        : ClosestRayResultCallback(from, to), hitTriggers(triggers), ignore(skip) {
+        m_collisionFilterGroup = kGroupDynamic;
+        m_collisionFilterMask = kMaskAll;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return obj != ignore && (hitTriggers || obj->hasContactResponse());
+    }
+    bool hitTriggers;
+    const btCollisionObject* ignore;
+};
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* skip)
+        : ClosestConvexResultCallback(from, to), ignore(skip), direction((to - from)) {
+        m_collisionFilterGroup = kGroupDynamic;
+        m_collisionFilterMask = kMaskAll;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return obj != ignore && obj->hasContactResponse();
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                          r.m_hitNormalLocal;
+        if (n.dot(direction) > -1e-6f * direction.length()) return 1;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+    const btCollisionObject* ignore;
+    btVector3 direction;
+};
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(Vector3 from, Vector3 direction, float maxDistance, RayHit* hit,
+                           bool hitTriggers, BodyId ignore) const {
+    if (!(maxDistance > 0) || !Finite(from) || !Finite(direction)) return false;
+    Vector3 dir = direction.Normalized();
+    if (dir == Vector3{}) return false;
+    btVector3 a = ToBt(from), b = ToBt(from + dir * maxDistance);
+    const Body* skip = Find(ignore);
+    RayCallback cb(a, b, hitTriggers, skip ? skip->rb.get() : nullptr);
+    impl_->world.rayTest(a, b, cb);
+    if (!cb.hasHit()) return false;
+    if (hit) {
+        const Body* body = static_cast<const Body*>(cb.m_collisionObject->getUserPointer());
+        hit->body = body ? body->id : BodyId{};
+        hit->userData = body ? body->userData : 0;
+        hit->point = FromBt(cb.m_hitPointWorld);
+        hit->normal = FromBt(cb.m_hitNormalWorld.normalized());
+        hit->distance = cb.m_closestHitFraction * maxDistance;
+    }
+    return true;
+}
+
+namespace {
+std::unique_ptr<btConvexShape> MakeProbeCapsule(float radius, float height) {
+    float cylinder = height - 2.0f * radius;
+    if (cylinder <= 0) return std::make_unique<btSphereShape>(radius);
+    return std::make_unique<btCapsuleShape>(radius, cylinder);
+}
+}  // namespace
+
+bool PhysicsWorld::SweepCapsule(float radius, float height, Vector3 from, Vector3 to, BodyId ignore,
+                                SweepHit* hit) const {
+    if (!(radius > 0) || !Finite(from) || !Finite(to) || (to - from).SqrMagnitude() < 1e-12f)
+        return false;
+    auto shape = MakeProbeCapsule(radius, height);
+    const Body* skip = Find(ignore);
+    btTransform t0, t1;
+    t0.setIdentity();
+    t1.setIdentity();
+    t0.setOrigin(ToBt(from));
+    t1.setOrigin(ToBt(to));
+    SweepCallback cb(t0.getOrigin(), t1.getOrigin(), skip ? skip->rb.get() : nullptr);
+    impl_->world.convexSweepTest(shape.get(), t0, t1, cb, 0.0f);
+    if (!cb.hasHit()) return false;
+    if (hit) {
+        const Body* body = static_cast<const Body*>(cb.m_hitCollisionObject->getUserPointer());
+        hit->body = body ? body->id : BodyId{};
+        hit->point = FromBt(cb.m_hitPointWorld);
+        hit->normal = FromBt(cb.m_hitNormalWorld.normalized());
+        hit->fraction = cb.m_closestHitFraction;
+    }
+    return true;
+}
+
+int PhysicsWorld::CapsulePenetrations(float radius, float height, Vector3 center, BodyId ignore,
+                                      std::vector<Penetration>& out) const {
+    if (!(radius > 0) || !Finite(center)) return 0;
+    auto shape = MakeProbeCapsule(radius, height);
+    btCollisionObject probe;
+    probe.setCollisionShape(shape.get());
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(ToBt(center));
+    probe.setWorldTransform(t);
+    struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+        PenetrationCallback(const btCollisionObject* self, const btCollisionObject* skip,
+                            std::vector<Penetration>& sink)
+            : probe(self), ignore(skip), out(sink) {
+            m_collisionFilterGroup = kGroupDynamic;
+            m_collisionFilterMask = kMaskAll;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!ContactResultCallback::needsCollision(proxy)) return false;
+            auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return obj != ignore && obj->hasContactResponse();
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                                 const btCollisionObjectWrapper* w1, int, int) override {
+            float d = cp.getDistance();
+            if (d >= 0) return 0;
+            bool probeIsA = w0->getCollisionObject() == probe;
+            const btCollisionObject* other =
+                probeIsA ? w1->getCollisionObject() : w0->getCollisionObject();
+            Penetration p;
+            if (auto* body = static_cast<const Body*>(other->getUserPointer())) p.body = body->id;
+            p.normal = FromBt(probeIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB);
+            p.depth = -d;
+            out.push_back(p);
+            return 0;
+        }
+        const btCollisionObject* probe;
+        const btCollisionObject* ignore;
+        std::vector<Penetration>& out;
+    };
+    const Body* skip = Find(ignore);
+    std::size_t before = out.size();
+    PenetrationCallback cb(&probe, skip ? skip->rb.get() : nullptr, out);
+    impl_->world.contactTest(&probe, cb);
+    return static_cast<int>(out.size() - before);
+}
+
+}  // namespace engine

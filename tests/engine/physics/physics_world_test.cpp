@@ -1,0 +1,346 @@
+#include "engine/physics/physics_world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+BodyDesc Static(ShapeDesc shape, Vector3 at, std::uint64_t user = 0, bool trigger = false) {
+    BodyDesc d;
+    d.shape = std::move(shape);
+    d.position = at;
+    d.userData = user;
+    d.isTrigger = trigger;
+    return d;
+}
+
+// Events as text, "enter 1 2", so a failure shows the whole sequence.
+std::vector<std::string> Describe(const std::vector<TriggerEvent>& events) {
+    std::vector<std::string> out;
+    for (const auto& e : events)
+        out.push_back(std::string(e.kind == TriggerEvent::Kind::Enter ? "enter " : "exit ") +
+                      std::to_string(e.userDataA) + " " + std::to_string(e.userDataB));
+    return out;
+}
+
+using Events = std::vector<std::string>;
+
+struct TriggerCase {
+    const char* name;
+    ShapeDesc trigger;
+    ShapeDesc visitor;
+    float inside;   // visitor x while overlapping
+    float outside;  // visitor x while apart
+};
+
+class TriggerShapes : public ::testing::TestWithParam<TriggerCase> {};
+
+// A static trigger and a collider moved by hand, as a pickup and a walking character: one enter
+// when it arrives, nothing while it stays, one exit when it leaves.
+TEST_P(TriggerShapes, EnterOnceStayQuietExitOnce) {
+    const TriggerCase& c = GetParam();
+    PhysicsWorld world;
+    world.CreateBody(Static(c.trigger, {0, 0, 0}, 1, true));
+    BodyId visitor = world.CreateBody(Static(c.visitor, {c.outside, 0, 0}, 2));
+
+    world.Step(kDt);
+    EXPECT_TRUE(world.Events().empty());
+
+    world.SetPose(visitor, {c.inside, 0, 0}, {});
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"enter 1 2"}));
+    for (int i = 0; i < 5; ++i) {
+        world.Step(kDt);
+        EXPECT_TRUE(world.Events().empty()) << "step " << i;
+    }
+    world.SetPose(visitor, {c.outside, 0, 0}, {});
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"exit 1 2"}));
+    world.Step(kDt);
+    EXPECT_TRUE(world.Events().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TriggerShapes,
+    ::testing::Values(TriggerCase{"SphereTriggerBox", ShapeDesc::Sphere(1.0f),
+                                  ShapeDesc::Box({1, 1, 1}), 1.2f, 1.7f},
+                      TriggerCase{"BoxTriggerSphere", ShapeDesc::Box({2, 2, 2}),
+                                  ShapeDesc::Sphere(0.5f), 1.4f, 1.6f},
+                      TriggerCase{"BoxTriggerCapsule", ShapeDesc::Box({2, 2, 2}),
+                                  ShapeDesc::Capsule(0.5f, 2.0f), 1.3f, 1.7f},
+                      TriggerCase{"SphereTriggerHull", ShapeDesc::Sphere(1.0f),
+                                  ShapeDesc::Hull({{-0.5f, -0.5f, -0.5f},
+                                                   {0.5f, -0.5f, -0.5f},
+                                                   {0, -0.5f, 0.5f},
+                                                   {0, 0.5f, 0}}),
+                                  1.0f, 1.7f},
+                      TriggerCase{"OffsetCentre", ShapeDesc::Sphere(1.0f, {5, 0, 0}),
+                                  ShapeDesc::Sphere(0.5f), 5.0f, 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The gun's range: a sphere trigger of radius 0 sees nothing; grown to 50 it takes in a target
+// 30 away; shrunk back it lets it go with an exit.
+TEST(PhysicsWorldTriggers, RadiusChangeBringsInAndLetsGo) {
+    PhysicsWorld world;
+    BodyId gun = world.CreateBody(Static(ShapeDesc::Sphere(0.0f), {}, 1, true));
+    world.CreateBody(Static(ShapeDesc::Box({4, 4, 4}), {30, 0, 0}, 2));
+    EXPECT_EQ(world.GetShapeCheck(gun), ShapeCheck::Empty);
+    world.Step(kDt);
+    EXPECT_TRUE(world.Events().empty());
+
+    EXPECT_EQ(world.SetShape(gun, ShapeDesc::Sphere(50.0f)), ShapeCheck::Ok);
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"enter 1 2"}));
+    world.Step(kDt);
+    EXPECT_TRUE(world.Events().empty());
+
+    world.SetShape(gun, ShapeDesc::Sphere(0.0f));
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"exit 1 2"}));
+}
+
+// Switched off inside: the pair is forgotten without an exit, and switched back on it is a new
+// enter. Destroyed inside: no exit either, and the survivor can meet others afterwards.
+TEST(PhysicsWorldTriggers, DisabledOrDestroyedInsideGivesNoExit) {
+    PhysicsWorld world;
+    BodyId zone = world.CreateBody(Static(ShapeDesc::Box({4, 4, 4}), {}, 1, true));
+    BodyId a = world.CreateBody(Static(ShapeDesc::Sphere(0.5f), {0, 0, 0}, 2));
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"enter 1 2"}));
+
+    world.SetEnabled(a, false);
+    world.Step(kDt);
+    EXPECT_TRUE(world.Events().empty());
+    world.Step(kDt);
+    EXPECT_TRUE(world.Events().empty());
+    world.SetEnabled(a, true);
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"enter 1 2"}));
+
+    // The trigger itself switched off and on while the visitor stays.
+    world.SetEnabled(zone, false);
+    world.Step(kDt);
+    EXPECT_TRUE(world.Events().empty());
+    world.SetEnabled(zone, true);
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"enter 1 2"}));
+
+    world.DestroyBody(a);
+    world.Step(kDt);
+    EXPECT_TRUE(world.Events().empty());
+    EXPECT_FALSE(world.Exists(a));
+
+    BodyId b = world.CreateBody(Static(ShapeDesc::Sphere(0.5f), {0, 0, 0}, 3));
+    EXPECT_EQ(b.index, a.index) << "the freed slot is reused";
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"enter 1 3"}));
+    world.SetPose(a, {100, 0, 0}, {});  // a stale handle does nothing to the new body
+    world.Step(kDt);
+    EXPECT_TRUE(world.Events().empty());
+}
+
+// Many pairs beginning in one step come out exits first, then enters, each in creation order
+// of the pair, however the bodies are laid out in space; and two runs agree.
+TEST(PhysicsWorldTriggers, EventOrderFollowsCreationNotSpace) {
+    auto run = [] {
+        PhysicsWorld world;
+        std::vector<BodyId> bodies;
+        // Created 1..6 along a line in reverse, so space order is the opposite of creation.
+        for (int i = 0; i < 6; ++i) {
+            bool trigger = i % 2 == 0;
+            bodies.push_back(world.CreateBody(
+                Static(trigger ? ShapeDesc::Sphere(1.0f) : ShapeDesc::Box({1, 1, 1}),
+                       {100.0f - 10.0f * i, 0, 0}, static_cast<std::uint64_t>(i + 1), trigger)));
+        }
+        world.Step(kDt);
+        // Everyone to the origin at once.
+        for (BodyId b : bodies) world.SetPose(b, {}, {});
+        world.Step(kDt);
+        Events all = Describe(world.Events());
+        // Bodies 2 and 5 leave; body 4 moves away too.
+        world.SetPose(bodies[1], {500, 0, 0}, {});
+        world.SetPose(bodies[4], {600, 0, 0}, {});
+        world.SetPose(bodies[3], {700, 0, 0}, {});
+        world.Step(kDt);
+        Events after = Describe(world.Events());
+        all.insert(all.end(), after.begin(), after.end());
+        return all;
+    };
+    Events first = run();
+    // Pairs need a trigger: 1,3,5 are triggers. Trigger-trigger pairs count too.
+    Events expected = {"enter 1 2", "enter 1 3", "enter 1 4", "enter 1 5", "enter 1 6", "enter 2 3",
+                       "enter 2 5", "enter 3 4", "enter 3 5", "enter 3 6", "enter 4 5", "enter 5 6",
+                       // after the move: exits only, in pair order
+                       "exit 1 2", "exit 1 4", "exit 1 5", "exit 2 3", "exit 2 5", "exit 3 4",
+                       "exit 3 5", "exit 4 5", "exit 5 6"};
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(run(), first);
+}
+
+TEST(PhysicsWorldTriggers, ZeroLengthStepHoldsEverything) {
+    PhysicsWorld world;
+    world.CreateBody(Static(ShapeDesc::Box({2, 2, 2}), {}, 1, true));
+    BodyDesc ball = Static(ShapeDesc::Sphere(0.5f), {0, 0, 0}, 2);
+    ball.type = BodyType::Dynamic;
+    BodyId b = world.CreateBody(ball);
+    world.AddImpulse(b, {5, 0, 0});
+    for (int i = 0; i < 10; ++i) {
+        world.Step(0.0f);
+        EXPECT_TRUE(world.Events().empty());
+    }
+    EXPECT_EQ(world.Position(b), (Vector3{0, 0, 0}));
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"enter 1 2"}));
+    EXPECT_GT(world.Position(b).x, 0.0f);
+}
+
+// A dynamic body falls through a trigger (no push either way), and lands on solid ground.
+TEST(PhysicsWorldBodies, DynamicBodyFallsThroughTriggerOntoGround) {
+    PhysicsWorld world;
+    world.CreateBody(Static(ShapeDesc::Box({20, 1, 20}), {0, -0.5f, 0}, 1));
+    world.CreateBody(Static(ShapeDesc::Box({4, 1, 4}), {0, 3, 0}, 2, true));
+    BodyDesc ball = Static(ShapeDesc::Sphere(0.5f), {0, 6, 0}, 3);
+    ball.type = BodyType::Dynamic;
+    BodyId b = world.CreateBody(ball);
+    Events seen;
+    for (int i = 0; i < 180; ++i) {
+        world.Step(kDt);
+        for (auto& e : Describe(world.Events())) seen.push_back(e);
+    }
+    EXPECT_EQ(seen, (Events{"enter 2 3", "exit 2 3"}));
+    EXPECT_NEAR(world.Position(b).y, 0.5f, 0.05f);
+}
+
+TEST(PhysicsWorldBodies, ImpulseInWorldAxesMovesBody) {
+    PhysicsWorld world;
+    BodyDesc d = Static(ShapeDesc::Box({1, 1, 1}), {});
+    d.type = BodyType::Dynamic;
+    d.mass = 2.0f;
+    d.useGravity = false;
+    // Turned, so a local-axis impulse would go elsewhere.
+    d.rotation = Quaternion::Euler(0, 90, 0);
+    BodyId b = world.CreateBody(d);
+    world.AddImpulse(b, {4, 0, 0});
+    EXPECT_NEAR(world.LinearVelocity(b).x, 2.0f, 1e-4f);
+    for (int i = 0; i < 60; ++i) world.Step(kDt);
+    Vector3 p = world.Position(b);
+    EXPECT_NEAR(p.x, 2.0f, 0.05f);
+    EXPECT_NEAR(p.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(p.z, 0.0f, 1e-3f);
+
+    // Impulses on static and kinematic bodies are ignored.
+    BodyId s = world.CreateBody(Static(ShapeDesc::Box({1, 1, 1}), {10, 0, 0}));
+    world.AddImpulse(s, {100, 0, 0});
+    world.Step(kDt);
+    EXPECT_EQ(world.Position(s), (Vector3{10, 0, 0}));
+}
+
+TEST(PhysicsWorldBodies, KinematicHoldsThenFallsOnceDynamic) {
+    PhysicsWorld world;
+    BodyDesc d = Static(ShapeDesc::Sphere(0.5f), {0, 10, 0});
+    d.type = BodyType::Kinematic;
+    BodyId b = world.CreateBody(d);
+    for (int i = 0; i < 30; ++i) world.Step(kDt);
+    EXPECT_EQ(world.Position(b), (Vector3{0, 10, 0}));
+
+    world.SetType(b, BodyType::Dynamic);
+    for (int i = 0; i < 30; ++i) world.Step(kDt);
+    // Half a second of free fall: 1.2 units.
+    EXPECT_NEAR(world.Position(b).y, 10.0f - 0.5f * 9.81f * 0.25f, 0.1f);
+
+    world.SetType(b, BodyType::Kinematic);
+    float y = world.Position(b).y;
+    for (int i = 0; i < 30; ++i) world.Step(kDt);
+    EXPECT_EQ(world.Position(b).y, y);
+}
+
+TEST(PhysicsWorldBodies, GravityCanBeTurnedOffPerBody) {
+    PhysicsWorld world;
+    BodyDesc d = Static(ShapeDesc::Sphere(0.5f), {0, 10, 0});
+    d.type = BodyType::Dynamic;
+    d.useGravity = false;
+    BodyId floating = world.CreateBody(d);
+    d.useGravity = true;
+    d.position = {5, 10, 0};
+    BodyId falling = world.CreateBody(d);
+    for (int i = 0; i < 30; ++i) world.Step(kDt);
+    EXPECT_NEAR(world.Position(floating).y, 10.0f, 1e-4f);
+    EXPECT_LT(world.Position(falling).y, 9.0f);
+    world.SetUseGravity(floating, true);
+    for (int i = 0; i < 30; ++i) world.Step(kDt);
+    EXPECT_LT(world.Position(floating).y, 9.0f);
+}
+
+TEST(PhysicsWorldShapes, CheckShapeSortsGoodEmptyAndBad) {
+    struct Case {
+        ShapeDesc shape;
+        ShapeCheck expected;
+    };
+    const float nan = std::nanf("");
+    std::vector<Case> cases = {
+        {ShapeDesc::Box({1, 2, 3}), ShapeCheck::Ok},
+        {ShapeDesc::Box({1, 0, 3}), ShapeCheck::Invalid},
+        {ShapeDesc::Box({1, -2, 3}), ShapeCheck::Invalid},
+        {ShapeDesc::Box({nan, 1, 1}), ShapeCheck::Invalid},
+        {ShapeDesc::Sphere(0.0f), ShapeCheck::Empty},
+        {ShapeDesc::Sphere(-1.0f), ShapeCheck::Invalid},
+        {ShapeDesc::Sphere(1.0f, {nan, 0, 0}), ShapeCheck::Invalid},
+        {ShapeDesc::Capsule(0.5f, 0.5f), ShapeCheck::Ok},  // shorter than wide: a sphere
+        {ShapeDesc::Capsule(0.5f, -1.0f), ShapeCheck::Invalid},
+        {ShapeDesc::Capsule(0.5f, 2.0f, 3), ShapeCheck::Invalid},
+        {ShapeDesc::Hull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), ShapeCheck::Ok},
+        {ShapeDesc::Hull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}), ShapeCheck::Invalid},
+        {ShapeDesc::Hull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), ShapeCheck::Invalid},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::string reason;
+        EXPECT_EQ(CheckShape(cases[i].shape, &reason), cases[i].expected) << "case " << i;
+        if (cases[i].expected == ShapeCheck::Invalid) {
+            EXPECT_FALSE(reason.empty()) << "case " << i;
+        }
+    }
+}
+
+// A body with a bad size stays out of the world until it gets a good one; it never crashes a
+// step and never collides meanwhile.
+TEST(PhysicsWorldShapes, BadShapeStaysOutUntilFixed) {
+    PhysicsWorld world;
+    world.CreateBody(Static(ShapeDesc::Box({2, 2, 2}), {}, 1, true));
+    BodyId bad = world.CreateBody(Static(ShapeDesc::Box({-1, 1, 1}), {}, 2));
+    EXPECT_TRUE(world.Exists(bad));
+    EXPECT_FALSE(world.InSimulation(bad));
+    world.Step(kDt);
+    EXPECT_TRUE(world.Events().empty());
+    EXPECT_EQ(world.SetShape(bad, ShapeDesc::Box({1, 1, 1})), ShapeCheck::Ok);
+    EXPECT_TRUE(world.InSimulation(bad));
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"enter 1 2"}));
+    // Broken again while inside: its pairs end with an exit, as a shrinking trigger's do.
+    world.SetShape(bad, ShapeDesc::Box({0, 1, 1}));
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"exit 1 2"}));
+}
+
+TEST(PhysicsWorldQueries, RaycastHitsSolidsAndSkipsTriggers) {
+    PhysicsWorld world;
+    world.CreateBody(Static(ShapeDesc::Box({2, 2, 2}), {5, 0, 0}, 1, true));
+    world.CreateBody(Static(ShapeDesc::Box({2, 2, 2}), {10, 0, 0}, 2));
+    RayHit hit;
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {1, 0, 0}, 100, &hit));
+    EXPECT_EQ(hit.userData, 2u);
+    EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {1, 0, 0}, 100, &hit, true));
+    EXPECT_EQ(hit.userData, 1u);
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {1, 0, 0}, 8.5f, &hit));
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, 100, &hit));
+}
+
+}  // namespace
+}  // namespace engine
