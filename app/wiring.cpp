@@ -53,6 +53,16 @@ bool LoadFirstScene(const RunOptions& options) {
         BuildDemoScene();
         return true;
     }
+    // The scene with build index 0 starts the game. Scenes the build does not ship yet are
+    // passed over, with a warning, for the first one that is there.
+    const int count = engine::SceneManager::sceneCountInBuildSettings();
+    for (int i = 0; i < count; ++i) {
+        const std::string name = engine::SceneManager::SceneNameAt(i);
+        if (std::filesystem::exists(std::filesystem::path(options.scenesDir) / (name + ".json"), ec))
+            return engine::SceneManager::LoadScene(i);
+        engine::Log::Warning("First scene: " + name + " is not in " + options.scenesDir +
+                             "; trying the next in the index");
+    }
     return engine::SceneManager::LoadScene(0);
 }
 
