@@ -111,6 +111,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         "play", "Play the game in a window (runs headless where no window can be opened)");
     AddRunOptions(*run, o, platform);
     AddRunOptions(*play, o, platform);
+    play->add_option("--screenshot", o.screenshot,
+                     "When the run ends, write the last frame drawn to FILE as a PNG")
+        ->type_name("FILE");
 
     std::ostringstream out;
     std::ostringstream err;

@@ -41,6 +41,7 @@ struct RunOptions {
     engine::RuntimePlatform platform = engine::RuntimePlatform::Desktop;
     std::vector<std::string> adSettings;  // each --ads KEY=VALUE, in order
     bool autoplay = false;
+    std::string screenshot;  // --screenshot (play): PNG of the last frame drawn
 
     double fixedStep() const { return 1.0 / fps; }
     // A run with no window stops at --max-time, or at the default when none was given.

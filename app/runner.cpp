@@ -5,8 +5,11 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/cli.h"
+#include "app/window/game_window.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/services/application.h"
@@ -61,10 +64,9 @@ std::string SecondsText(double seconds) {
     return buf;
 }
 
-}  // namespace
-
-int RunHeadless(const RunOptions& options, const std::vector<InputAction>& script,
-                const RunHooks& hooks) {
+// One session: set-up, the first scene, then the frames, in a window when `windowed`.
+int RunSession(const RunOptions& options, const std::vector<InputAction>& script,
+               const RunHooks& hooks, bool windowed) {
     using engine::Log;
     RunEnvironment environment(options);
     environment.AddSink(std::make_shared<engine::ConsoleSink>(
@@ -82,12 +84,23 @@ int RunHeadless(const RunOptions& options, const std::vector<InputAction>& scrip
     // The engine goes before the sinks, so what its objects log while they are destroyed is
     // still written.
     engine::Engine engine(engine::EngineConfig{options.fixedStep(), options.seed});
-    if (options.command == Command::Play)
-        Log::Warning("play: no window can be opened in this build; running headless");
-    const double maxTime = options.EffectiveMaxTime();
+    // After the engine, so the window and what it holds go first.
+    std::unique_ptr<window::GameWindow> gameWindow;
+    if (windowed) {
+        std::string whyNot;
+        gameWindow = window::GameWindow::Open("Triform", &whyNot);
+        if (!gameWindow)
+            Log::Warning("play: no window can be opened (" + whyNot + "); running headless");
+    }
+    if (!gameWindow && !options.screenshot.empty())
+        Log::Warning("--screenshot: there is no window to take it from; none is written");
+    // A window stays open as long as the player likes; a headless run always ends.
+    const std::optional<double> maxTime =
+        gameWindow ? options.maxTime : std::optional<double>(options.EffectiveMaxTime());
     Log::Info("Run: seed " + std::to_string(options.seed) + ", " + std::to_string(options.fps) +
               " frames a second, platform " + engine::Application::PlatformName(options.platform) +
-              ", max time " + SecondsText(maxTime) + " s");
+              ", max time " + (maxTime ? SecondsText(*maxTime) + " s" : std::string("none")) +
+              (gameWindow ? ", in a window" : ""));
 
     if (hooks.registerTypes) hooks.registerTypes();
     // The ad service is configured on every run: ads.json in the data folder may set it too.
@@ -109,16 +122,46 @@ int RunHeadless(const RunOptions& options, const std::vector<InputAction>& scrip
     }
 
     InputScriptPlayer player(script);
-    while (!engine.quitRequested() && engine.unscaledTime() + kTimeSlack < maxTime) {
-        player.QueueDue(engine.unscaledTime() + engine.fixedStep());
-        engine.Step();
+    auto queueScript = [&] { player.QueueDue(engine.unscaledTime() + engine.fixedStep()); };
+    bool closed = false;
+    if (gameWindow) {
+        closed = gameWindow->Run(engine, window::PlaySettings{options.fixedStep(), maxTime},
+                                 queueScript) == window::PlayEnd::WindowClosed;
+    } else {
+        while (!engine.quitRequested() && engine.unscaledTime() + kTimeSlack < *maxTime) {
+            queueScript();
+            engine.Step();
+        }
     }
-    if (engine.quitRequested())
-        Log::Info("Run ended: quit at frame " + std::to_string(engine.frameCount()));
+    const std::string frame = std::to_string(engine.frameCount());
+    if (closed)
+        Log::Info("Run ended: window closed at frame " + frame);
+    else if (engine.quitRequested())
+        Log::Info("Run ended: quit at frame " + frame);
     else
-        Log::Info("Run ended: max time " + SecondsText(maxTime) + " s at frame " +
-                  std::to_string(engine.frameCount()));
+        Log::Info("Run ended: max time " + SecondsText(*maxTime) + " s at frame " + frame);
+
+    if (gameWindow && !options.screenshot.empty()) {
+        const std::string error = gameWindow->Screenshot(options.screenshot);
+        if (!error.empty()) {
+            Log::Error("Could not write the screenshot " + error);
+            return kExitEngineFailure;
+        }
+        Log::Info("Screenshot written to " + options.screenshot);
+    }
     return kExitOk;
+}
+
+}  // namespace
+
+int RunHeadless(const RunOptions& options, const std::vector<InputAction>& script,
+                const RunHooks& hooks) {
+    return RunSession(options, script, hooks, false);
+}
+
+int RunPlay(const RunOptions& options, const std::vector<InputAction>& script,
+            const RunHooks& hooks) {
+    return RunSession(options, script, hooks, !options.headless);
 }
 
 int Main(int argc, const char* const* argv) {
@@ -137,6 +180,8 @@ int Main(int argc, const char* const* argv) {
         actions = std::move(script.actions);
     }
     try {
+        if (cl.options.command == Command::Play)
+            return RunPlay(cl.options, actions, DefaultRunHooks());
         return RunHeadless(cl.options, actions, DefaultRunHooks());
     } catch (const std::exception& e) {
         // Game code does not throw; this is the engine or a library giving up.

@@ -34,6 +34,12 @@ RunHooks DefaultRunHooks();
 int RunHeadless(const RunOptions& options, const std::vector<InputAction>& script,
                 const RunHooks& hooks);
 
+// `triform play`: the same session in a window (app/window), stepped in real time and ending
+// when the game quits, the window closes or --max-time is reached. Where no window can be
+// opened it says why and runs headless instead; so does `play --headless`, without a word.
+int RunPlay(const RunOptions& options, const std::vector<InputAction>& script,
+            const RunHooks& hooks);
+
 // The whole program: command line, input script, run. What main() calls.
 int Main(int argc, const char* const* argv);
 

@@ -13,6 +13,8 @@
 #include "engine/nav/nav_system.h"
 #include "engine/packages/ads_sdk/ad_sdk.h"
 #include "engine/packages/ads_sdk/ad_settings.h"
+#include "engine/packages/camera/camera_rigs.h"
+#include "engine/packages/movement/movement.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene_manager.h"
@@ -31,6 +33,8 @@ void RegisterAllTypes() {
     engine::RegisterRenderTypes();
     engine::RegisterPhysicsTypes();
     engine::RegisterNavTypes();
+    engine::RegisterCameraRigTypes();
+    engine::RegisterMovementTypes();
     RegisterAdsTypes();
     RegisterGameTypes();
     RegisterDemoTypes();

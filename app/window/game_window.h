@@ -1,0 +1,52 @@
+#pragma once
+// The window of `triform play`: an SDL2 window with an OpenGL 2 context that steps the engine
+// in real time and draws every frame, and turns the keyboard and mouse into engine input.
+//
+// Each pass of the loop: window events become input (keys by engine name, the direction keys
+// also as the "Horizontal"/"Vertical" axes, a click on a button as a click on its object path,
+// a click on an ad straight to the ad SDK); the real time since the last pass decides how many
+// fixed frames run (at most kMaxStepsPerDraw); before each Engine::Step the feed hands that
+// frame its input and `beforeStep` runs (the input script); then the 3D view, the UI and the ads
+// are drawn from what the engine shows.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace app::window {
+
+constexpr int kMaxStepsPerDraw = 4;
+
+struct PlaySettings {
+    double fixedStep = 1.0 / 60.0;
+    std::optional<double> maxTime;  // unscaled seconds; none: until quit or the window closes
+};
+
+enum class PlayEnd { Quit, WindowClosed, MaxTime };
+
+class GameWindow {
+  public:
+    // Opens the window, or gives nullptr and the reason where none can be opened (no display,
+    // SDL cannot start its video, no OpenGL context).
+    static std::unique_ptr<GameWindow> Open(const std::string& title, std::string* whyNot);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    PlayEnd Run(engine::Engine& engine, const PlaySettings& settings,
+                const std::function<void()>& beforeStep);
+
+    // Draws what the engine shows now and writes it as a PNG; an empty string on success,
+    // otherwise what went wrong.
+    std::string Screenshot(const std::string& path);
+
+  private:
+    struct State;
+    explicit GameWindow(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace app::window

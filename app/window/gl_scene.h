@@ -1,0 +1,34 @@
+#pragma once
+// Draws a SceneFrame with OpenGL 2 (fixed function, client arrays). Keeps one GL texture per
+// engine texture, built from its pattern, and rebuilds it when the pattern or its colours
+// change. Needs the window's GL context to be current for its whole life.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/window/scene_view.h"
+
+namespace app::window {
+
+class GlScene {
+  public:
+    GlScene() = default;
+    ~GlScene();
+    GlScene(const GlScene&) = delete;
+    GlScene& operator=(const GlScene&) = delete;
+
+    // Clears the framebuffer (width x height pixels) and draws the frame.
+    void Draw(const SceneFrame& frame, int width, int height);
+
+  private:
+    struct CachedTexture {
+        std::weak_ptr<engine::Texture> source;
+        std::vector<float> signature;
+        unsigned id = 0;
+    };
+    unsigned TextureFor(const std::shared_ptr<engine::Texture>& texture);
+    std::map<const engine::Texture*, CachedTexture> textures_;
+};
+
+}  // namespace app::window

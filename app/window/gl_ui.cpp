@@ -1,0 +1,219 @@
+#include "app/window/gl_ui.h"
+
+#include <SDL_opengl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace app::window {
+namespace {
+
+// Glyphs are rasterised this large and scaled down to each text's size.
+constexpr float kFontPixels = 48.0f;
+
+ImU32 ToImColor(engine::Color c, float dim = 1.0f) {
+    auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return IM_COL32(byte(c.r * dim), byte(c.g * dim), byte(c.b * dim), byte(c.a));
+}
+
+ImVec2 Min(const PixelRect& r) {
+    return {r.x0, r.y0};
+}
+ImVec2 Max(const PixelRect& r) {
+    return {r.x1, r.y1};
+}
+
+}  // namespace
+
+GlUi::GlUi(const std::string& fontFile) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.BackendRendererName = "triform_gl2";
+    std::error_code ec;
+    if (!fontFile.empty() && std::filesystem::is_regular_file(fontFile, ec))
+        font_ = io.Fonts->AddFontFromFileTTF(fontFile.c_str(), kFontPixels);
+    if (!font_) {
+        ImFontConfig config;
+        config.SizePixels = 13.0f;
+        font_ = io.Fonts->AddFontDefault(&config);
+    }
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGenTextures(1, &fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_)));
+}
+
+GlUi::~GlUi() {
+    glDeleteTextures(1, &fontTexture_);
+    ImGui::DestroyContext();
+}
+
+void GlUi::DrawText(ImDrawList& list, const std::string& text, const PixelRect& rect, float pixels,
+                    unsigned color) {
+    // Centred in the rect, line by line, wrapped at its width.
+    const float scale = pixels / font_->FontSize;
+    const float wrap = std::max(rect.width(), pixels);
+    struct Line {
+        const char* begin;
+        const char* end;
+        float width;
+    };
+    std::vector<Line> lines;
+    const char* s = text.data();
+    const char* end = s + text.size();
+    while (s < end) {
+        const char* newline = std::find(s, end, '\n');
+        const char* lineEnd = font_->CalcWordWrapPositionA(scale, s, newline, wrap);
+        if (lineEnd == s) lineEnd = std::min(newline, s + 1);  // one glyph wider than the rect
+        const float width = font_->CalcTextSizeA(pixels, FLT_MAX, 0.0f, s, lineEnd).x;
+        lines.push_back({s, lineEnd, width});
+        s = lineEnd;
+        while (s < newline && *s == ' ') ++s;  // the spaces a wrap broke at
+        if (s == newline && newline < end) ++s;
+    }
+    if (text.empty() || text.back() == '\n') lines.push_back({end, end, 0.0f});
+    const float lineHeight = pixels * 1.15f;
+    float y = rect.y0 + (rect.height() - lineHeight * static_cast<float>(lines.size())) / 2 +
+              (lineHeight - pixels) / 2;
+    for (const Line& line : lines) {
+        const float x = rect.x0 + (rect.width() - line.width) / 2;
+        list.AddText(font_, pixels, {x, y}, color, line.begin, line.end);
+        y += lineHeight;
+    }
+}
+
+void GlUi::DrawElement(ImDrawList& list, const UiElement& e, bool hovered) {
+    const float dim = e.isButton && !e.pressable ? 0.55f : (hovered ? 1.12f : 1.0f);
+    if (e.hasImage) {
+        PixelRect r = e.rect;
+        r.x1 = r.x0 + r.width() * e.fill;
+        if (r.width() > 0) list.AddRectFilled(Min(r), Max(r), ToImColor(e.imageColor, dim));
+    } else if (e.isButton) {
+        // A button with no picture of its own still shows where it is.
+        list.AddRectFilled(Min(e.rect), Max(e.rect), ToImColor({0.85f, 0.85f, 0.85f, 1}, dim),
+                           4.0f);
+    }
+    if (e.isButton && hovered && e.pressable)
+        list.AddRect(Min(e.rect), Max(e.rect), IM_COL32(255, 255, 255, 200), 0.0f, 0, 2.0f);
+    if (e.hasSlider) {
+        const float h = std::max(e.rect.height() * 0.35f, 2.0f);
+        const float cy = (e.rect.y0 + e.rect.y1) / 2;
+        const ImVec2 a{e.rect.x0, cy - h / 2}, b{e.rect.x1, cy + h / 2};
+        list.AddRectFilled(a, b, IM_COL32(40, 40, 48, 220), h / 2);
+        const float x = e.rect.x0 + e.rect.width() * e.sliderValue;
+        if (x > a.x) list.AddRectFilled(a, {x, b.y}, IM_COL32(90, 200, 110, 255), h / 2);
+        list.AddCircleFilled({x, cy}, h * 0.9f, IM_COL32(235, 235, 235, 255));
+    }
+    if (e.hasText && !e.text.empty())
+        DrawText(list, e.text, e.rect, e.fontPixels, ToImColor(e.textColor, e.isButton ? dim : 1));
+}
+
+void GlUi::DrawAds(ImDrawList& list, const AdOverlay& ads, float scale) {
+    for (const AdBanner& b : ads.banners) {
+        list.AddRectFilled(Min(b.rect), Max(b.rect), IM_COL32(250, 214, 72, 255));
+        list.AddRect(Min(b.rect), Max(b.rect), IM_COL32(120, 90, 0, 255), 0.0f, 0, 2.0f);
+        // Unit ids are long; their first digits tell banners apart well enough.
+        DrawText(list, "Banner ad " + b.adUnitId.substr(0, 8), b.rect, 20 * scale,
+                 IM_COL32(40, 30, 0, 255));
+    }
+    if (!ads.covering) return;
+    // An ad hides the game; the consent dialog lets it show through a little.
+    list.AddRectFilled(Min(ads.panel), Max(ads.panel),
+                       ads.dialog ? IM_COL32(18, 22, 40, 235) : IM_COL32(18, 22, 40, 255));
+    const float h = ads.panel.height();
+    PixelRect title{ads.panel.x0, ads.panel.y0 + h * 0.25f, ads.panel.x1, ads.panel.y0 + h * 0.4f};
+    DrawText(list, ads.title, title, 40 * scale, IM_COL32(255, 255, 255, 255));
+    if (!ads.detail.empty()) {
+        PixelRect detail{title.x0, title.y1, title.x1, title.y1 + h * 0.08f};
+        DrawText(list, ads.detail, detail, 22 * scale, IM_COL32(170, 180, 210, 255));
+    }
+    for (const AdButton& b : ads.buttons) {
+        list.AddRectFilled(Min(b.rect), Max(b.rect), IM_COL32(230, 230, 235, 255), 6.0f * scale);
+        DrawText(list, b.label, b.rect, 26 * scale, IM_COL32(20, 20, 30, 255));
+    }
+}
+
+void GlUi::Draw(const UiFrame& frame) {
+    ImGuiIO& io = ImGui::GetIO();
+    const float w = static_cast<float>(std::max(frame.windowWidth, 1));
+    const float h = static_cast<float>(std::max(frame.windowHeight, 1));
+    io.DisplaySize = {w, h};
+    io.DisplayFramebufferScale = {static_cast<float>(frame.pixelWidth) / w,
+                                  static_cast<float>(frame.pixelHeight) / h};
+    io.DeltaTime = frame.seconds > 0 ? frame.seconds : 1.0f / 60.0f;
+    ImGui::NewFrame();
+    ImDrawList& list = *ImGui::GetBackgroundDrawList();
+    if (frame.elements)
+        for (const UiElement& e : *frame.elements)
+            DrawElement(list, e, e.isButton && frame.hovered && *frame.hovered == e.path);
+    if (frame.ads) DrawAds(list, *frame.ads, UiScreen::ForWindow(w, h).scale);
+    ImGui::Render();
+    Render(*ImGui::GetDrawData(), frame.pixelWidth, frame.pixelHeight);
+}
+
+void GlUi::Render(ImDrawData& data, int pixelWidth, int pixelHeight) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return;
+    glViewport(0, 0, pixelWidth, pixelHeight);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const ImVec2 origin = data.DisplayPos, size = data.DisplaySize;
+    glOrtho(origin.x, origin.x + size.x, origin.y + size.y, origin.y, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    const ImVec2 fbScale = data.FramebufferScale;
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList* list = data.CmdLists[n];
+        const ImDrawVert* vertices = list->VtxBuffer.Data;
+        const ImDrawIdx* indices = list->IdxBuffer.Data;
+        glVertexPointer(2, GL_FLOAT, sizeof(ImDrawVert), &vertices->pos);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(ImDrawVert), &vertices->uv);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ImDrawVert), &vertices->col);
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback) continue;  // none are added
+            const float x0 = (cmd.ClipRect.x - origin.x) * fbScale.x;
+            const float y0 = (cmd.ClipRect.y - origin.y) * fbScale.y;
+            const float x1 = (cmd.ClipRect.z - origin.x) * fbScale.x;
+            const float y1 = (cmd.ClipRect.w - origin.y) * fbScale.y;
+            if (x1 <= x0 || y1 <= y0) continue;
+            glScissor(static_cast<GLint>(x0), static_cast<GLint>(pixelHeight - y1),
+                      static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
+            glBindTexture(GL_TEXTURE_2D,
+                          static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                           indices + cmd.IdxOffset);
+        }
+    }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_TEXTURE_2D);
+}
+
+}  // namespace app::window

@@ -1,0 +1,51 @@
+#pragma once
+// Draws the on-screen UI and the ads over the 3D view with Dear ImGui's draw lists, rendered
+// by a small OpenGL 2 renderer of our own (ImGui's library ships its core only). ImGui's
+// widgets are not used: the game's UI is laid out by the engine and only painted here, and
+// clicks are decided by ClickTarget / AdClickAt. Needs the window's GL context to be current.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/window/ad_overlay.h"
+#include "app/window/ui_view.h"
+
+struct ImDrawData;
+struct ImDrawList;
+struct ImFont;
+
+namespace app::window {
+
+struct UiFrame {
+    int windowWidth = 0, windowHeight = 0;  // in window coordinates, as the UI is laid out
+    int pixelWidth = 0, pixelHeight = 0;    // the framebuffer's
+    float seconds = 1.0f / 60.0f;           // since the last frame
+    const std::vector<UiElement>* elements = nullptr;
+    const AdOverlay* ads = nullptr;
+    std::optional<std::string> hovered;  // the button under the mouse
+    bool adHovered = false;              // the mouse is over an ad button or banner
+};
+
+class GlUi {
+  public:
+    // `fontFile` is a TrueType font to use if it can be read; ImGui's own font otherwise.
+    explicit GlUi(const std::string& fontFile);
+    ~GlUi();
+    GlUi(const GlUi&) = delete;
+    GlUi& operator=(const GlUi&) = delete;
+
+    void Draw(const UiFrame& frame);
+
+  private:
+    void DrawElement(ImDrawList& list, const UiElement& e, bool hovered);
+    void DrawAds(ImDrawList& list, const AdOverlay& ads, float scale);
+    void DrawText(ImDrawList& list, const std::string& text, const PixelRect& rect, float pixels,
+                  unsigned color);
+    void Render(ImDrawData& data, int pixelWidth, int pixelHeight);
+
+    ImFont* font_ = nullptr;
+    unsigned fontTexture_ = 0;
+};
+
+}  // namespace app::window

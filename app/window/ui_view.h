@@ -1,0 +1,67 @@
+#pragma once
+// The on-screen UI as the window draws it: every element that is switched on under a canvas,
+// in drawing order (canvases by sorting order, then the hierarchy depth first, parents before
+// children), with its rect in window pixels; and which button a click at a pixel presses.
+//
+// The UI is laid out on a screen kReferenceHeight units tall and as wide as the window's shape,
+// then scaled to the window, so the scenes' pixel sizes keep their proportions in a window of
+// any size (at 1280x720 a unit is a pixel).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/ui/ui.h"
+
+namespace app::window {
+
+constexpr float kReferenceHeight = 720.0f;
+
+// A rect in window pixels, y down, from (x0, y0) top left to (x1, y1) bottom right.
+struct PixelRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+    bool Contains(float x, float y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+    bool operator==(const PixelRect&) const = default;
+};
+
+// The layout screen of a window and the way back to its pixels.
+struct UiScreen {
+    engine::Vector2 layoutSize{1280, 720};
+    float scale = 1.0f;  // window pixels per layout unit
+
+    static UiScreen ForWindow(float width, float height);
+    PixelRect ToPixels(const engine::UiRect& rect) const;
+};
+
+struct UiElement {
+    std::string path;
+    PixelRect rect;
+    bool hasImage = false;
+    engine::Color imageColor;  // the image's colour times its sprite's
+    float fill = 1.0f;         // share of the width drawn, from the left
+    bool hasSlider = false;
+    float sliderValue = 0.0f;
+    bool hasText = false;
+    std::string text;
+    engine::Color textColor;
+    float fontPixels = 14.0f;
+    bool isButton = false;  // the object itself carries a Button
+    bool pressable = true;  // its Button is enabled and interactable (drawn greyed otherwise)
+    // The button a click on this element presses: the object's own, or the nearest one above
+    // it (a button's label or icon). Empty when there is none.
+    std::string clickPath;
+    // Images and buttons catch clicks; what lies under them does not get them. Texts and
+    // sliders let clicks through.
+    bool catchesClicks = false;
+};
+
+std::vector<UiElement> CollectUi(const UiScreen& screen);
+
+// The object path of the button a click at window pixel (x, y) presses, if any: the topmost
+// element under the point that catches clicks decides.
+std::optional<std::string> ClickTarget(const std::vector<UiElement>& elements, float x, float y);
+
+}  // namespace app::window

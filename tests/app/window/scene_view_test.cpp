@@ -1,0 +1,156 @@
+#include "app/window/scene_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/engine.h"
+
+namespace {
+
+using app::window::Apply;
+using app::window::ClipPoint;
+using app::window::FaceLight;
+using app::window::Perspective;
+using app::window::SceneBuilder;
+using app::window::SceneFrame;
+using app::window::SceneVertex;
+using app::window::ViewMatrix;
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Vector3;
+
+struct Ndc {
+    float x, y, z;
+    bool inFront;
+};
+
+Ndc Project(Vector3 cameraAt, Quaternion cameraRotation, float fov, float aspect, Vector3 point) {
+    const auto vp = Perspective(fov, aspect, 0.3f, 1000.0f) * ViewMatrix(cameraAt, cameraRotation);
+    const ClipPoint c = Apply(vp, point);
+    return {c.x / c.w, c.y / c.w, c.z / c.w, c.w > 0};
+}
+
+TEST(SceneView, TheCameraLooksAlongItsForwardWithRightAndUpOnScreen) {
+    const Quaternion ahead = Quaternion::Identity();
+    const Ndc centre = Project({}, ahead, 90, 1, {0, 0, 5});
+    EXPECT_TRUE(centre.inFront);
+    EXPECT_NEAR(centre.x, 0, 1e-6);
+    EXPECT_NEAR(centre.y, 0, 1e-6);
+    EXPECT_GT(centre.z, -1);
+    EXPECT_LT(centre.z, 1);
+    // At 90 degrees a point as far aside as ahead is on the edge; a wider window shows more.
+    EXPECT_NEAR(Project({}, ahead, 90, 1, {5, 0, 5}).x, 1, 1e-5);
+    EXPECT_NEAR(Project({}, ahead, 90, 2, {5, 0, 5}).x, 0.5, 1e-5);
+    EXPECT_NEAR(Project({}, ahead, 90, 1, {0, 5, 5}).y, 1, 1e-5);
+    EXPECT_FALSE(Project({}, ahead, 90, 1, {0, 0, -5}).inFront);
+
+    // Turned a quarter to the right from x = 10, it looks along +X; its right is then -Z.
+    const Quaternion right = Quaternion::Euler(0, 90, 0);
+    const Ndc turned = Project({10, 0, 0}, right, 60, 1, {15, 0, 0});
+    EXPECT_TRUE(turned.inFront);
+    EXPECT_NEAR(turned.x, 0, 1e-5);
+    EXPECT_GT(Project({10, 0, 0}, right, 60, 1, {15, 0, -1}).x, 0.1f);
+    // Pitched down, what lies ahead on the ground rises toward the middle of the view.
+    EXPECT_GT(Project({0, 5, 0}, Quaternion::Euler(30, 0, 0), 60, 1, {0, 0, 8}).y,
+              Project({0, 5, 0}, Quaternion::Identity(), 60, 1, {0, 0, 8}).y);
+}
+
+class SceneBuilderTest : public ::testing::Test {
+  protected:
+    GameObject* Renderer(const char* name, engine::Primitive primitive, Vector3 size,
+                         std::shared_ptr<engine::Material> material) {
+        GameObject* o = GameObject::Create(name);
+        auto* r = o->AddComponent<engine::MeshRenderer>();
+        r->primitive = primitive;
+        r->size = size;
+        r->material = std::move(material);
+        return o;
+    }
+    static std::shared_ptr<engine::Material> Plain(engine::Color color) {
+        auto m = std::make_shared<engine::Material>();
+        m->color = color;
+        return m;
+    }
+    // The light on the triangles whose corners all sit at height y.
+    static std::vector<float> LightAtHeight(const SceneFrame& frame, float y, float red) {
+        std::vector<float> lights;
+        for (std::size_t i = 0; i + 2 < frame.vertices.size(); i += 3) {
+            const SceneVertex* t = &frame.vertices[i];
+            if (t[0].position.y == y && t[1].position.y == y && t[2].position.y == y)
+                lights.push_back(t[0].color.r / red);
+        }
+        return lights;
+    }
+    engine::Engine engine;
+    SceneBuilder builder;
+    SceneFrame frame;
+};
+
+TEST_F(SceneBuilderTest, DrawsRenderersThatAreOnThroughTheShowingCamera) {
+    builder.Build(16.0f / 9.0f, frame);
+    EXPECT_FALSE(frame.hasCamera);
+
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>()->fieldOfView = 50;
+    camera->transform().SetPosition({0, 2, -10});
+    Renderer("Box", engine::Primitive::Box, {1, 1, 1}, Plain({0.8f, 0.2f, 0.2f, 1}));
+    Renderer("Hidden", engine::Primitive::Sphere, {1, 1, 1}, nullptr)->SetActive(false);
+    Renderer("Off", engine::Primitive::Sphere, {1, 1, 1}, nullptr)
+        ->GetComponent<engine::MeshRenderer>()
+        ->SetEnabled(false);
+
+    builder.Build(16.0f / 9.0f, frame);
+    ASSERT_TRUE(frame.hasCamera);
+    ASSERT_EQ(frame.batches.size(), 1u);
+    EXPECT_EQ(frame.vertices.size(), 36u);
+    EXPECT_EQ(frame.batches[0].texture, nullptr);
+    EXPECT_EQ(frame.view.m, ViewMatrix({0, 2, -10}, Quaternion::Identity()).m);
+
+    // Flat shading: the top in full light, the bottom in the ambient share alone.
+    const auto top = LightAtHeight(frame, 0.5f, 0.8f);
+    const auto bottom = LightAtHeight(frame, -0.5f, 0.8f);
+    ASSERT_EQ(top.size(), 2u);
+    ASSERT_EQ(bottom.size(), 2u);
+    EXPECT_NEAR(top[0], FaceLight({0, 1, 0}), 1e-5);
+    EXPECT_NEAR(bottom[0], FaceLight({0, -1, 0}), 1e-5);
+    EXPECT_GT(top[0], bottom[0] + 0.3f);
+}
+
+TEST_F(SceneBuilderTest, AMirroredObjectIsStillLitFromAbove) {
+    GameObject* box = Renderer("Box", engine::Primitive::Box, {2, 2, 2}, Plain({1, 1, 1, 1}));
+    box->transform().SetLocalScale({-1, 1, 1});
+    builder.AddRenderer(*box->GetComponent<engine::MeshRenderer>(), frame);
+    const auto top = LightAtHeight(frame, 1.0f, 1.0f);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_NEAR(top[0], FaceLight({0, 1, 0}), 1e-5);
+}
+
+TEST_F(SceneBuilderTest, TextureCoordinatesCoverAPlaneOnceAndFollowTheOffset) {
+    auto material = Plain({1, 1, 1, 1});
+    material->mainTexture = engine::Texture::Checker("Floor", {1, 1, 1}, {0, 0, 0}, 4);
+    material->mainTextureOffset = {0.25f, 0};
+    material->mainTextureScale = {2, 1};
+    GameObject* floor = Renderer("Floor", engine::Primitive::Plane, {10, 0, 10}, material);
+    floor->transform().SetPosition({3, 0, 0});
+    builder.AddRenderer(*floor->GetComponent<engine::MeshRenderer>(), frame);
+    ASSERT_EQ(frame.batches.size(), 1u);
+    EXPECT_EQ(frame.batches[0].texture, material->mainTexture);
+    float minU = 1e9f, maxU = -1e9f, minV = 1e9f, maxV = -1e9f;
+    for (const auto& v : frame.vertices) {
+        minU = std::min(minU, v.uv.x);
+        maxU = std::max(maxU, v.uv.x);
+        minV = std::min(minV, v.uv.y);
+        maxV = std::max(maxV, v.uv.y);
+        // The corner at the smallest x and z is where the texture starts.
+        if (v.position.x == -2 && v.position.z == -5) {
+            EXPECT_NEAR(v.uv.x, 0.25f, 1e-6);
+        }
+    }
+    EXPECT_NEAR(minU, 0.25f, 1e-6);
+    EXPECT_NEAR(maxU, 2.25f, 1e-6);
+    EXPECT_NEAR(minV, 0.0f, 1e-6);
+    EXPECT_NEAR(maxV, 1.0f, 1e-6);
+}
+
+}  // namespace
