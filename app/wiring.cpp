@@ -14,6 +14,8 @@
 #include "engine/packages/ads_sdk/ad_sdk.h"
 #include "engine/packages/ads_sdk/ad_settings.h"
 #include "engine/packages/camera/camera_rigs.h"
+#include "engine/packages/enemy_ai/enemy_agent.h"
+#include "engine/packages/minimap/minimap.h"
 #include "engine/packages/movement/movement.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render.h"
@@ -35,6 +37,8 @@ void RegisterAllTypes() {
     engine::RegisterNavTypes();
     engine::RegisterCameraRigTypes();
     engine::RegisterMovementTypes();
+    engine::RegisterEnemyAiTypes();
+    engine::RegisterMinimapTypes();
     RegisterAdsTypes();
     RegisterGameTypes();
     RegisterDemoTypes();
@@ -62,7 +66,8 @@ bool LoadFirstScene(const RunOptions& options) {
     const int count = engine::SceneManager::sceneCountInBuildSettings();
     for (int i = 0; i < count; ++i) {
         const std::string name = engine::SceneManager::SceneNameAt(i);
-        if (std::filesystem::exists(std::filesystem::path(options.scenesDir) / (name + ".json"), ec))
+        if (std::filesystem::exists(std::filesystem::path(options.scenesDir) / (name + ".json"),
+                                    ec))
             return engine::SceneManager::LoadScene(i);
         engine::Log::Warning("First scene: " + name + " is not in " + options.scenesDir +
                              "; trying the next in the index");
