@@ -5,6 +5,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/field_traits.h"
 #include "engine/services/application.h"
 
 namespace app {
@@ -47,11 +50,69 @@ class DemoInputEcho : public engine::Component {
 
 TRIFORM_DEFINE_TYPE(DemoInputEcho, t) {}
 
+// Sends its object's NavMeshAgent to where `target` stands when it starts, and says once when
+// it has got there.
+class DemoGoTo : public engine::Component {
+    TRIFORM_COMPONENT(DemoGoTo)
+    engine::Ref<engine::GameObject> target;
+
+    void Start() override {
+        agent_ = GetComponent<engine::NavMeshAgent>();
+        if (agent_ == nullptr) {
+            engine::Log::Error(name() + ": DemoGoTo needs a NavMeshAgent");
+            return;
+        }
+        if (!target) {
+            engine::Log::Warning(name() + ": DemoGoTo has no target");
+            return;
+        }
+        if (!agent_->SetDestination(target->transform().position())) {
+            engine::Log::Warning(name() + ": cannot walk to " + target->name());
+            return;
+        }
+        engine::Log::Info(name() + ": walking to " + target->name());
+        going_ = true;
+    }
+    void Update() override {
+        if (!going_ || !agent_ || !target) return;
+        const engine::Vector3 here = transform().position();
+        if (engine::Vector3::Distance(here, agent_->destination()) >
+            agent_->stoppingDistance + kArrivalSlack)
+            return;
+        going_ = false;
+        engine::Log::Info(name() + ": reached " + target->name());
+    }
+
+  private:
+    static constexpr float kArrivalSlack = 0.1f;
+    engine::NavMeshAgent* agent_ = nullptr;
+    bool going_ = false;
+};
+
+TRIFORM_DEFINE_TYPE(DemoGoTo, t) {
+    t.Field("target", &DemoGoTo::target);
+}
+
+// Logs whatever enters or leaves the trigger on its object.
+class DemoTriggerReporter : public engine::Component {
+    TRIFORM_COMPONENT(DemoTriggerReporter)
+    void OnTriggerEnter(engine::Collider& other) override {
+        engine::Log::Info("Trigger " + name() + ": " + other.name() + " entered");
+    }
+    void OnTriggerExit(engine::Collider& other) override {
+        engine::Log::Info("Trigger " + name() + ": " + other.name() + " left");
+    }
+};
+
+TRIFORM_DEFINE_TYPE(DemoTriggerReporter, t) {}
+
 }  // namespace
 
 void RegisterDemoTypes() {
     engine::TypeRegistry::Add<DemoBeacon>();
     engine::TypeRegistry::Add<DemoInputEcho>();
+    engine::TypeRegistry::Add<DemoGoTo>();
+    engine::TypeRegistry::Add<DemoTriggerReporter>();
 }
 
 void BuildDemoScene() {
