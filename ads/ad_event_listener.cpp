@@ -18,8 +18,10 @@ TRIFORM_DEFINE_TYPE(AdEventListener, t) {
 
 namespace {
 
+// The consent dialog belongs to no ad unit, so its failures name none.
 void LogFailure(const char* action, const AdEventArgs& args) {
-    Log::Error(std::string(action) + " failed for AdUnit: " + args.adUnitId +
+    Log::Error(std::string(action) + " failed" +
+               (args.adUnitId.empty() ? "" : " for AdUnit: " + args.adUnitId) +
                " with error: " + args.error);
 }
 

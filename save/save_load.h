@@ -10,8 +10,8 @@ class SaveLoad {
   public:
     SaveLoad() = delete;
 
-    // Digests SaveData::Instance and writes it. A failed write is logged and keeps the record
-    // in memory and the old file as they were.
+    // Digests SaveData::Instance and writes it. A failed write is logged and leaves the old file
+    // as it was; the record in memory keeps its values and its new digest.
     static void SaveProgress();
     // A copy of the record in use without its digest: what the digest is computed over.
     static SaveData SaveObjectCreator();

@@ -94,12 +94,13 @@ TEST_F(AdEventListenerTest, WithoutAWrapperItReportsAndRemovesItself) {
 }
 
 TEST_F(AdEventListenerTest, FailuresAreLoggedAsErrorsWithActionUnitAndReason) {
-    AdSettings settings = Quick();
+    AdSettings settings = ConsentApplies();
     settings.fillRate = 0.0;
     settings.failureReasons = {"NETWORK_TIMEOUT"};
     Mediation* mediation = StartedWrapper(settings, /*withListener=*/true);
     mediation->RequestBanner();
     mediation->ShowRewarded();
+    mediation->ShowConsent();  // nothing loaded yet; the dialog has no ad unit to name
     engine_.StepSeconds(1.5);
 
     const auto errors = logs_->Messages(LogLevel::Error);
@@ -107,6 +108,7 @@ TEST_F(AdEventListenerTest, FailuresAreLoggedAsErrorsWithActionUnitAndReason) {
         errors,
         (std::vector<std::string>{
             "Rewarded video play failed for AdUnit: " + kRewarded + " with error: AD_NOT_READY",
+            "Consent dialog failed with error: CONSENT_DIALOG_NOT_READY",
             "Banner load failed for AdUnit: " + kBanner + " with error: NETWORK_TIMEOUT",
             "Rewarded video load failed for AdUnit: " + kRewarded + " with error: NETWORK_TIMEOUT",
         }));

@@ -256,14 +256,16 @@ TEST_F(MediationTest, ListsAreWalkedInOrderBeforeTheFollowUpRequest) {
     Mediation* m = StartedWrapper();
     m->_bannerAdUnits = {kBanner, kBanner2};
     m->ShowBanner();
-    EXPECT_EQ(GameLines(), (Lines{"showing banner with AdUnit: " + kBanner,
-                                  "showing banner with AdUnit: " + kBanner2,
-                                  "requesting banner with AdUnit: " + kBanner,
-                                  "requesting banner with AdUnit: " + kBanner2}));
-    EXPECT_EQ(SdkCalls(),
-              (Lines{"ShowBanner(" + kBanner + ", true)", "ShowBanner(" + kBanner2 + ", true)",
-                     "CreateBanner(" + kBanner + ", TopCenter)",
-                     "CreateBanner(" + kBanner2 + ", TopCenter)"}));
+    // Each unit's line comes just before the SDK's own record of the call made for it.
+    EXPECT_EQ(logs_->Messages(LogLevel::Info),
+              (Lines{"showing banner with AdUnit: " + kBanner,
+                     "AdSDK: ShowBanner(" + kBanner + ", true)",
+                     "showing banner with AdUnit: " + kBanner2,
+                     "AdSDK: ShowBanner(" + kBanner2 + ", true)",
+                     "requesting banner with AdUnit: " + kBanner,
+                     "AdSDK: CreateBanner(" + kBanner + ", TopCenter)",
+                     "requesting banner with AdUnit: " + kBanner2,
+                     "AdSDK: CreateBanner(" + kBanner2 + ", TopCenter)"}));
 }
 
 TEST_F(MediationTest, BannerPositionMapsByValueAndOutOfRangeCreatesNothing) {
