@@ -39,13 +39,16 @@ void GameTutorial::ShowInstruction(std::int32_t count) {
     StartCoroutine(ShowNextMsg(count));
 }
 
-engine::Routine GameTutorial::ShowNextMsg(std::int32_t acknowledged) {
+// The argument `x` is the number of the message just acknowledged; it hides the member of the
+// same name, which has moved on to the next message by now.
+engine::Routine GameTutorial::ShowNextMsg(std::int32_t x) {
     co_await engine::Wait(3.0f);
-    if (acknowledged == static_cast<std::int32_t>(Instruction.size())) {
+    const auto count = static_cast<std::int32_t>(Instruction.size());
+    if (x == count) {
         GameManager::Instance().TaskComplete();
-    } else if (acknowledged >= 0 && acknowledged < static_cast<std::int32_t>(Instruction.size())) {
+    } else if (x >= 0 && x < count) {
         SwitchObject(MsgPanel, true);
-        SwitchObject(Instruction[static_cast<std::size_t>(acknowledged)], true);
+        SwitchObject(Instruction[static_cast<std::size_t>(x)], true);
         nextMsg = true;
     }
 }

@@ -21,5 +21,7 @@ class GameTutorial : public engine::Component {
     void Start() override;
     // The button of message `count` (counting from 1) was pressed.
     void ShowInstruction(std::int32_t count);
-    engine::Routine ShowNextMsg(std::int32_t acknowledged);
+    // Routine: 3 s after message `x` (counting from 1) was acknowledged, the next one comes up,
+    // or after the last one the tutorial's task is done.
+    engine::Routine ShowNextMsg(std::int32_t x);
 };

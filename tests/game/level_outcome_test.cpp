@@ -276,6 +276,17 @@ TEST_F(OutcomeTest, RewardBracketsAndTheirFaults) {
          {},
          {},
          2},
+        // 29 / 100 x 100 is 29 in single precision but 28.999... in double precision.
+        {"the share is worked out in 32-bit floats",
+         [](Level_Data& l) {
+             l.RewardLevels = {{0, 28, {{RewardTypes::Coins, 1}}},
+                               {29, 100, {{RewardTypes::Coins, 2}}}};
+         },
+         29,
+         {"Reward # 0-> 2 Coins"},
+         {},
+         {},
+         2},
         {"no bracket matches: the amount stays 0",
          [](Level_Data& l) {
              l.RewardLevels = {{90, 100, {{RewardTypes::Coins, 9}}}};
