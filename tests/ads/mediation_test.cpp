@@ -257,15 +257,15 @@ TEST_F(MediationTest, ListsAreWalkedInOrderBeforeTheFollowUpRequest) {
     m->_bannerAdUnits = {kBanner, kBanner2};
     m->ShowBanner();
     // Each unit's line comes just before the SDK's own record of the call made for it.
-    EXPECT_EQ(logs_->Messages(LogLevel::Info),
-              (Lines{"showing banner with AdUnit: " + kBanner,
-                     "AdSDK: ShowBanner(" + kBanner + ", true)",
-                     "showing banner with AdUnit: " + kBanner2,
-                     "AdSDK: ShowBanner(" + kBanner2 + ", true)",
-                     "requesting banner with AdUnit: " + kBanner,
-                     "AdSDK: CreateBanner(" + kBanner + ", TopCenter)",
-                     "requesting banner with AdUnit: " + kBanner2,
-                     "AdSDK: CreateBanner(" + kBanner2 + ", TopCenter)"}));
+    EXPECT_EQ(
+        logs_->Messages(LogLevel::Info),
+        (Lines{"showing banner with AdUnit: " + kBanner, "AdSDK: ShowBanner(" + kBanner + ", true)",
+               "showing banner with AdUnit: " + kBanner2,
+               "AdSDK: ShowBanner(" + kBanner2 + ", true)",
+               "requesting banner with AdUnit: " + kBanner,
+               "AdSDK: CreateBanner(" + kBanner + ", TopCenter)",
+               "requesting banner with AdUnit: " + kBanner2,
+               "AdSDK: CreateBanner(" + kBanner2 + ", TopCenter)"}));
 }
 
 TEST_F(MediationTest, BannerPositionMapsByValueAndOutOfRangeCreatesNothing) {
