@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ads/ads_types.h"
+#include "app/autoplay.h"
 #include "app/demo_scene.h"
 #include "app/runner.h"
 #include "engine/anim/animator.h"
@@ -82,6 +83,7 @@ RunHooks DefaultRunHooks() {
     hooks.registerTypes = RegisterAllTypes;
     hooks.configureAds = ConfigureAds;
     hooks.loadFirstScene = LoadFirstScene;
+    hooks.startAutoplay = [](const RunOptions&) { StartAutoplay(); };
     return hooks;
 }
 
