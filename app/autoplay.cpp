@@ -20,8 +20,8 @@ using Words = std::vector<std::string>;
 constexpr std::array kLeaves = {"pause", "quit", "exit", "menu", "help", "back", "home"};
 constexpr std::array kAdvances = {"ok", "next", "continue", "resume", "play", "start", "skip"};
 constexpr std::array kRetries = {"retry", "restart", "replay"};
-constexpr std::array kResultPanels = {"complete", "completed", "failed", "fail", "over",
-                                      "result",   "results",   "win",    "won",  "lose",
+constexpr std::array kResultPanels = {"complete", "completed", "failed",  "fail",  "over",
+                                      "result",   "results",   "win",     "won",   "lose",
                                       "lost",     "loose",     "victory", "defeat"};
 constexpr std::array kDismisses = {"close", "no", "cancel"};
 
@@ -94,11 +94,10 @@ std::string AutoplayBot::Choose() {
         if (rank >= 0) candidates.emplace_back(engine::ObjectPath(object), rank);
     }
     // Best rank first, then by path; the order objects were made in plays no part.
-    auto best = std::min_element(candidates.begin(), candidates.end(),
-                                 [](const auto& a, const auto& b) {
-                                     return a.second != b.second ? a.second < b.second
-                                                                 : a.first < b.first;
-                                 });
+    auto best =
+        std::min_element(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+            return a.second != b.second ? a.second < b.second : a.first < b.first;
+        });
     return best == candidates.end() ? std::string() : best->first;
 }
 

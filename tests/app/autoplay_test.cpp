@@ -90,14 +90,13 @@ TEST_F(AutoplayBotTest, ClicksAdvancingButtonsFirstAndNeverThoseThatLeaveOrStall
     for (int i = 0; i < 60 * 8; ++i) engine.Step();
 
     // One look a second, at frames 60, 120...; each click lands in the next frame's input step.
-    EXPECT_EQ(clicks, (std::vector<std::string>{"Canvas/Alpha/OK @61", "Canvas/Zeta/Next @121",
-                                                "Canvas/LevelFailed/Retry @181",
-                                                "Canvas/Dialog/No @241"}));
+    EXPECT_EQ(clicks,
+              (std::vector<std::string>{"Canvas/Alpha/OK @61", "Canvas/Zeta/Next @121",
+                                        "Canvas/LevelFailed/Retry @181", "Canvas/Dialog/No @241"}));
     EXPECT_EQ(AutoplayLines(*log),
-              (std::vector<std::string>{"autoplay: click Canvas/Alpha/OK",
-                                        "autoplay: click Canvas/Zeta/Next",
-                                        "autoplay: click Canvas/LevelFailed/Retry",
-                                        "autoplay: click Canvas/Dialog/No"}));
+              (std::vector<std::string>{
+                  "autoplay: click Canvas/Alpha/OK", "autoplay: click Canvas/Zeta/Next",
+                  "autoplay: click Canvas/LevelFailed/Retry", "autoplay: click Canvas/Dialog/No"}));
     EXPECT_EQ(log->CountContaining(LogLevel::Warning, "click ignored"), 0);
 }
 
@@ -128,12 +127,11 @@ class AutoplayRunTest : public ::testing::Test {
         fs::remove_all(dir / "data");
         const std::string data = (dir / "data").string();
         const std::string logFile = (dir / logName).string();
-        std::vector<std::string> args = {"triform",   "run",        "--scenes",
-                                         TRIFORM_CONTENT_DIR "/scenes", "--scene",
-                                         "GamePlay",  "--autoplay", "--max-time",
-                                         "30",        "--seed",     "7",
-                                         "--data-dir", data,        "--log-json",
-                                         logFile,     "--quiet"};
+        std::vector<std::string> args = {
+            "triform", "run",        "--scenes",   TRIFORM_CONTENT_DIR "/scenes",
+            "--scene", "GamePlay",   "--autoplay", "--max-time",
+            "30",      "--seed",     "7",          "--data-dir",
+            data,      "--log-json", logFile,      "--quiet"};
         std::vector<const char*> argv;
         for (auto& a : args) argv.push_back(a.c_str());
         EXPECT_EQ(app::Main(static_cast<int>(argv.size()), argv.data()), 0);
