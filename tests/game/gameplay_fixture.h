@@ -74,6 +74,14 @@ class GameplayTest : public ::testing::Test {
         std::filesystem::remove_all(dataDir_);
     }
 
+    // A fresh engine with nothing in it, for the next case of a table test.
+    void Restart() {
+        engine_.reset();
+        engine_ = std::make_unique<engine::Engine>();
+        forms_.clear();
+        levels_.clear();
+    }
+
     static GameObject* Make(const std::string& name, GameObject* parent = nullptr,
                             bool active = true) {
         GameObject* o = GameObject::Create(name);

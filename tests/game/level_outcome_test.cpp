@@ -68,10 +68,7 @@ TEST_F(OutcomeTest, AShortLimitIsRedFromTheStartAndLongOnesShowMinutes) {
     for (Case k : {Case{0, 15, "00:14", true}, Case{12, 5, "12:04", false},
                    Case{100, 0, "99:59", false}, Case{0, 16, "00:15", true}}) {
         SCOPED_TRACE(k.first);
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        forms_.clear();
-        levels_.clear();
+        Restart();
         Build({{.timed = true, .minutes = k.minutes, .seconds = k.seconds}});
         engine().Step();
         EXPECT_EQ(TimerText(), k.first);
@@ -336,10 +333,7 @@ TEST_F(OutcomeTest, RewardBracketsAndTheirFaults) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        forms_.clear();
-        levels_.clear();
+        Restart();
         SaveData::ResetInstance();
         GameController& c = Build({{.objectives = 1, .minutes = 1, .seconds = 40}});
         c.Levels[0].GiveReward = true;
@@ -372,10 +366,7 @@ TEST_F(OutcomeTest, ALimitOfZeroGivesNoPercentageAndMatchesNoBracket) {
 TEST_F(OutcomeTest, TheGameOverReasonFillsTheFailurePanelOrIsReportedMissing) {
     for (int reason : {1, 2, -1}) {
         SCOPED_TRACE(reason);
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        forms_.clear();
-        levels_.clear();
+        Restart();
         GameController& c = Build({{}});
         c.ReasonBased = true;
         auto skull = std::make_shared<engine::Sprite>();

@@ -81,10 +81,7 @@ TEST_F(GameplayTest, StartUpHidesPanelsAndFormsThenActivatesTheRobotAtTheSpawn) 
 TEST_F(GameplayTest, TheProgressFileIsLoadedOnlyWhileNoSceneHasLoadedIt) {
     for (bool loadedBefore : {false, true}) {
         SCOPED_TRACE(loadedBefore);
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        forms_.clear();
-        levels_.clear();
+        Restart();
         Build({{}});
         manager().Initialized = loadedBefore;
         SaveData::Instance = SaveData(false, 5, 55);  // no file on disk: loading gives a new game
@@ -102,10 +99,7 @@ TEST_F(GameplayTest, TheChosenSkinSetsTheThreeMainTextures) {
     };
     for (Case k : {Case{0, 0}, Case{1, 1}, Case{2, -1}, Case{-1, -1}}) {
         SCOPED_TRACE(k.materialIndex);
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        forms_.clear();
-        levels_.clear();
+        Restart();
         GameController& c = Build({{}});
         auto original = std::make_shared<engine::Texture>();
         std::shared_ptr<engine::Material>* materials[] = {&c.robotMaterail, &c.deerMaterail,
@@ -184,10 +178,7 @@ TEST_F(GameplayTest, OtherLevelsGoAndTheChosenLevelsContentComesOnAfterTwoSecond
 TEST_F(GameplayTest, TheTimerIsShownAndTickingOnlyOnTimedLevels) {
     for (bool timed : {false, true}) {
         SCOPED_TRACE(timed);
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        forms_.clear();
-        levels_.clear();
+        Restart();
         GameController& c = Build({{.timed = timed, .minutes = 1}});
         engine().Step();
         EXPECT_EQ(c.isTimerEnabled, timed);
@@ -281,10 +272,7 @@ TEST_F(GameplayTest, ControlsFollowTheLevelNumber) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.level);
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        forms_.clear();
-        levels_.clear();
+        Restart();
         journal_.clear();
         std::vector<LevelSpec> levels(static_cast<std::size_t>(k.level));
         GameController& c = Build(levels);
@@ -321,10 +309,7 @@ TEST_F(GameplayTest, SwitchPlayerTurnsTheOldFormOffAndTheNewFormsPartsOn) {
 TEST_F(GameplayTest, SwitchPlayerWithAnIndexOutsideThePlayersChangesNothing) {
     for (int index : {3, -1}) {
         SCOPED_TRACE(index);
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        forms_.clear();
-        levels_.clear();
+        Restart();
         journal_.clear();
         GameController& c = Build({{}});
         engine().Step();
@@ -348,10 +333,7 @@ TEST_F(GameplayTest, ThePrimarySpawnIndexChoosesTheFormOnlyOutsideTheMenus) {
     };
     for (Case k : {Case{0, 1, 1}, Case{0, 2, 2}, Case{1, 2, 0}}) {
         SCOPED_TRACE(testing::Message() << k.sessionStatus << "/" << k.primaryIndex);
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        forms_.clear();
-        levels_.clear();
+        Restart();
         GameController& c = Build({{}});
         c.Levels[0].PrimaryPlayer.PlayerIndex = k.primaryIndex;
         manager().SessionStatus = k.sessionStatus;
@@ -448,10 +430,7 @@ TEST_F(GameplayTest, SceneDataFaultsAreReportedWithTheirTextsAndStartUpGoesOn) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        forms_.clear();
-        levels_.clear();
+        Restart();
         GameController& c = Build({{.objectives = 2}});
         k.spoil(c);
         engine::ScopedLogCapture logs;
@@ -472,10 +451,7 @@ TEST_F(GameplayTest, SceneDataFaultsAreReportedWithTheirTextsAndStartUpGoesOn) {
 TEST_F(GameplayTest, ALevelNumberOutsideTheLevelsStartsNoLevel) {
     for (int level : {0, 4, -3}) {
         SCOPED_TRACE(level);
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        forms_.clear();
-        levels_.clear();
+        Restart();
         GameController& c = Build({{.timed = true, .minutes = 1}, {}, {}});
         manager().CurrentLevel = level;
         engine::ScopedLogCapture logs;
