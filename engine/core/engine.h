@@ -137,6 +137,13 @@ class Engine final : public Log::ClockSource {
         return nullptr;
     }
 
+    // The running engine's system of that kind, if there is an engine and it has one.
+    template <class S>
+    static S* CurrentSystem() {
+        Engine* e = Current();
+        return e ? e->FindSystem<S>() : nullptr;
+    }
+
     RoutineScheduler& routines() { return *routines_; }
     InvokeScheduler& invokes() { return *invokes_; }
     RandomGenerator& random() { return Random::Generator(); }

@@ -77,8 +77,7 @@ NavSystem& NavSystem::Get() {
 }
 
 NavSystem* NavSystem::Find() {
-    Engine* e = Engine::Current();
-    return e ? e->FindSystem<NavSystem>() : nullptr;
+    return Engine::CurrentSystem<NavSystem>();
 }
 
 // ------------------------------------------------------------------ registration

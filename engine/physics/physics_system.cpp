@@ -42,8 +42,7 @@ PhysicsSystem& PhysicsSystem::Get() {
 }
 
 PhysicsSystem* PhysicsSystem::Find() {
-    Engine* e = Engine::Current();
-    return e ? e->FindSystem<PhysicsSystem>() : nullptr;
+    return Engine::CurrentSystem<PhysicsSystem>();
 }
 
 // ------------------------------------------------------------------ registration

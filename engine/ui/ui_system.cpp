@@ -10,8 +10,7 @@ UiSystem::UiSystem() {
     // The handler outlives engines, so it holds no pointer to this system: it asks the running
     // engine for its own.
     Input::SetClickHandler([](const std::string& path) {
-        Engine* engine = Engine::Current();
-        if (UiSystem* ui = engine ? engine->FindSystem<UiSystem>() : nullptr)
+        if (UiSystem* ui = Engine::CurrentSystem<UiSystem>())
             ui->Click(path);
         else
             Log::Warning("click ignored: " + path + " is hidden");
