@@ -1,6 +1,7 @@
 // Loading a scene of 1,000 objects with three components each, against parsing the same file
 // with nlohmann-json alone, taken in turns in one run. Targets: a load within 5 ms, and within
-// 3x the parse. "load_ms" and "parse_ms" are per load; "ratio" is load / parse.
+// 3x the parse. "load_ms" and "parse_ms" are per load; "ratio" is load / parse. The loader reads
+// content files with its own JSON reader (engine/core/json_value.h), timed on its own below.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -144,6 +145,19 @@ void BM_LoadSceneVsParse(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadSceneVsParse)->Unit(benchmark::kMillisecond);
+
+// The loader's own JSON reader on the same file, to show how much of a load is parsing.
+void BM_ParseWithContentReader(benchmark::State& state) {
+    const std::string text = MakeScene().dump();
+    for (auto _ : state) {
+        engine::JsonDocument doc;
+        std::string error;
+        if (!engine::JsonDocument::Parse(text, doc, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseWithContentReader)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

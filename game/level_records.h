@@ -132,7 +132,7 @@ struct GameOver {
 template <>
 struct engine::FieldTraits<std::optional<std::string>> {
     static std::string Name() { return "string or null"; }
-    static bool Load(std::optional<std::string>& f, const nlohmann::json& v, LoadContext&,
+    static bool Load(std::optional<std::string>& f, const JsonValue& v, LoadContext&,
                      std::string& error) {
         if (v.is_null()) {
             f.reset();

@@ -36,7 +36,7 @@ TRIFORM_DEFINE_TYPE(AudioListener, t) {}
 
 namespace {
 
-std::shared_ptr<Asset> LoadClip(const nlohmann::json& data, LoadContext& ctx) {
+std::shared_ptr<Asset> LoadClip(const JsonValue& data, LoadContext& ctx) {
     auto clip = std::make_shared<AudioClip>();
     detail::LoadRecordFields(AudioClip::StaticType(), clip.get(), data, ctx, "kind");
     // A file is the natural reading of a clip that names one.

@@ -23,11 +23,13 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
+#include "engine/core/json_value.h"
 
 namespace engine {
 
@@ -57,8 +59,7 @@ struct FieldInfo {
     std::string name;
     std::string typeName;  // for messages and the validator: "float", "Level_Data[]", ...
     // Reads a JSON value into the field; false with `error` set when the value does not fit.
-    std::function<bool(void* self, const nlohmann::json& value, LoadContext& ctx,
-                       std::string& error)>
+    std::function<bool(void* self, const JsonValue& value, LoadContext& ctx, std::string& error)>
         load;
     // Writes the field back as JSON (round trips, the validator's defaults).
     std::function<void(const void* self, nlohmann::json& out)> save;
@@ -152,7 +153,7 @@ class TypeBuilder {
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = FieldTraits<M>::Name();
-        f.load = [member](void* self, const nlohmann::json& v, LoadContext& ctx, std::string& err) {
+        f.load = [member](void* self, const JsonValue& v, LoadContext& ctx, std::string& err) {
             return FieldTraits<M>::Load(SelfOf<T>(self)->*member, v, ctx, err);
         };
         f.save = [member](const void* self, nlohmann::json& out) {

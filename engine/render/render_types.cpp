@@ -42,7 +42,7 @@ TRIFORM_DEFINE_TYPE(Camera, t) {
 
 namespace {
 
-std::shared_ptr<Asset> LoadTexture(const nlohmann::json& data, LoadContext& ctx) {
+std::shared_ptr<Asset> LoadTexture(const JsonValue& data, LoadContext& ctx) {
     auto texture = std::make_shared<Texture>();
     detail::LoadRecordFields(Texture::StaticType(), texture.get(), data, ctx, "kind");
     // A texture that names a file and no pattern is that file.

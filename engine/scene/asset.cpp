@@ -62,7 +62,7 @@ Asset::~Asset() = default;
 struct Template::Data {
     std::string name;
     std::string file;
-    nlohmann::json root;
+    JsonDocument root;
 };
 
 const std::string& Template::name() const {
@@ -75,9 +75,9 @@ const std::string& Template::file() const {
     return data_ ? data_->file : empty;
 }
 
-const nlohmann::json& Template::root() const {
-    static const nlohmann::json none;
-    return data_ ? data_->root : none;
+const JsonValue& Template::root() const {
+    static const JsonValue none;
+    return data_ ? data_->root.root() : none;
 }
 
 Template Template::Load(const std::string& name) {
@@ -141,8 +141,10 @@ std::shared_ptr<Asset> AssetDatabase::TryLoad(const std::string& name, std::stri
         error = file + ": asset '" + name + "' refers to itself";
         return nullptr;
     }
-    nlohmann::json data;
-    if (!detail::ReadJsonFile(ContentPaths::AssetsDirectory() + "/" + file, file, data, error)) {
+    JsonDocument dataFile;
+    const JsonValue& data = dataFile.root();
+    if (!detail::ReadJsonFile(ContentPaths::AssetsDirectory() + "/" + file, file, dataFile,
+                              error)) {
         if (error.empty()) error = "no asset '" + name + "' in " + ContentPaths::AssetsDirectory();
         return nullptr;
     }
@@ -155,7 +157,7 @@ std::shared_ptr<Asset> AssetDatabase::TryLoad(const std::string& name, std::stri
         error = file + ": no \"kind\" in the asset file";
         return nullptr;
     }
-    const std::string& kind = kindIt->get_ref<const std::string&>();
+    const std::string kind(kindIt->str());
     auto loaderIt = Kinds().find(kind);
     if (loaderIt == Kinds().end()) {
         error = file + ": unknown asset kind '" + kind + "'";
@@ -201,7 +203,7 @@ Template AssetDatabase::TryLoadTemplate(const std::string& name, std::string& er
             error = "no template '" + name + "' in " + ContentPaths::TemplatesDirectory();
         return {};
     }
-    if (!data->root.is_object()) {
+    if (!data->root.root().is_object()) {
         error = file + ": a template file holds one object description";
         return {};
     }
@@ -210,14 +212,14 @@ Template AssetDatabase::TryLoadTemplate(const std::string& name, std::string& er
 }
 
 namespace detail {
-void LoadRecordFields(const TypeInfo& type, void* self, const nlohmann::json& data,
-                      LoadContext& ctx, std::string_view skipKey) {
+void LoadRecordFields(const TypeInfo& type, void* self, const JsonValue& data, LoadContext& ctx,
+                      std::string_view skipKey) {
     ctx.SetOwner(type.name);
     for (auto it = data.begin(); it != data.end(); ++it) {
         if (it.key() == skipKey) continue;
         const FieldInfo* field = type.FindField(it.key());
         if (!field) {
-            ctx.Error("unknown field '" + it.key() + "' on " + type.name);
+            ctx.Error("unknown field '" + std::string(it.key()) + "' on " + type.name);
             continue;
         }
         LoadContext::FieldScope scope(ctx, it.key());

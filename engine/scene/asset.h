@@ -16,11 +16,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include "engine/core/json_value.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/reflect.h"
@@ -53,7 +53,7 @@ class Template {
     // File name for messages, e.g. "Soldier.json".
     const std::string& file() const;
     // The object description (a JSON object). Only valid handles have one.
-    const nlohmann::json& root() const;
+    const JsonValue& root() const;
     const std::shared_ptr<const Data>& data() const { return data_; }
 
   private:
@@ -64,8 +64,7 @@ class AssetDatabase : public EngineSystem {
   public:
     // Builds an asset from its file's JSON object (which still holds "kind"). Returns nullptr
     // after reporting what is wrong through ctx; ctx also resolves other assets by name.
-    using Loader =
-        std::function<std::shared_ptr<Asset>(const nlohmann::json& data, LoadContext& ctx)>;
+    using Loader = std::function<std::shared_ptr<Asset>(const JsonValue& data, LoadContext& ctx)>;
 
     // Kinds are process-wide: each library registers its own once, from its Register...Types().
     // Registering a kind again replaces its loader.
@@ -114,15 +113,15 @@ std::string AssetKindName() {
 
 namespace detail {
 // Loads the keys of `data` (except "kind") into a record through its type table.
-void LoadRecordFields(const TypeInfo& type, void* self, const nlohmann::json& data,
-                      LoadContext& ctx, std::string_view skipKey);
+void LoadRecordFields(const TypeInfo& type, void* self, const JsonValue& data, LoadContext& ctx,
+                      std::string_view skipKey);
 }  // namespace detail
 
 template <class T>
 void AssetDatabase::RegisterKind(std::string kind) {
     static_assert(std::is_base_of_v<Asset, T>, "asset kinds derive from engine::Asset");
     RegisterKind(std::move(kind),
-                 [](const nlohmann::json& data, LoadContext& ctx) -> std::shared_ptr<Asset> {
+                 [](const JsonValue& data, LoadContext& ctx) -> std::shared_ptr<Asset> {
                      auto asset = std::make_shared<T>();
                      detail::LoadRecordFields(T::StaticType(), static_cast<T*>(asset.get()), data,
                                               ctx, "kind");

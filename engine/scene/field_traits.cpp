@@ -144,14 +144,14 @@ bool CopySession::Alive(std::uint32_t token) const {
 
 namespace detail {
 
-std::string Describe(const nlohmann::json& value) {
+std::string Describe(const JsonValue& value) {
     std::string s = value.dump();
     constexpr std::size_t kMax = 40;
     if (s.size() > kMax) s = s.substr(0, kMax - 3) + "...";
     return s;
 }
 
-std::string Expected(std::string_view what, const nlohmann::json& got) {
+std::string Expected(std::string_view what, const JsonValue& got) {
     return "expected " + std::string(what) + ", got " + Describe(got);
 }
 
@@ -171,7 +171,7 @@ std::string PathOf(const GameObject& object) {
 }
 
 namespace {
-bool Numbers(const nlohmann::json& v, std::size_t minCount, std::size_t maxCount, float* out,
+bool Numbers(const JsonValue& v, std::size_t minCount, std::size_t maxCount, float* out,
              std::string_view what, std::string& error) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) {
         error = Expected(what, v);
@@ -188,7 +188,7 @@ bool Numbers(const nlohmann::json& v, std::size_t minCount, std::size_t maxCount
 }
 
 // {"x":1,"y":2,...}: every listed key must be a number; missing ones keep `out`'s values.
-bool NamedNumbers(const nlohmann::json& v, const char* const* keys, std::size_t count, float* out,
+bool NamedNumbers(const JsonValue& v, const char* const* keys, std::size_t count, float* out,
                   std::string_view what, std::string& error) {
     float tmp[4];
     for (std::size_t i = 0; i < count; ++i) tmp[i] = out[i];
@@ -213,7 +213,7 @@ int HexDigit(char c) {
 }
 }  // namespace
 
-bool LoadVector3(Vector3& out, const nlohmann::json& v, std::string& error) {
+bool LoadVector3(Vector3& out, const JsonValue& v, std::string& error) {
     float f[3] = {out.x, out.y, out.z};
     static const char* const keys[] = {"x", "y", "z"};
     bool ok = v.is_object() ? NamedNumbers(v, keys, 3, f, "[x, y, z]", error)
@@ -222,7 +222,7 @@ bool LoadVector3(Vector3& out, const nlohmann::json& v, std::string& error) {
     return ok;
 }
 
-bool LoadQuaternion(Quaternion& out, const nlohmann::json& v, std::string& error) {
+bool LoadQuaternion(Quaternion& out, const JsonValue& v, std::string& error) {
     if (v.is_object()) {
         float f[4] = {0, 0, 0, 1};
         static const char* const keys[] = {"x", "y", "z", "w"};
@@ -242,9 +242,9 @@ bool LoadQuaternion(Quaternion& out, const nlohmann::json& v, std::string& error
     return true;
 }
 
-bool LoadColor(Color& out, const nlohmann::json& v, std::string& error) {
+bool LoadColor(Color& out, const JsonValue& v, std::string& error) {
     if (v.is_string()) {
-        const auto& s = v.get_ref<const std::string&>();
+        const std::string_view s = v.str();
         if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
             float c[4] = {1, 1, 1, 1};
             bool ok = true;
@@ -267,7 +267,7 @@ bool LoadColor(Color& out, const nlohmann::json& v, std::string& error) {
     return true;
 }
 
-bool LoadRecord(const TypeInfo& type, void* self, const nlohmann::json& v, LoadContext& ctx,
+bool LoadRecord(const TypeInfo& type, void* self, const JsonValue& v, LoadContext& ctx,
                 std::string& error) {
     if (!v.is_object()) {
         error = Expected("an object of " + type.name + " fields", v);
@@ -276,7 +276,7 @@ bool LoadRecord(const TypeInfo& type, void* self, const nlohmann::json& v, LoadC
     for (auto it = v.begin(); it != v.end(); ++it) {
         const FieldInfo* field = type.FindField(it.key());
         if (!field) {
-            ctx.FieldError("unknown field '" + it.key() + "' on " + type.name);
+            ctx.FieldError("unknown field '" + std::string(it.key()) + "' on " + type.name);
             continue;
         }
         LoadContext::FieldScope scope(ctx, it.key());
@@ -299,8 +299,7 @@ void SaveRecord(const TypeInfo& type, const void* self, nlohmann::json& out) {
 
 // ---------------------------------------------------------------- codecs
 
-bool FieldTraits<Vector2>::Load(Vector2& f, const nlohmann::json& v, LoadContext&,
-                                std::string& error) {
+bool FieldTraits<Vector2>::Load(Vector2& f, const JsonValue& v, LoadContext&, std::string& error) {
     float c[2] = {f.x, f.y};
     bool ok;
     if (v.is_object()) {
@@ -351,7 +350,7 @@ void FieldTraits<Color>::Save(const Color& f, nlohmann::json& out) {
                                  detail::ShortFloat(f.b), detail::ShortFloat(f.a)});
 }
 
-bool FieldTraits<MethodArg>::Load(MethodArg& f, const nlohmann::json& v, LoadContext&,
+bool FieldTraits<MethodArg>::Load(MethodArg& f, const JsonValue& v, LoadContext&,
                                   std::string& error) {
     MethodArg a;
     if (v.is_null()) {
@@ -397,14 +396,14 @@ void FieldTraits<MethodArg>::Save(const MethodArg& f, nlohmann::json& out) {
     }
 }
 
-bool FieldTraits<Template>::Load(Template& f, const nlohmann::json& v, LoadContext& ctx,
+bool FieldTraits<Template>::Load(Template& f, const JsonValue& v, LoadContext& ctx,
                                  std::string& error) {
     if (v.is_null()) {
         f = Template();
         return true;
     }
     if (!v.is_string()) return error = detail::Expected("a template name", v), false;
-    Template t = ctx.FindTemplate(v.get_ref<const std::string&>(), error);
+    Template t = ctx.FindTemplate(v.get<std::string>(), error);
     if (!t) return false;
     f = std::move(t);
     return true;

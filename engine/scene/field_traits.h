@@ -166,16 +166,16 @@ struct EnumNames {
 namespace detail {
 
 // A short, quoted rendering of a JSON value for messages: "big", 12, [1,2].
-std::string Describe(const nlohmann::json& value);
-std::string Expected(std::string_view what, const nlohmann::json& got);
+std::string Describe(const JsonValue& value);
+std::string Expected(std::string_view what, const JsonValue& got);
 // The float as the shortest decimal that reads back to it (saved files stay readable).
 double ShortFloat(float v);
 // "Root/Child/Leaf" from the object's root.
 std::string PathOf(const GameObject& object);
 
-bool LoadVector3(Vector3& out, const nlohmann::json& v, std::string& error);
-bool LoadQuaternion(Quaternion& out, const nlohmann::json& v, std::string& error);
-bool LoadColor(Color& out, const nlohmann::json& v, std::string& error);
+bool LoadVector3(Vector3& out, const JsonValue& v, std::string& error);
+bool LoadQuaternion(Quaternion& out, const JsonValue& v, std::string& error);
+bool LoadColor(Color& out, const JsonValue& v, std::string& error);
 
 template <class T>
 constexpr bool kIsRecord = requires {
@@ -227,7 +227,7 @@ LoadContext::Assign AssignRef(Ref<T>& ref) {
 template <>
 struct FieldTraits<bool> {
     static std::string Name() { return "bool"; }
-    static bool Load(bool& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+    static bool Load(bool& f, const JsonValue& v, LoadContext&, std::string& error) {
         if (!v.is_boolean()) return error = detail::Expected("true or false", v), false;
         f = v.get<bool>();
         return true;
@@ -238,7 +238,7 @@ struct FieldTraits<bool> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static std::string Name() { return std::is_signed_v<T> ? "int" : "unsigned int"; }
-    static bool Load(T& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+    static bool Load(T& f, const JsonValue& v, LoadContext&, std::string& error) {
         using L = std::numeric_limits<T>;
         if (v.is_number_integer()) {
             if (v.is_number_unsigned()) {
@@ -271,7 +271,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static std::string Name() { return "float"; }
-    static bool Load(T& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+    static bool Load(T& f, const JsonValue& v, LoadContext&, std::string& error) {
         if (!v.is_number()) return error = detail::Expected("a number", v), false;
         f = static_cast<T>(v.get<double>());
         return true;
@@ -287,9 +287,9 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <>
 struct FieldTraits<std::string> {
     static std::string Name() { return "string"; }
-    static bool Load(std::string& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+    static bool Load(std::string& f, const JsonValue& v, LoadContext&, std::string& error) {
         if (!v.is_string()) return error = detail::Expected("a string", v), false;
-        f = v.get_ref<const std::string&>();
+        f = v.str();
         return true;
     }
     static void Save(const std::string& f, nlohmann::json& out) { out = f; }
@@ -305,11 +305,11 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         else
             return "enum";
     }
-    static bool Load(E& f, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+    static bool Load(E& f, const JsonValue& v, LoadContext& ctx, std::string& error) {
         if constexpr (kListed) {
             const auto& names = EnumNames<E>::names;
             if (v.is_string()) {
-                const auto& s = v.get_ref<const std::string&>();
+                const std::string_view s = v.str();
                 for (std::size_t i = 0; i < names.size(); ++i)
                     if (names[i] == s) {
                         f = static_cast<E>(i);
@@ -317,7 +317,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                     }
                 std::string all;
                 for (auto n : names) all += (all.empty() ? "" : ", ") + std::string(n);
-                error = "'" + s + "' is not a " + Name() + " (one of " + all + ")";
+                error = "'" + std::string(s) + "' is not a " + Name() + " (one of " + all + ")";
                 return false;
             }
             if (v.is_number()) {
@@ -356,13 +356,13 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <>
 struct FieldTraits<Vector2> {
     static std::string Name() { return "Vector2"; }
-    static bool Load(Vector2& f, const nlohmann::json& v, LoadContext&, std::string& error);
+    static bool Load(Vector2& f, const JsonValue& v, LoadContext&, std::string& error);
     static void Save(const Vector2& f, nlohmann::json& out);
 };
 template <>
 struct FieldTraits<Vector3> {
     static std::string Name() { return "Vector3"; }
-    static bool Load(Vector3& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+    static bool Load(Vector3& f, const JsonValue& v, LoadContext&, std::string& error) {
         return detail::LoadVector3(f, v, error);
     }
     static void Save(const Vector3& f, nlohmann::json& out);
@@ -370,7 +370,7 @@ struct FieldTraits<Vector3> {
 template <>
 struct FieldTraits<Quaternion> {
     static std::string Name() { return "Quaternion"; }
-    static bool Load(Quaternion& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+    static bool Load(Quaternion& f, const JsonValue& v, LoadContext&, std::string& error) {
         return detail::LoadQuaternion(f, v, error);
     }
     // As Euler degrees [x, y, z].
@@ -379,7 +379,7 @@ struct FieldTraits<Quaternion> {
 template <>
 struct FieldTraits<Color> {
     static std::string Name() { return "Color"; }
-    static bool Load(Color& f, const nlohmann::json& v, LoadContext&, std::string& error) {
+    static bool Load(Color& f, const JsonValue& v, LoadContext&, std::string& error) {
         return detail::LoadColor(f, v, error);
     }
     static void Save(const Color& f, nlohmann::json& out);
@@ -387,7 +387,7 @@ struct FieldTraits<Color> {
 template <>
 struct FieldTraits<MethodArg> {
     static std::string Name() { return "argument"; }
-    static bool Load(MethodArg& f, const nlohmann::json& v, LoadContext&, std::string& error);
+    static bool Load(MethodArg& f, const JsonValue& v, LoadContext&, std::string& error);
     static void Save(const MethodArg& f, nlohmann::json& out);
 };
 
@@ -396,8 +396,7 @@ struct FieldTraits<MethodArg> {
 template <class T>
 struct FieldTraits<std::vector<T>> {
     static std::string Name() { return FieldTraits<T>::Name() + "[]"; }
-    static bool Load(std::vector<T>& f, const nlohmann::json& v, LoadContext& ctx,
-                     std::string& error) {
+    static bool Load(std::vector<T>& f, const JsonValue& v, LoadContext& ctx, std::string& error) {
         if (!v.is_array()) return error = detail::Expected("a list", v), false;
         // Elements are read in place: reference fix-ups keep the element's address, and the
         // list is not resized again before they run.
@@ -434,7 +433,7 @@ struct FieldTraits<std::vector<T>> {
 namespace detail {
 // Loads a JSON object into a record through its type table; bad sub-fields are reported and
 // keep their defaults.
-bool LoadRecord(const TypeInfo& type, void* self, const nlohmann::json& v, LoadContext& ctx,
+bool LoadRecord(const TypeInfo& type, void* self, const JsonValue& v, LoadContext& ctx,
                 std::string& error);
 void SaveRecord(const TypeInfo& type, const void* self, nlohmann::json& out);
 }  // namespace detail
@@ -442,7 +441,7 @@ void SaveRecord(const TypeInfo& type, const void* self, nlohmann::json& out);
 template <class T>
 struct FieldTraits<T, std::enable_if_t<detail::kIsRecord<T>>> {
     static std::string Name() { return T::StaticType().name; }
-    static bool Load(T& f, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+    static bool Load(T& f, const JsonValue& v, LoadContext& ctx, std::string& error) {
         return detail::LoadRecord(T::StaticType(), &f, v, ctx, error);
     }
     static void Save(const T& f, nlohmann::json& out) {
@@ -461,18 +460,18 @@ struct FieldTraits<
         else
             return T::StaticType().name;
     }
-    static bool Load(Ref<T>& f, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+    static bool Load(Ref<T>& f, const JsonValue& v, LoadContext& ctx, std::string& error) {
         if (v.is_null()) {
             f.Reset();
             return true;
         }
         if (v.is_string()) {
-            const auto& path = v.get_ref<const std::string&>();
+            const std::string_view path = v.str();
             if (path.empty()) {
                 f.Reset();
                 return true;
             }
-            ctx.ResolvePathLater(path, detail::AssignRef(f));
+            ctx.ResolvePathLater(std::string(path), detail::AssignRef(f));
             return true;
         }
         if (v.is_object() && CopySession::Current()) {
@@ -507,7 +506,7 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
         std::string kind = AssetKindName<A>();
         return kind == "asset" ? kind : kind + " asset";
     }
-    static bool Load(std::shared_ptr<A>& f, const nlohmann::json& v, LoadContext& ctx,
+    static bool Load(std::shared_ptr<A>& f, const JsonValue& v, LoadContext& ctx,
                      std::string& error) {
         if (v.is_null()) {
             f.reset();
@@ -545,7 +544,7 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
 template <>
 struct FieldTraits<Template> {
     static std::string Name() { return "Template"; }
-    static bool Load(Template& f, const nlohmann::json& v, LoadContext& ctx, std::string& error);
+    static bool Load(Template& f, const JsonValue& v, LoadContext& ctx, std::string& error);
     static void Save(const Template& f, nlohmann::json& out);
 };
 

@@ -96,7 +96,8 @@ GameObject* CopyTree(const GameObject& source, Transform* parent, LoadContext& c
             if (!field) continue;
             LoadContext::FieldScope scope(ctx, it.key());
             std::string error;
-            if (!field->load(self, *it, ctx, error)) ctx.FieldError(error);
+            if (!field->load(self, JsonDocument::FromNlohmann(*it).root(), ctx, error))
+                ctx.FieldError(error);
         }
     }
     for (int i = 0; i < st.childCount(); ++i)

@@ -27,24 +27,15 @@ bool ReadTextFile(const std::string& path, std::string& out, std::string& error)
     return true;
 }
 
-bool ParseJsonText(const std::string& text, const std::string& label, nlohmann::json& out,
+bool ParseJsonText(const std::string& text, const std::string& label, JsonDocument& out,
                    std::string& error) {
-    try {
-        out = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
-        return true;
-    } catch (const nlohmann::json::exception& e) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 7: ..." reads
-        // better without the library's tag.
-        std::string what = e.what();
-        if (auto close = what.find("] ");
-            what.rfind("[json.", 0) == 0 && close != std::string::npos)
-            what = what.substr(close + 2);
-        error = label + ": " + what;
-        return false;
-    }
+    std::string what;
+    if (JsonDocument::Parse(text, out, what, /*comments=*/true)) return true;
+    error = label + ": " + what;
+    return false;
 }
 
-bool ReadJsonFile(const std::string& path, const std::string& label, nlohmann::json& out,
+bool ReadJsonFile(const std::string& path, const std::string& label, JsonDocument& out,
                   std::string& error) {
     std::string text;
     if (!ReadTextFile(path, text, error)) return false;

@@ -21,12 +21,12 @@ std::string Join(const std::string& parentPath, const std::string& name) {
 
 }  // namespace
 
-std::size_t CountObjects(const nlohmann::json& desc) {
+std::size_t CountObjects(const JsonValue& desc) {
     // Without recursion: the count comes before any depth check.
     std::size_t n = 0;
-    std::vector<const nlohmann::json*> todo{&desc};
+    std::vector<const JsonValue*> todo{&desc};
     while (!todo.empty()) {
-        const nlohmann::json* d = todo.back();
+        const JsonValue* d = todo.back();
         todo.pop_back();
         if (!d->is_object()) continue;
         ++n;
@@ -56,7 +56,7 @@ Object* ObjectBuilder::FindPath(std::string_view path) {
     return it == paths_.end() ? nullptr : it->second.Get();
 }
 
-GameObject* ObjectBuilder::Build(const nlohmann::json& desc, Transform* parent,
+GameObject* ObjectBuilder::Build(const JsonValue& desc, Transform* parent,
                                  const std::string& parentPath, const std::string& where) {
     if (!desc.is_object()) {
         ctx_.SetObjectPath(parentPath);
@@ -109,10 +109,9 @@ GameObject* ObjectBuilder::Build(const nlohmann::json& desc, Transform* parent,
     return object;
 }
 
-void ObjectBuilder::ApplyObjectKeys(GameObject& object, const nlohmann::json& desc,
-                                    bool fromTemplate) {
+void ObjectBuilder::ApplyObjectKeys(GameObject& object, const JsonValue& desc, bool fromTemplate) {
     for (auto it = desc.begin(); it != desc.end(); ++it) {
-        const std::string& key = it.key();
+        const std::string_view key = it.key();
         if (key == "tag") {
             if (it->is_string())
                 object.SetTag(it->get<std::string>());
@@ -134,13 +133,14 @@ void ObjectBuilder::ApplyObjectKeys(GameObject& object, const nlohmann::json& de
             if (it->is_string()) object.SetName(it->get<std::string>());
             // a bad name was reported by the caller
         } else if (!IsObjectKey(key)) {
-            ctx_.Error("unknown key '" + key + "' (an object has name, tag, active, layer, " +
+            ctx_.Error("unknown key '" + std::string(key) +
+                       "' (an object has name, tag, active, layer, " +
                        "transform, components, children or template)");
         }
     }
 }
 
-void ObjectBuilder::LoadTransform(GameObject& object, const nlohmann::json& value) {
+void ObjectBuilder::LoadTransform(GameObject& object, const JsonValue& value) {
     if (!value.is_object()) {
         ctx_.Error("'transform' must be an object {position, rotation, scale}, got " +
                    Describe(value));
@@ -167,7 +167,7 @@ void ObjectBuilder::LoadTransform(GameObject& object, const nlohmann::json& valu
     }
 }
 
-void ObjectBuilder::AddComponents(GameObject& object, const nlohmann::json& list) {
+void ObjectBuilder::AddComponents(GameObject& object, const JsonValue& list) {
     if (!list.is_array()) {
         ctx_.Error("'components' must be a list, got " + Describe(list));
         return;
@@ -184,7 +184,7 @@ void ObjectBuilder::AddComponents(GameObject& object, const nlohmann::json& list
             ctx_.Error(where + ": no \"type\" naming the component class");
             continue;
         }
-        const std::string& typeName = typeIt->get_ref<const std::string&>();
+        const std::string typeName(typeIt->str());
         const TypeInfo* type = TypeRegistry::Find(typeName);
         if (!type) {
             ctx_.Error("unknown component '" + typeName + "'");
@@ -198,7 +198,7 @@ void ObjectBuilder::AddComponents(GameObject& object, const nlohmann::json& list
         void* self = static_cast<void*>(c);
         ctx_.SetOwner(type->name);
         for (auto it = entry.begin(); it != entry.end(); ++it) {
-            const std::string& key = it.key();
+            const std::string_view key = it.key();
             if (key == "type") continue;
             if (key == "enabled") {
                 if (it->is_boolean())
@@ -210,7 +210,7 @@ void ObjectBuilder::AddComponents(GameObject& object, const nlohmann::json& list
             }
             const FieldInfo* field = type->FindField(key);
             if (!field) {
-                ctx_.Error("unknown field '" + key + "' on " + typeName);
+                ctx_.Error("unknown field '" + std::string(key) + "' on " + typeName);
                 continue;
             }
             LoadContext::FieldScope scope(ctx_, key);
@@ -221,7 +221,7 @@ void ObjectBuilder::AddComponents(GameObject& object, const nlohmann::json& list
     }
 }
 
-GameObject* ObjectBuilder::BuildFromTemplate(const nlohmann::json& desc, Transform* parent,
+GameObject* ObjectBuilder::BuildFromTemplate(const JsonValue& desc, Transform* parent,
                                              const std::string& parentPath) {
     const auto& nameValue = desc["template"];
     std::string shownName = desc.contains("name") && desc["name"].is_string()
@@ -232,7 +232,7 @@ GameObject* ObjectBuilder::BuildFromTemplate(const nlohmann::json& desc, Transfo
         ctx_.Error("'template' must be a template name, got " + Describe(nameValue));
         return nullptr;
     }
-    const std::string& templateName = nameValue.get_ref<const std::string&>();
+    const std::string templateName = nameValue.get<std::string>();
     if (std::find(templateChain_.begin(), templateChain_.end(), templateName) !=
         templateChain_.end()) {
         ctx_.Error("template '" + templateName + "' contains itself");

@@ -3,7 +3,6 @@
 // Objects are made inert (Engine::CreateObjectDeferred); the caller resolves references and
 // then wakes them with Engine::FinishConstruction(objects()).
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,7 +22,7 @@ class ObjectBuilder : public LoadContext::Resolver {
     // One object description and its children, under `parent` (nullptr for a root).
     // `where` names the description in messages when it has no usable name ("objects[3]").
     // nullptr when the description is not an object.
-    GameObject* Build(const nlohmann::json& desc, Transform* parent, const std::string& parentPath,
+    GameObject* Build(const JsonValue& desc, Transform* parent, const std::string& parentPath,
                       const std::string& where);
 
     // Paths from the file's roots: "Canvas/Panel". The first object of a path wins.
@@ -37,10 +36,10 @@ class ObjectBuilder : public LoadContext::Resolver {
   private:
     void Register(const std::string& path, GameObject* object);
     void RegisterSubtree(const std::string& path, GameObject& object);
-    void ApplyObjectKeys(GameObject& object, const nlohmann::json& desc, bool fromTemplate);
-    void LoadTransform(GameObject& object, const nlohmann::json& value);
-    void AddComponents(GameObject& object, const nlohmann::json& list);
-    GameObject* BuildFromTemplate(const nlohmann::json& desc, Transform* parent,
+    void ApplyObjectKeys(GameObject& object, const JsonValue& desc, bool fromTemplate);
+    void LoadTransform(GameObject& object, const JsonValue& value);
+    void AddComponents(GameObject& object, const JsonValue& list);
+    GameObject* BuildFromTemplate(const JsonValue& desc, Transform* parent,
                                   const std::string& parentPath);
 
     LoadContext& ctx_;
@@ -53,6 +52,6 @@ class ObjectBuilder : public LoadContext::Resolver {
 };
 
 // Objects in a description, counting children (for progress).
-std::size_t CountObjects(const nlohmann::json& desc);
+std::size_t CountObjects(const JsonValue& desc);
 
 }  // namespace engine::detail

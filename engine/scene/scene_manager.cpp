@@ -35,8 +35,9 @@ int g_nextSceneId = 1;
 struct SceneManager::Pending {
     std::string name;
     int buildIndex = -1;
-    std::string file;  // for messages: "MainMenu.json"
-    nlohmann::json doc;
+    std::string file;    // for messages: "MainMenu.json"
+    JsonDocument file_;  // the parsed scene file
+    const JsonValue& doc() const { return file_.root(); }
     std::shared_ptr<AsyncOperation::State> async;  // null for a plain load
 
     // Built so far (asynchronous loads build before they switch).
@@ -102,10 +103,11 @@ const std::vector<std::string>& SceneManager::Index() {
     if (index_ && indexDirectory_ == dir) return *index_;
     index_.emplace();
     indexDirectory_ = dir;
-    nlohmann::json doc;
+    JsonDocument indexFile;
+    const JsonValue& doc = indexFile.root();
     std::string error;
     // Without an index, scenes still load by name; only build indices are unknown.
-    if (!detail::ReadJsonFile(dir + "/index.json", "index.json", doc, error)) {
+    if (!detail::ReadJsonFile(dir + "/index.json", "index.json", indexFile, error)) {
         if (!error.empty()) Log::Error(error);
         return *index_;
     }
@@ -145,14 +147,14 @@ bool SceneManager::Request(const std::string& name, std::shared_ptr<AsyncOperati
     }
     auto p = std::make_unique<Pending>();
     std::string error;
-    if (!detail::ReadJsonFile(dir + "/" + file, file, p->doc, error)) {
+    if (!detail::ReadJsonFile(dir + "/" + file, file, p->file_, error)) {
         if (error.empty())
             Log::Error("Scene '" + name + "' does not exist (no " + file + " in " + dir + ")");
         else
             Log::Error(error);
         return false;
     }
-    if (!p->doc.is_object() || !p->doc.contains("objects") || !p->doc["objects"].is_array()) {
+    if (!p->doc().is_object() || !p->doc().contains("objects") || !p->doc()["objects"].is_array()) {
         Log::Error(file + ": a scene file is an object with a list \"objects\"");
         return false;
     }
@@ -179,12 +181,13 @@ bool SceneManager::BuildSome(Pending& p, std::size_t budget) {
         p.sceneId = g_nextSceneId++;
         p.ctx = std::make_unique<LoadContext>(p.file);
         p.builder = std::make_unique<detail::ObjectBuilder>(*p.ctx, p.objects);
-        for (const auto& key : p.doc.items())
-            if (key.key() != "objects") p.ctx->Error("unknown key '" + key.key() + "'");
-        for (const auto& d : p.doc["objects"]) p.total += detail::CountObjects(d);
+        for (const auto& key : p.doc().items())
+            if (key.key() != "objects")
+                p.ctx->Error("unknown key '" + std::string(key.key()) + "'");
+        for (const auto& d : p.doc()["objects"]) p.total += detail::CountObjects(d);
         p.objects.reserve(p.total);
     }
-    const auto& roots = p.doc["objects"];
+    const auto& roots = p.doc()["objects"];
     // New objects go to the scene being built, not the one still running.
     const int running = engine.activeScene();
     engine.SetActiveScene(p.sceneId);
@@ -206,7 +209,7 @@ void SceneManager::EndOfFrame() {
     Pending& p = *pending_;
     if (p.async && !p.built) {
         std::size_t perFrame =
-            (p.doc["objects"].size() + kAsyncBuildFrames - 1) / kAsyncBuildFrames;
+            (p.doc()["objects"].size() + kAsyncBuildFrames - 1) / kAsyncBuildFrames;
         perFrame = std::clamp<std::size_t>(perFrame, 1, kAsyncMaxObjectsPerFrame);
         bool done = BuildSome(p, perFrame);
         const float fraction =

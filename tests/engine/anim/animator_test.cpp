@@ -52,7 +52,8 @@ class AnimatorTest : public ::testing::Test {
         for (auto it = data.begin(); it != data.end(); ++it) {
             std::string error;
             ASSERT_TRUE(Animator::StaticType().FindField(it.key())->load(
-                static_cast<Component*>(animator), *it, ctx, error))
+                static_cast<Component*>(animator), engine::JsonDocument::FromNlohmann(*it).root(),
+                ctx, error))
                 << error;
         }
         ASSERT_EQ(ctx.errorCount(), 0);

@@ -21,7 +21,8 @@ using nlohmann::json;
 template <class T>
 bool LoadValue(T& field, const json& v, std::string& error) {
     engine::LoadContext ctx("test.json");
-    return engine::FieldTraits<T>::Load(field, v, ctx, error);
+    return engine::FieldTraits<T>::Load(field, engine::JsonDocument::FromNlohmann(v).root(), ctx,
+                                        error);
 }
 
 TEST(FieldTraits, ScalarsAcceptTheirFormsAndRejectOthersWithoutChangingTheField) {
@@ -77,7 +78,11 @@ TEST(FieldTraits, ListsAndRecordsKeepGoodElementsAndReportBadOnesByPath) {
     engine::LoadContext::FieldScope scope(ctx, "stops");
     std::string error;
     ASSERT_TRUE(engine::FieldTraits<std::vector<Stop>>::Load(
-        stops, json::parse(R"([{"at":[1,2,3],"wait":2},{"at":"x","wiat":1}])"), ctx, error));
+        stops,
+        engine::JsonDocument::FromNlohmann(
+            json::parse(R"([{"at":[1,2,3],"wait":2},{"at":"x","wiat":1}])"))
+            .root(),
+        ctx, error));
     ASSERT_EQ(stops.size(), 2u);
     EXPECT_EQ(stops[0].at, engine::Vector3(1, 2, 3));
     EXPECT_FLOAT_EQ(stops[0].wait, 2);

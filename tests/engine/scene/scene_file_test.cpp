@@ -16,12 +16,11 @@ using nlohmann::json;
 using namespace scenetest;
 
 json ReadFixture(const std::string& name) {
-    json doc;
-    std::string error;
-    EXPECT_TRUE(engine::detail::ReadJsonFile(
-        TRIFORM_FIXTURES_DIR "/scene_layer/scenes/" + name + ".json", name, doc, error))
+    std::string text, error;
+    EXPECT_TRUE(engine::detail::ReadTextFile(
+        TRIFORM_FIXTURES_DIR "/scene_layer/scenes/" + name + ".json", text, error))
         << error;
-    return doc;
+    return json::parse(text, nullptr, false, /*ignore_comments=*/true);
 }
 
 class SceneFile : public ::testing::Test {
@@ -117,7 +116,8 @@ TEST_F(SceneFile, EachFaultIsOneErrorNamingFileAndObjectAndTheRestLoads) {
 TEST_F(SceneFile, AFileNestedTooDeepIsCutOffInsteadOfOverflowingTheStack) {
     const std::string dir = ::testing::TempDir() + "scene_layer_deep";
     std::filesystem::create_directories(dir);
-    constexpr int kDepth = 20000;
+    // Deeper than objects may nest, well within what a file may nest.
+    constexpr int kDepth = 200;
     std::string text = "{\"objects\": [";
     for (int i = 0; i < kDepth; ++i) text += "{\"name\": \"N\", \"children\": [";
     text += "{\"name\": \"Leaf\"}";

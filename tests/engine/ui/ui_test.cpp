@@ -184,7 +184,9 @@ TEST_F(UiTest, FillAmountAndSliderValueStayWithinZeroAndOne) {
     std::string error;
     ASSERT_TRUE(Image::StaticType()
                     .FindField("fillAmount")
-                    ->load(static_cast<Component*>(image), nlohmann::json(2.5), ctx, error));
+                    ->load(static_cast<Component*>(image),
+                           engine::JsonDocument::FromNlohmann(nlohmann::json(2.5)).root(), ctx,
+                           error));
     EXPECT_FLOAT_EQ(image->fillAmount(), 1.0f);
 }
 
@@ -195,8 +197,9 @@ TEST_F(UiTest, SceneBindingsLoadThroughTheButtonTable) {
         {"target": "Controller", "component": "Receiver", "method": "Level", "argument": 4},
         {"target": "Controller", "component": "Receiver", "method": "Resume"}])");
     button->onClick.clear();
-    ASSERT_TRUE(Button::StaticType().FindField("onClick")->load(static_cast<Component*>(button),
-                                                                data, ctx, error))
+    ASSERT_TRUE(Button::StaticType().FindField("onClick")->load(
+        static_cast<Component*>(button), engine::JsonDocument::FromNlohmann(data).root(), ctx,
+        error))
         << error;
     struct Roots : LoadContext::Resolver {
         Object* FindPath(std::string_view path) override { return GameObject::Find(path); }
