@@ -41,14 +41,16 @@ std::shared_ptr<Asset> LoadClip(const JsonValue& data, LoadContext& ctx) {
     detail::LoadRecordFields(AudioClip::StaticType(), clip.get(), data, ctx, "kind");
     // A file is the natural reading of a clip that names one.
     if (!data.contains("type") && !clip->path.empty()) clip->type = ClipKind::File;
-    if (clip->type == ClipKind::File && !data.contains("length")) {
-        const double seconds = WavLength(ContentPaths::AssetsDirectory() + "/" + clip->path);
-        if (seconds < 0) {
+    if (clip->type == ClipKind::File) {
+        const std::string problem = detail::CheckAssetFile(clip->path, "RIFF", "WAV");
+        const double seconds =
+            problem.empty() ? WavLength(ContentPaths::AssetsDirectory() + "/" + clip->path) : -1;
+        if (!problem.empty())
+            ctx.Error(problem);
+        else if (seconds < 0 && !data.contains("length"))
             ctx.Error("cannot read the length of the WAV file '" + clip->path + "'");
-            clip->length = 0;
-        } else {
-            clip->length = static_cast<float>(seconds);
-        }
+        // A length in the file wins over the sound's own.
+        if (!data.contains("length")) clip->length = seconds < 0 ? 0 : static_cast<float>(seconds);
     }
     if (!(clip->length >= 0)) {
         ctx.Error("an audio clip's length cannot be negative");

@@ -768,7 +768,8 @@ void DumpString(std::string_view s, std::string& out) {
 
 }  // namespace
 
-void JsonValue::DumpTo(std::string& out) const {
+void JsonValue::DumpTo(std::string& out, std::size_t limit) const {
+    if (out.size() > limit) return;
     char buf[32];
     switch (type_) {
         case Type::Null:
@@ -801,19 +802,19 @@ void JsonValue::DumpTo(std::string& out) const {
             break;
         case Type::Array:
             out += '[';
-            for (std::uint32_t i = 0; i < size_; ++i) {
+            for (std::uint32_t i = 0; i < size_ && out.size() <= limit; ++i) {
                 if (i) out += ',';
-                items_[i].DumpTo(out);
+                items_[i].DumpTo(out, limit);
             }
             out += ']';
             break;
         case Type::Object:
             out += '{';
-            for (std::uint32_t i = 0; i < size_; ++i) {
+            for (std::uint32_t i = 0; i < size_ && out.size() <= limit; ++i) {
                 if (i) out += ',';
                 DumpString(std::string_view(items_[i].key_, items_[i].keySize_), out);
                 out += ':';
-                items_[i].DumpTo(out);
+                items_[i].DumpTo(out, limit);
             }
             out += '}';
             break;
@@ -822,7 +823,13 @@ void JsonValue::DumpTo(std::string& out) const {
 
 std::string JsonValue::dump() const {
     std::string out;
-    DumpTo(out);
+    DumpTo(out, std::numeric_limits<std::size_t>::max());
+    return out;
+}
+
+std::string JsonValue::dump(std::size_t limit) const {
+    std::string out;
+    DumpTo(out, limit);
     return out;
 }
 

@@ -123,8 +123,10 @@ class JsonValue {
     };
     Items items() const { return Items(*this); }
 
-    // Compact JSON text, as nlohmann's dump() writes it.
+    // Compact JSON text, as nlohmann's dump() writes it. With a limit, writing stops soon after
+    // that many characters (for messages that show only the start of a value).
     std::string dump() const;
+    std::string dump(std::size_t limit) const;
 
     static const JsonValue& Null();
 
@@ -132,7 +134,7 @@ class JsonValue {
     friend class JsonParser;
     friend class JsonConverter;
     friend class JsonDocument;
-    void DumpTo(std::string& out) const;
+    void DumpTo(std::string& out, std::size_t limit) const;
 
     Type type_ = Type::Null;
     bool b_ = false;

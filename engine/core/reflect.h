@@ -83,6 +83,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> createComponent;  // components only
     std::function<void*()> createRecord;                          // records only
     std::function<void(void*)> destroyRecord;
+    // Records only, optional: checks a record once its fields are read from a file and
+    // returns what is wrong with it (empty when nothing is), for the loader to report.
+    std::function<std::string(const void* self)> validate;
 
     // Walks the base classes as well.
     const FieldInfo* FindField(std::string_view fieldName) const;
@@ -185,6 +188,13 @@ class TypeBuilder {
             {std::move(name), arg, [fn = std::move(fn)](Component& self, const MethodArg& a) {
                  fn(static_cast<T&>(self), a);
              }});
+        return *this;
+    }
+    // A check of the whole record after loading (see TypeInfo::validate).
+    TypeBuilder& Validate(std::function<std::string(const T&)> check) {
+        info_.validate = [check = std::move(check)](const void* self) {
+            return check(*SelfOf<T>(self));
+        };
         return *this;
     }
     TypeBuilder& ExecutionOrder(int order) {

@@ -42,14 +42,21 @@ TRIFORM_DEFINE_TYPE(Camera, t) {
 
 namespace {
 
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
 std::shared_ptr<Asset> LoadTexture(const JsonValue& data, LoadContext& ctx) {
     auto texture = std::make_shared<Texture>();
     detail::LoadRecordFields(Texture::StaticType(), texture.get(), data, ctx, "kind");
     // A texture that names a file and no pattern is that file.
     if (!data.contains("pattern") && !texture->path.empty())
         texture->pattern = TexturePattern::File;
-    if (texture->pattern == TexturePattern::File && texture->path.empty())
-        ctx.Error("a file texture needs a path");
+    if (texture->pattern == TexturePattern::File) {
+        if (texture->path.empty())
+            ctx.Error("a file texture needs a path");
+        else if (std::string problem = detail::CheckAssetFile(texture->path, kPngSignature, "PNG");
+                 !problem.empty())
+            ctx.Error(problem);
+    }
     if (texture->cells < 1) {
         ctx.Error("a texture needs at least one cell");
         texture->cells = 1;

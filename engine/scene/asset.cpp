@@ -1,6 +1,7 @@
 #include "engine/scene/asset.h"
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "engine/scene/content_paths.h"
@@ -22,10 +23,12 @@ Paths& CurrentPaths() {
     return paths;
 }
 std::string Beside(const std::string& scenes, const char* folder) {
-    std::filesystem::path p(scenes);
-    // "content/scenes/" names the same folder as "content/scenes".
+    // "content/scenes/", "content/scenes/." and "." name folders too; go up from the folder
+    // itself, not from the last word of its name.
+    std::filesystem::path p = std::filesystem::path(scenes).lexically_normal();
     if (!p.has_filename()) p = p.parent_path();
-    return (p.parent_path() / folder).string();
+    if (p.empty()) p = ".";
+    return (p / ".." / folder).lexically_normal().string();
 }
 }  // namespace
 
@@ -63,6 +66,7 @@ struct Template::Data {
     std::string name;
     std::string file;
     JsonDocument root;
+    mutable bool built = false;
 };
 
 const std::string& Template::name() const {
@@ -78,6 +82,13 @@ const std::string& Template::file() const {
 const JsonValue& Template::root() const {
     static const JsonValue none;
     return data_ ? data_->root.root() : none;
+}
+
+bool Template::BuiltBefore() const {
+    if (!data_) return false;
+    const bool before = data_->built;
+    data_->built = true;
+    return before;
 }
 
 Template Template::Load(const std::string& name) {
@@ -212,6 +223,20 @@ Template AssetDatabase::TryLoadTemplate(const std::string& name, std::string& er
 }
 
 namespace detail {
+std::string CheckAssetFile(const std::string& path, std::string_view signature,
+                           std::string_view kind) {
+    const std::string full = ContentPaths::AssetsDirectory() + "/" + path;
+    const std::string named = std::string(kind) + " file '" + path + "'";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(full, ec))
+        return "no " + named + " in " + ContentPaths::AssetsDirectory();
+    std::ifstream in(full, std::ios::binary);
+    std::string head(signature.size(), '\0');
+    if (!in.read(head.data(), static_cast<std::streamsize>(head.size())) || head != signature)
+        return "'" + path + "' is not a " + std::string(kind) + " file";
+    return {};
+}
+
 void LoadRecordFields(const TypeInfo& type, void* self, const JsonValue& data, LoadContext& ctx,
                       std::string_view skipKey) {
     ctx.SetOwner(type.name);

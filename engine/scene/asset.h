@@ -55,6 +55,9 @@ class Template {
     // The object description (a JSON object). Only valid handles have one.
     const JsonValue& root() const;
     const std::shared_ptr<const Data>& data() const { return data_; }
+    // Whether a copy was built before: the mistakes in the file are reported with the first
+    // copy only, not again with every copy after it. Marks the template as built.
+    bool BuiltBefore() const;
 
   private:
     std::shared_ptr<const Data> data_;
@@ -115,6 +118,10 @@ namespace detail {
 // Loads the keys of `data` (except "kind") into a record through its type table.
 void LoadRecordFields(const TypeInfo& type, void* self, const JsonValue& data, LoadContext& ctx,
                       std::string_view skipKey);
+// Empty when `path` (inside the assets folder) is a readable file that starts with `signature`;
+// otherwise what is wrong with it, naming the file as "<kind> file '<path>'".
+std::string CheckAssetFile(const std::string& path, std::string_view signature,
+                           std::string_view kind);
 }  // namespace detail
 
 template <class T>

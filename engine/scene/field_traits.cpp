@@ -42,7 +42,7 @@ std::string LoadContext::FieldPrefix() const {
 
 void LoadContext::LogError(const std::string& text) {
     ++errors_;
-    Log::Error(text);
+    if (!quiet_) Log::Error(text);
 }
 
 void LoadContext::Error(std::string_view message) {
@@ -145,8 +145,8 @@ bool CopySession::Alive(std::uint32_t token) const {
 namespace detail {
 
 std::string Describe(const JsonValue& value) {
-    std::string s = value.dump();
     constexpr std::size_t kMax = 40;
+    std::string s = value.dump(kMax);
     if (s.size() > kMax) s = s.substr(0, kMax - 3) + "...";
     return s;
 }
@@ -187,11 +187,12 @@ bool Numbers(const JsonValue& v, std::size_t minCount, std::size_t maxCount, flo
     return true;
 }
 
-// {"x":1,"y":2,...}: every listed key must be a number; missing ones keep `out`'s values.
+// {"x":1,"y":2,...}: exactly the listed keys, each a number. A key left out is an error rather
+// than a silent 0 (or, for a quaternion, a rotation nobody meant).
 bool NamedNumbers(const JsonValue& v, const char* const* keys, std::size_t count, float* out,
                   std::string_view what, std::string& error) {
     float tmp[4];
-    for (std::size_t i = 0; i < count; ++i) tmp[i] = out[i];
+    bool seen[4] = {false, false, false, false};
     for (auto it = v.begin(); it != v.end(); ++it) {
         std::size_t k = 0;
         while (k < count && it.key() != keys[k]) ++k;
@@ -200,7 +201,13 @@ bool NamedNumbers(const JsonValue& v, const char* const* keys, std::size_t count
             return false;
         }
         tmp[k] = static_cast<float>(it->get<double>());
+        seen[k] = true;
     }
+    for (std::size_t i = 0; i < count; ++i)
+        if (!seen[i]) {
+            error = Expected(what, v);
+            return false;
+        }
     for (std::size_t i = 0; i < count; ++i) out[i] = tmp[i];
     return true;
 }
@@ -283,6 +290,8 @@ bool LoadRecord(const TypeInfo& type, void* self, const JsonValue& v, LoadContex
         std::string fieldError;
         if (!field->load(self, *it, ctx, fieldError)) ctx.FieldError(fieldError);
     }
+    if (type.validate)
+        if (std::string problem = type.validate(self); !problem.empty()) ctx.FieldError(problem);
     return true;
 }
 
@@ -303,15 +312,8 @@ bool FieldTraits<Vector2>::Load(Vector2& f, const JsonValue& v, LoadContext&, st
     float c[2] = {f.x, f.y};
     bool ok;
     if (v.is_object()) {
-        ok = true;
-        for (auto it = v.begin(); it != v.end() && ok; ++it) {
-            int k = it.key() == "x" ? 0 : it.key() == "y" ? 1 : -1;
-            if (k < 0 || !it->is_number())
-                ok = false;
-            else
-                c[k] = static_cast<float>(it->get<double>());
-        }
-        if (!ok) error = detail::Expected("[x, y]", v);
+        static const char* const keys[] = {"x", "y"};
+        ok = detail::NamedNumbers(v, keys, 2, c, "[x, y]", error);
     } else {
         ok = v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
         if (ok) {

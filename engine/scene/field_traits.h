@@ -85,6 +85,8 @@ class LoadContext {
     // "<file>: <object path>: field '<field path>' on <owner>: <message>" as an error.
     void FieldError(std::string_view message);
     int errorCount() const { return errors_; }
+    // Counts errors without logging them (a file whose mistakes were told already).
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
 
     // --- references ---
     // `assign` receives the object (a GameObject, or a Component for tokens) the reference
@@ -126,6 +128,7 @@ class LoadContext {
     std::string owner_;
     std::string fieldPath_;
     int errors_ = 0;
+    bool quiet_ = false;
     std::vector<Fixup> fixups_;
 };
 

@@ -32,6 +32,7 @@ GameObject* FromTemplate(const Template& tmpl, const Vector3* position, const Qu
         return nullptr;
     }
     LoadContext ctx(tmpl.file());
+    ctx.SetQuiet(tmpl.BuiltBefore());
     std::vector<Ref<GameObject>> objects;
     detail::ObjectBuilder builder(ctx, objects);
     builder.EnterTemplate(tmpl.name());

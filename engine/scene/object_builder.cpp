@@ -123,10 +123,13 @@ void ObjectBuilder::ApplyObjectKeys(GameObject& object, const JsonValue& desc, b
             else
                 ctx_.Error("'active' must be true or false, got " + Describe(*it));
         } else if (key == "layer") {
-            if (it->is_number_integer())
-                object.layer = it->get<int>();
+            // The same rules as an int field: 2.0 is 2, and the value must fit.
+            std::string error;
+            int layer = object.layer;
+            if (FieldTraits<int>::Load(layer, *it, ctx_, error))
+                object.layer = layer;
             else
-                ctx_.Error("'layer' must be an integer, got " + Describe(*it));
+                ctx_.Error("'layer': " + error);
         } else if (key == "transform") {
             LoadTransform(object, *it);
         } else if (fromTemplate && key == "name") {
@@ -227,6 +230,7 @@ GameObject* ObjectBuilder::BuildFromTemplate(const JsonValue& desc, Transform* p
     std::string shownName = desc.contains("name") && desc["name"].is_string()
                                 ? desc["name"].get<std::string>()
                                 : (nameValue.is_string() ? nameValue.get<std::string>() : "?");
+    if (shownName.empty()) shownName = "GameObject";
     ctx_.SetObjectPath(Join(parentPath, shownName));
     if (!nameValue.is_string()) {
         ctx_.Error("'template' must be a template name, got " + Describe(nameValue));
@@ -246,6 +250,7 @@ GameObject* ObjectBuilder::BuildFromTemplate(const JsonValue& desc, Transform* p
     }
     // The template's own references resolve within its copy, by the template's own paths.
     LoadContext inner(tmpl.file());
+    inner.SetQuiet(tmpl.BuiltBefore());
     ObjectBuilder innerBuilder(inner, objects_);
     innerBuilder.templateChain_ = templateChain_;
     innerBuilder.templateChain_.push_back(templateName);

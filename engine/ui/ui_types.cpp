@@ -10,6 +10,22 @@ TRIFORM_DEFINE_TYPE(Sprite, t) {
     t.Field("path", &Sprite::path).Field("color", &Sprite::color);
 }
 
+namespace {
+
+// A sprite is a flat colour, or a PNG file in the assets folder.
+std::shared_ptr<Asset> LoadSprite(const JsonValue& data, LoadContext& ctx) {
+    auto sprite = std::make_shared<Sprite>();
+    detail::LoadRecordFields(Sprite::StaticType(), sprite.get(), data, ctx, "kind");
+    if (!sprite->path.empty())
+        if (std::string problem = detail::CheckAssetFile(
+                sprite->path, std::string_view("\x89PNG\r\n\x1a\n", 8), "PNG");
+            !problem.empty())
+            ctx.Error(problem);
+    return sprite;
+}
+
+}  // namespace
+
 TRIFORM_DEFINE_TYPE(RectTransform, t) {
     t.Field("anchorMin", &RectTransform::anchorMin)
         .Field("anchorMax", &RectTransform::anchorMax)
@@ -37,11 +53,36 @@ TRIFORM_DEFINE_TYPE(Slider, t) {
     t.Field("value", &Slider::value_).Method("SetValue", &Slider::SetValue);
 }
 
+namespace {
+
+// What Button::Click would find wrong with a binding, told when the scene loads instead.
+std::string CheckBinding(const ButtonBinding& b) {
+    using Kind = MethodArg::Kind;
+    if (b.component == "GameObject") {
+        if (b.method == "SetActive" && b.argument.kind == Kind::Bool) return {};
+        return "GameObject offers only SetActive with true or false";
+    }
+    const TypeInfo* type = TypeRegistry::Find(b.component);
+    if (!type || !type->isComponent) return "no component class '" + b.component + "'";
+    // The method may belong to a class derived from the one named.
+    const MethodInfo* m = type->FindMethod(b.method);
+    for (const TypeInfo* t : TypeRegistry::All())
+        if (!m && t->IsA(*type)) m = t->FindMethod(b.method);
+    if (!m) return "no method " + b.component + "." + b.method + " to call";
+    if (m->arg != b.argument.kind && !(m->arg == Kind::Float && b.argument.kind == Kind::Int))
+        return "method " + b.component + "." + b.method + " takes " + MethodArg::KindName(m->arg) +
+               ", not " + MethodArg::KindName(b.argument.kind);
+    return {};
+}
+
+}  // namespace
+
 TRIFORM_DEFINE_TYPE(ButtonBinding, t) {
     t.Field("target", &ButtonBinding::target)
         .Field("component", &ButtonBinding::component)
         .Field("method", &ButtonBinding::method)
-        .Field("argument", &ButtonBinding::argument);
+        .Field("argument", &ButtonBinding::argument)
+        .Validate(CheckBinding);
 }
 
 TRIFORM_DEFINE_TYPE(Button, t) {
@@ -57,7 +98,7 @@ void RegisterUiTypes() {
     TypeRegistry::Add<Text>();
     TypeRegistry::Add<Slider>();
     TypeRegistry::Add<Button>();
-    AssetDatabase::RegisterKind<Sprite>("sprite");
+    AssetDatabase::RegisterKind("sprite", &LoadSprite);
 }
 
 }  // namespace engine

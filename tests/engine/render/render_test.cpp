@@ -7,6 +7,7 @@
 #include "engine/render/render.h"
 #include "engine/scene/asset.h"
 #include "engine/scene/content_paths.h"
+#include "engine/ui/ui.h"
 
 using namespace engine;
 
@@ -75,6 +76,39 @@ TEST_F(RenderAssets, RenderersNamingOneMaterialShareItsChanges) {
     ASSERT_TRUE(arm->material->mainTexture);
     EXPECT_EQ(arm->material->mainTexture->pattern, TexturePattern::File);
     EXPECT_EQ(arm->material->mainTexture->path, "skins/robot2.png");
+}
+
+// A texture or sprite file that is missing or no PNG is an error naming the asset; the asset
+// still loads and draws as its colour.
+TEST_F(RenderAssets, TextureAndSpriteFilesAreCheckedWhenLoaded) {
+    RegisterUiTypes();
+    std::filesystem::create_directories(dir / "skins");
+    std::ofstream(dir / "skins/good.png", std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n", 8) << "rest of the image";
+    std::ofstream(dir / "skins/fake.png") << "GIF89a";
+    const struct {
+        const char* json;
+        const char* error;  // empty: none
+    } cases[] = {
+        {R"({"kind": "texture", "path": "skins/good.png"})", ""},
+        {R"({"kind": "sprite", "path": "skins/good.png"})", ""},
+        {R"({"kind": "sprite", "color": "#ff0000"})", ""},
+        {R"({"kind": "texture", "path": "skins/gone.png"})", "no PNG file 'skins/gone.png' in "},
+        {R"({"kind": "texture", "path": "skins/fake.png"})", "'skins/fake.png' is not a PNG file"},
+        {R"({"kind": "sprite", "path": "skins/fake.png"})", "'skins/fake.png' is not a PNG file"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        ScopedLogCapture logs;
+        const std::string name = "asset" + std::to_string(n++);
+        std::ofstream(dir / (name + ".json")) << c.json;
+        EXPECT_TRUE(AssetDatabase::Get().Load(name)) << c.json;
+        if (*c.error)
+            EXPECT_EQ(logs->CountContaining(LogLevel::Error, name + ".json: " + c.error), 1)
+                << c.json;
+        else
+            EXPECT_TRUE(logs->Messages(LogLevel::Error).empty()) << c.json;
+    }
 }
 
 TEST(CameraChoice, TheHighestCameraThatIsOnShows) {

@@ -66,6 +66,17 @@ TEST(FieldTraits, ScalarsAcceptTheirFormsAndRejectOthersWithoutChangingTheField)
     EXPECT_TRUE(LoadValue(q, json::array({0, 90, 0}), error));
     EXPECT_NEAR(engine::Quaternion::Angle(q, engine::Quaternion::Euler(0, 90, 0)), 0, 0.1);
     EXPECT_FALSE(LoadValue(q, json{{"x", 0}, {"y", 0}, {"z", 0}, {"w", 0}}, error));
+    // The object forms need every key: {"y": 90} is not a quarter turn, so it is refused.
+    EXPECT_FALSE(LoadValue(q, json{{"y", 90}}, error));
+    EXPECT_NEAR(engine::Quaternion::Angle(q, engine::Quaternion::Euler(0, 90, 0)), 0, 0.1);
+    engine::Vector3 v3(1, 2, 3);
+    EXPECT_TRUE(LoadValue(v3, json{{"z", 6}, {"x", 4}, {"y", 5}}, error));
+    EXPECT_EQ(v3, engine::Vector3(4, 5, 6));
+    EXPECT_FALSE(LoadValue(v3, json{{"x", 1}, {"y", 2}}, error));
+    EXPECT_EQ(error, "expected [x, y, z], got {\"x\":1,\"y\":2}");
+    engine::Vector2 v2(1, 2);
+    EXPECT_FALSE(LoadValue(v2, json{{"x", 1}}, error));
+    EXPECT_EQ(v2, engine::Vector2(1, 2));
 }
 
 TEST(FieldTraits, ListsAndRecordsKeepGoodElementsAndReportBadOnesByPath) {

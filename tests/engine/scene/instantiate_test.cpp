@@ -134,4 +134,14 @@ TEST_F(Copies, ALiveCopyTakesFieldsAndPointsInsideReferencesIntoTheCopy) {
     EXPECT_TRUE(copiedLabel->buddy);
 }
 
+// The mistakes in a template file are told with its first copy, not again with every copy.
+TEST_F(Copies, ATemplatesMistakesAreReportedOnce) {
+    engine::Template faulty = engine::Template::Load("Faulty");
+    ASSERT_TRUE(faulty);
+    for (int i = 0; i < 3; ++i) ASSERT_NE(engine::Instantiate(faulty), nullptr);
+    EXPECT_EQ(logs->CountContaining(LogLevel::Error, "Faulty.json: Faulty: field 'text'"), 1);
+    EXPECT_EQ(logs->CountContaining(LogLevel::Error, "no object 'Faulty/Nowhere'"), 1);
+    EXPECT_EQ(logs->Messages(LogLevel::Error).size(), 2u);
+}
+
 }  // namespace

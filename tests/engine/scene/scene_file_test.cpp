@@ -93,6 +93,7 @@ TEST_F(SceneFile, EachFaultIsOneErrorNamingFileAndObjectAndTheRestLoads) {
         "Broken.json: Ghost: field 'buddy' on ZooLabel: no object 'Canvas/Panl' in Broken.json",
         "Broken.json: Ghost: field 'spinner' on ZooLabel: 'Canvas' has no ZooSpinner",
         "Broken.json: Odd: unknown key 'colour'",
+        "Broken.json: Odd: 'layer': integer 5000000000 is out of range",
         "Broken.json: Odd: field 'position' on Transform: expected [x, y, z], got [1,2]",
         "Broken.json: Odd: 'children' must be a list, got 3",
         "Broken.json: objects[3]: expected an object description",

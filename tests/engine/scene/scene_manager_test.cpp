@@ -131,3 +131,29 @@ TEST_F(Scenes, ANewerRequestReplacesAnAsyncLoadInFlight) {
 }
 
 }  // namespace
+
+// Templates and assets sit beside the scenes folder however the folder is written.
+TEST(ContentPaths, TemplatesAndAssetsAreFoundBesideTheScenesFolder) {
+    const struct {
+        const char* scenes;
+        const char* templates;
+    } cases[] = {
+        {"content/scenes", "content/templates"},
+        {"content/scenes/", "content/templates"},
+        {"content/scenes/.", "content/templates"},
+        {".", "../templates"},
+        {"./", "../templates"},
+        {"scenes", "templates"},
+        {"/srv/game/scenes", "/srv/game/templates"},
+        {"/srv/game/scenes/../levels", "/srv/game/templates"},
+    };
+    for (const auto& c : cases) {
+        engine::ContentPaths::SetScenesDirectory(c.scenes);
+        EXPECT_EQ(engine::ContentPaths::TemplatesDirectory(), c.templates) << c.scenes;
+        EXPECT_EQ(engine::ContentPaths::AssetsDirectory(),
+                  std::string(c.templates)
+                      .replace(std::string(c.templates).rfind("templates"), 9, "assets"))
+            << c.scenes;
+    }
+    engine::ContentPaths::Reset();
+}

@@ -211,6 +211,47 @@ TEST_F(UiTest, SceneBindingsLoadThroughTheButtonTable) {
     EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Level 4", "Resume"}));
 }
 
+// A binding that could never run is reported with the file when the scene loads.
+TEST_F(UiTest, BindingsThatCannotRunAreErrorsAtLoad) {
+    const struct {
+        const char* binding;
+        const char* error;  // empty: loads cleanly
+    } cases[] = {
+        {R"({"component": "Receiver", "method": "Level", "argument": 4})", ""},
+        {R"({"component": "GameObject", "method": "SetActive", "argument": false})", ""},
+        {R"({"component": "Reciever", "method": "Level", "argument": 4})",
+         "menu.json: field 'onClick[0]': no component class 'Reciever'"},
+        {R"({"component": "Receiver", "method": "Levl", "argument": 4})",
+         "menu.json: field 'onClick[0]': no method Receiver.Levl to call"},
+        {R"({"component": "Receiver", "method": "Level", "argument": "four"})",
+         "menu.json: field 'onClick[0]': method Receiver.Level takes int, not string"},
+        {R"({"component": "Receiver", "method": "Resume", "argument": 1})",
+         "method Receiver.Resume takes none, not int"},
+        {R"({"component": "GameObject", "method": "SetActive"})",
+         "GameObject offers only SetActive with true or false"},
+    };
+    for (const auto& c : cases) {
+        engine::ScopedLogCapture logs;
+        LoadContext ctx("menu.json");
+        LoadContext::FieldScope scope(ctx, "onClick");
+        std::string error;
+        const auto data = nlohmann::json::parse(std::string("[") + c.binding + "]");
+        EXPECT_TRUE(Button::StaticType().FindField("onClick")->load(
+            static_cast<Component*>(button), engine::JsonDocument::FromNlohmann(data).root(), ctx,
+            error));
+        if (*c.error) {
+            EXPECT_EQ(ctx.errorCount(), 1) << c.binding;
+            EXPECT_EQ(logs->CountContaining(engine::LogLevel::Error, c.error), 1)
+                << c.binding << "\n"
+                << (logs->Messages(engine::LogLevel::Error).empty()
+                        ? std::string("no error")
+                        : logs->Messages(engine::LogLevel::Error).front());
+        } else {
+            EXPECT_EQ(ctx.errorCount(), 0) << c.binding;
+        }
+    }
+}
+
 TEST(UiLayout, AnchorsSizeAndPositionPlaceAnElementInsideItsParents) {
     Engine engine;
     GameObject* canvas = GameObject::Create("Canvas");
