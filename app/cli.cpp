@@ -111,6 +111,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         "play", "Play the game in a window (runs headless where no window can be opened)");
     AddRunOptions(*run, o, platform);
     AddRunOptions(*play, o, platform);
+    CLI::App* types = cli.add_subcommand(
+        "types",
+        "Print the reference of what scene files can name (components, records, assets, enums)");
     play->add_option("--screenshot", o.screenshot,
                      "When the run ends, write the last frame drawn to FILE as a PNG")
         ->type_name("FILE");
@@ -119,10 +122,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     std::ostringstream err;
     // CLI11 would only say that a command is required.
     if (argc > 1 && argv[1][0] != '-' && std::string_view(argv[1]) != "run" &&
-        std::string_view(argv[1]) != "play") {
+        std::string_view(argv[1]) != "play" && std::string_view(argv[1]) != "types") {
         result.exitCode = kExitBadArguments;
         result.errors = "Unknown command '" + std::string(argv[1]) +
-                        "': the commands are run and play\nRun with --help for more information.\n";
+                        "': the commands are run, play and types\nRun with --help for more "
+                        "information.\n";
         return result;
     }
     try {
@@ -130,7 +134,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& e) {
         // Help is a normal end; CLI11's own codes for the rest collapse into one.
         int code = 0;
-        if (dynamic_cast<const CLI::CallForHelp*>(&e) && !run->parsed() && !play->parsed())
+        if (dynamic_cast<const CLI::CallForHelp*>(&e) && !run->parsed() && !play->parsed() &&
+            !types->parsed())
             out << cli.help("", CLI::AppFormatMode::All);  // the top help lists every option
         else
             code = cli.exit(e, out, err);
@@ -139,7 +144,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.errors = err.str();
         return result;
     }
-    o.command = play->parsed() ? Command::Play : Command::Run;
+    o.command = play->parsed() ? Command::Play : types->parsed() ? Command::Types : Command::Run;
     o.platform = CLI::detail::to_lower(platform) == "android" ? engine::RuntimePlatform::Android
                                                               : engine::RuntimePlatform::Desktop;
     result.proceed = true;

@@ -18,7 +18,7 @@ enum ExitCode : int {
     kExitEngineFailure = 4,   // the log file could not be opened, the first scene did not load...
 };
 
-enum class Command { Run, Play };
+enum class Command { Run, Play, Types };
 
 // Without --max-time a headless run stops here (unscaled seconds), so a game that never quits
 // cannot hang a script or CI job.

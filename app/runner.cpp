@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/cli.h"
+#include "app/type_reference.h"
 #include "app/window/game_window.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -169,6 +170,11 @@ int Main(int argc, const char* const* argv) {
     std::fputs(cl.output.c_str(), stdout);
     std::fputs(cl.errors.c_str(), stderr);
     if (!cl.proceed) return cl.exitCode;
+    if (cl.options.command == Command::Types) {
+        DefaultRunHooks().registerTypes();
+        std::fputs(TypeReferenceMarkdown().c_str(), stdout);
+        return kExitOk;
+    }
 
     std::vector<InputAction> actions;
     if (!cl.options.inputFile.empty()) {

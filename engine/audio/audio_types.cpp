@@ -64,7 +64,7 @@ std::shared_ptr<Asset> LoadClip(const JsonValue& data, LoadContext& ctx) {
 void RegisterAudioTypes() {
     TypeRegistry::Add<AudioSource>();
     TypeRegistry::Add<AudioListener>();
-    AssetDatabase::RegisterKind("audioclip", &LoadClip);
+    AssetDatabase::RegisterKind("audioclip", &LoadClip, &AudioClip::StaticType());
     // Every run starts with audio unpaused.
     AudioListener::SetPause(false);
 }

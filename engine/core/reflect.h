@@ -35,6 +35,7 @@ namespace engine {
 
 class Component;
 class LoadContext;  // defined by the scene layer
+struct TypeInfo;
 
 // The one argument a method called by name may take.
 struct MethodArg {
@@ -63,6 +64,10 @@ struct FieldInfo {
         load;
     // Writes the field back as JSON (round trips, the validator's defaults).
     std::function<void(const void* self, nlohmann::json& out)> save;
+    // For the reference of scene types: the enumerator names of an enum field (or a list of
+    // one), and the table of a record field (or a list of records).
+    std::vector<std::string_view> enumerators;
+    const TypeInfo* record = nullptr;
 };
 
 struct TypeInfo {
@@ -162,6 +167,9 @@ class TypeBuilder {
         f.save = [member](const void* self, nlohmann::json& out) {
             FieldTraits<M>::Save(SelfOf<T>(self)->*member, out);
         };
+        if constexpr (requires { FieldTraits<M>::Enumerators(); })
+            f.enumerators = FieldTraits<M>::Enumerators();
+        if constexpr (requires { FieldTraits<M>::Record(); }) f.record = FieldTraits<M>::Record();
         info_.fields.push_back(std::move(f));
         return *this;
     }

@@ -69,7 +69,7 @@ std::shared_ptr<Asset> LoadTexture(const JsonValue& data, LoadContext& ctx) {
 void RegisterRenderTypes() {
     TypeRegistry::Add<MeshRenderer>();
     TypeRegistry::Add<Camera>();
-    AssetDatabase::RegisterKind("texture", &LoadTexture);
+    AssetDatabase::RegisterKind("texture", &LoadTexture, &Texture::StaticType());
     AssetDatabase::RegisterKind<Material>("material");
 }
 

@@ -101,8 +101,12 @@ Template Template::Load(const std::string& name) {
 // ---------------------------------------------------------------- AssetDatabase
 
 namespace {
-std::map<std::string, AssetDatabase::Loader, std::less<>>& Kinds() {
-    static std::map<std::string, AssetDatabase::Loader, std::less<>> kinds;
+struct Kind {
+    AssetDatabase::Loader loader;
+    const TypeInfo* fields = nullptr;
+};
+std::map<std::string, Kind, std::less<>>& KindTable() {
+    static std::map<std::string, Kind, std::less<>> kinds;
     return kinds;
 }
 
@@ -122,12 +126,18 @@ bool SafeName(std::string_view name) {
 }
 }  // namespace
 
-void AssetDatabase::RegisterKind(std::string kind, Loader loader) {
-    Kinds()[std::move(kind)] = std::move(loader);
+void AssetDatabase::RegisterKind(std::string kind, Loader loader, const TypeInfo* fields) {
+    KindTable()[std::move(kind)] = {std::move(loader), fields};
+}
+
+std::vector<std::pair<std::string, const TypeInfo*>> AssetDatabase::Kinds() {
+    std::vector<std::pair<std::string, const TypeInfo*>> out;
+    for (const auto& [name, kind] : KindTable()) out.emplace_back(name, kind.fields);
+    return out;
 }
 
 bool AssetDatabase::HasKind(std::string_view kind) {
-    return Kinds().find(kind) != Kinds().end();
+    return KindTable().find(kind) != KindTable().end();
 }
 
 AssetDatabase& AssetDatabase::Get() {
@@ -169,14 +179,14 @@ std::shared_ptr<Asset> AssetDatabase::TryLoad(const std::string& name, std::stri
         return nullptr;
     }
     const std::string kind(kindIt->str());
-    auto loaderIt = Kinds().find(kind);
-    if (loaderIt == Kinds().end()) {
+    auto loaderIt = KindTable().find(kind);
+    if (loaderIt == KindTable().end()) {
         error = file + ": unknown asset kind '" + kind + "'";
         return nullptr;
     }
     loading_.insert(name);
     LoadContext ctx(file);
-    auto asset = loaderIt->second(data, ctx);
+    auto asset = loaderIt->second.loader(data, ctx);
     loading_.erase(name);
     if (ctx.pendingFixups() > 0) ctx.Error("an asset cannot refer to scene objects");
     if (!asset) {

@@ -71,7 +71,11 @@ class AssetDatabase : public EngineSystem {
 
     // Kinds are process-wide: each library registers its own once, from its Register...Types().
     // Registering a kind again replaces its loader.
-    static void RegisterKind(std::string kind, Loader loader);
+    // `fields` is the table the loader reads the file's keys through, for the reference of
+    // scene types.
+    static void RegisterKind(std::string kind, Loader loader, const TypeInfo* fields = nullptr);
+    // Every registered kind with its table (nullptr where the loader has none), by kind.
+    static std::vector<std::pair<std::string, const TypeInfo*>> Kinds();
     // For an asset class T (derived from Asset, with TRIFORM_RECORD): the file's other keys
     // are T's fields, by name; unknown fields and wrong types are logged and keep defaults.
     template <class T>
@@ -133,7 +137,8 @@ void AssetDatabase::RegisterKind(std::string kind) {
                      detail::LoadRecordFields(T::StaticType(), static_cast<T*>(asset.get()), data,
                                               ctx, "kind");
                      return asset;
-                 });
+                 },
+                 &T::StaticType());
 }
 
 template <class T>

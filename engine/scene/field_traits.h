@@ -308,6 +308,12 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         else
             return "enum";
     }
+    static std::vector<std::string_view> Enumerators() {
+        if constexpr (kListed)
+            return {EnumNames<E>::names.begin(), EnumNames<E>::names.end()};
+        else
+            return {};
+    }
     static bool Load(E& f, const JsonValue& v, LoadContext& ctx, std::string& error) {
         if constexpr (kListed) {
             const auto& names = EnumNames<E>::names;
@@ -399,6 +405,18 @@ struct FieldTraits<MethodArg> {
 template <class T>
 struct FieldTraits<std::vector<T>> {
     static std::string Name() { return FieldTraits<T>::Name() + "[]"; }
+    static std::vector<std::string_view> Enumerators() {
+        if constexpr (requires { FieldTraits<T>::Enumerators(); })
+            return FieldTraits<T>::Enumerators();
+        else
+            return {};
+    }
+    static const TypeInfo* Record() {
+        if constexpr (requires { FieldTraits<T>::Record(); })
+            return FieldTraits<T>::Record();
+        else
+            return nullptr;
+    }
     static bool Load(std::vector<T>& f, const JsonValue& v, LoadContext& ctx, std::string& error) {
         if (!v.is_array()) return error = detail::Expected("a list", v), false;
         // Elements are read in place: reference fix-ups keep the element's address, and the
@@ -444,6 +462,7 @@ void SaveRecord(const TypeInfo& type, const void* self, nlohmann::json& out);
 template <class T>
 struct FieldTraits<T, std::enable_if_t<detail::kIsRecord<T>>> {
     static std::string Name() { return T::StaticType().name; }
+    static const TypeInfo* Record() { return &T::StaticType(); }
     static bool Load(T& f, const JsonValue& v, LoadContext& ctx, std::string& error) {
         return detail::LoadRecord(T::StaticType(), &f, v, ctx, error);
     }

@@ -98,7 +98,7 @@ void RegisterUiTypes() {
     TypeRegistry::Add<Text>();
     TypeRegistry::Add<Slider>();
     TypeRegistry::Add<Button>();
-    AssetDatabase::RegisterKind("sprite", &LoadSprite);
+    AssetDatabase::RegisterKind("sprite", &LoadSprite, &Sprite::StaticType());
 }
 
 }  // namespace engine

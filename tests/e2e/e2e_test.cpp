@@ -85,9 +85,12 @@ class E2eTest : public ::testing::Test {
 
     // Runs `triform run` with these arguments; its console output goes to console.txt. Returns
     // the exit code, or -1 when the program could not be started.
-    int Triform(const std::vector<std::string>& args) const {
+    int Triform(const std::vector<std::string>& args) const { return Command("run", args); }
+
+    // The same for any command of the program.
+    int Command(const std::string& command, const std::vector<std::string>& args) const {
         std::string exe = TRIFORM_EXE;
-        std::vector<std::string> all = {exe, "run"};
+        std::vector<std::string> all = {exe, command};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
@@ -354,4 +357,11 @@ TEST_F(E2eTest, TheTrainingLevelOfTheGameIsWonTheSameWayOnEveryRun) {
     const auto starts = FindAll(log, kLevelStart);
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_NEAR(starts[1]->unscaled, 17, kFrame);
+}
+
+// The reference of scene types in docs/ is what the program says about itself, word for word.
+TEST_F(E2eTest, TheSceneTypesPageIsTheProgramsOwnReference) {
+    ASSERT_EQ(Command("types", {}), 0);
+    EXPECT_EQ(ReadFile(Path("console.txt")), ReadFile(TRIFORM_SOURCE_DIR "/docs/scene-types.md"))
+        << "run `triform types > docs/scene-types.md` after changing a field table";
 }
