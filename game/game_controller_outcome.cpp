@@ -1,7 +1,9 @@
 // GameController: the level timer, the outcome of a level, rewards and the panel buttons.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -36,6 +38,17 @@ void PlayOnce(const engine::Ref<engine::GameObject>& holder,
     if (source && clip) source->PlayOneShot(clip);
 }
 
+// The coin count stays within what a save holds; a reward past either end stops there.
+std::int32_t AddCoins(std::int32_t coins, std::int32_t amount) {
+    const std::int64_t sum = std::int64_t{coins} + amount;
+    const std::int64_t kept = std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX);
+    if (kept != sum)
+        Log::Warning("Coins: a reward of " + std::to_string(amount) + " on " +
+                     std::to_string(coins) + " goes past what a save holds; the count stays at " +
+                     std::to_string(kept));
+    return static_cast<std::int32_t>(kept);
+}
+
 }  // namespace
 
 void GameController::GameTimer() {
@@ -43,7 +56,9 @@ void GameController::GameTimer() {
     GameManager& manager = GameManager::Instance();
     if (LevelTime >= 0.0f && !manager.IsLost() && manager.Objectives >= 1) LevelTime -= 1.0f;
 
-    const auto left = static_cast<std::int32_t>(LevelTime);
+    // Whole seconds; a limit beyond what the clock can show reads as the largest it can.
+    const auto left = static_cast<std::int32_t>(
+        std::isnan(LevelTime) ? 0.0 : std::clamp<double>(LevelTime, INT32_MIN, INT32_MAX));
     minutes = left / 60;
     seconds = left % 60;
     time = TwoDigits(minutes) + ":" + TwoDigits(seconds);
@@ -153,7 +168,7 @@ void GameController::GiveRewards() {
         Log::Info("Reward # " + std::to_string(i) + "-> " + std::to_string(Rewardamount) + " " +
                   RewardTypeName(type));
         if (credit && type == RewardTypes::Coins) {
-            SaveData::Instance.Coins += Rewardamount;
+            SaveData::Instance.Coins = AddCoins(SaveData::Instance.Coins, Rewardamount);
             progressUnsaved_ = true;
         }
     }
@@ -163,7 +178,7 @@ void GameController::GiveRewards() {
 std::int32_t GameController::CalculateRewardAmount(std::int32_t index) {
     Level_Data* level = CurrentLevelData();
     if (!level) return reward;
-    const float limit = static_cast<float>(level->Minutes * 60 + level->Seconds);
+    const float limit = level->TimeLimit();
     TimePerct = LevelTime / limit * 100.0f;
     // A limit of 0 s gives no percentage at all; no bracket can match it.
     if (!std::isfinite(TimePerct) || TimePerct <= static_cast<float>(INT_MIN) ||
@@ -185,7 +200,8 @@ std::int32_t GameController::CalculateRewardAmount(std::int32_t index) {
 }
 
 void GameController::UpdateLevel() {
-    if (currentLevel == SaveData::Instance.Level) {
+    // A saved level at the largest count has nothing left to unlock.
+    if (currentLevel == SaveData::Instance.Level && SaveData::Instance.Level < INT32_MAX) {
         Log::Info("SaveData " + std::to_string(SaveData::Instance.Level));
         SaveData::Instance.Level += 1;
         progressUnsaved_ = true;

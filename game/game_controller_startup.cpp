@@ -285,7 +285,7 @@ void GameController::ActivateLevel() {
     GameManager& manager = GameManager::Instance();
     manager.Objectives = static_cast<std::int32_t>(level->Objectives.size());
     ObjectivesLeft = manager.Objectives;
-    LevelTime = static_cast<float>(level->Minutes * 60 + level->Seconds);
+    LevelTime = level->TimeLimit();
 }
 
 engine::Routine GameController::WaitForEnemies(std::int32_t i) {

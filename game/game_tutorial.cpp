@@ -24,7 +24,7 @@ void GameTutorial::Start() {
     SwitchObject(MsgPanel, true);
     SwitchObject(Instruction[0], true);
     nextMsg = true;
-    x += 1;
+    if (x < INT32_MAX) ++x;
 }
 
 void GameTutorial::ShowInstruction(std::int32_t count) {

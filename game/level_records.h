@@ -86,6 +86,11 @@ struct Level_Data {
     std::int32_t Seconds = 0;
     bool GiveReward = false;
     std::vector<Reward_Data> RewardLevels;
+
+    // Minutes and Seconds as one count of seconds; worked out wide, so any field values fit.
+    float TimeLimit() const {
+        return static_cast<float>(std::int64_t{Minutes} * 60 + std::int64_t{Seconds});
+    }
 };
 
 // One form of the player's machine.

@@ -1,5 +1,6 @@
 #include "engine/services/preferences.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,31 @@ PrefsState& State() {
     return state;
 }
 
+// Values are numbers and texts, so a file nested deeper than this was not written by the store;
+// turning it down keeps the recursive writer far from the end of the stack.
+constexpr int kMaxDepth = 64;
+
+// Keys and texts as UTF-8, the only text a JSON file holds: each invalid byte becomes U+FFFD.
+std::string ValidText(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
+    const nlohmann::json quoted =
+        nlohmann::json::parse(nlohmann::json(std::string(text))
+                                  .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                              nullptr, false);
+    return quoted.is_string() ? quoted.get<std::string>() : std::string();
+}
+
+// ValidText for what is about to be stored, with a warning when it had to change.
+std::string StoredText(std::string_view text, const char* what) {
+    std::string valid = ValidText(text);
+    if (valid != text)
+        Log::Warning(std::string("PlayerPrefs: the ") + what + " \"" + valid +
+                     "\" was not valid UTF-8; it is kept with U+FFFD in place of the bad bytes");
+    return valid;
+}
+
 void Load(PrefsState& s, std::string path) {
     s.path = std::move(path);
     s.values = nlohmann::json::object();
@@ -35,7 +61,19 @@ void Load(PrefsState& s, std::string path) {
                          "; starting with none");
         return;
     }
-    nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
+    bool tooDeep = false;
+    nlohmann::json parsed = nlohmann::json::parse(
+        *text,
+        [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            tooDeep = tooDeep || depth > kMaxDepth;
+            return !tooDeep;
+        },
+        false);
+    if (tooDeep) {
+        Log::Warning("The preferences " + s.path + " nest deeper than " +
+                     std::to_string(kMaxDepth) + " levels; starting with none");
+        return;
+    }
     if (!parsed.is_object()) {
         Log::Warning("The preferences " + s.path + " are not a JSON object; starting with none");
         return;
@@ -52,16 +90,19 @@ PrefsState& Current() {
 }
 
 bool Write(PrefsState& s) {
-    if (!TextFile::Write(s.path, s.values.dump(2) + "\n")) return false;
+    if (!TextFile::Write(
+            s.path, s.values.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"))
+        return false;
     s.dirty = false;
     return true;
 }
 
-void Put(std::string_view key, nlohmann::json value) {
+void Put(std::string_view rawKey, nlohmann::json value) {
     PrefsState& s = Current();
+    const std::string key = StoredText(rawKey, "key");
     auto it = s.values.find(key);
     if (it == s.values.end() || *it != value) {
-        s.values[std::string(key)] = std::move(value);
+        s.values[key] = std::move(value);
         s.dirty = true;
     }
     if (s.dirty) Write(s);
@@ -69,7 +110,7 @@ void Put(std::string_view key, nlohmann::json value) {
 
 const nlohmann::json* Lookup(std::string_view key) {
     PrefsState& s = Current();
-    auto it = s.values.find(key);
+    auto it = s.values.find(ValidText(key));
     return it == s.values.end() ? nullptr : &*it;
 }
 
@@ -97,7 +138,7 @@ std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaul
 }
 
 void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
-    Put(key, std::string(value));
+    Put(key, StoredText(value, "text"));
 }
 
 bool PlayerPrefs::HasKey(std::string_view key) {
@@ -106,7 +147,7 @@ bool PlayerPrefs::HasKey(std::string_view key) {
 
 void PlayerPrefs::DeleteKey(std::string_view key) {
     PrefsState& s = Current();
-    if (s.values.erase(std::string(key)) > 0) s.dirty = true;
+    if (s.values.erase(ValidText(key)) > 0) s.dirty = true;
     if (s.dirty) Write(s);
 }
 

@@ -5,8 +5,10 @@
 // resolves to another folder, the next call reads that folder's file.
 //
 // A missing key, or a key that holds the other kind of value, reads as the caller's default. A
-// file that cannot be read or is not a JSON object is logged as a warning and the store starts
-// empty; the next change replaces it.
+// file that cannot be read, is not a JSON object or nests deeper than 64 levels is logged as a
+// warning and the store starts empty; the next change replaces it. Keys and texts are UTF-8: a
+// key or text given with invalid bytes is stored (and looked up) with U+FFFD in their place, and
+// storing one logs a warning.
 
 #include <string>
 #include <string_view>

@@ -80,6 +80,16 @@ TEST_F(TutorialTest, OnlyTheButtonOfTheMessageThatIsUpCounts) {
     EXPECT_EQ(t.x, 1);
 }
 
+TEST_F(TutorialTest, AStartingNumberPastEveryMessageTakesNoButton) {
+    GameTutorial& t = MakeTutorial(3);
+    t.x = INT32_MAX;  // as a scene may give it
+    engine().Step();
+    EXPECT_EQ(t.x, INT32_MAX);
+    EXPECT_EQ(Shown(), std::vector<int>{1});
+    t.ShowInstruction(1);
+    EXPECT_EQ(Shown(), std::vector<int>{1});
+}
+
 TEST_F(TutorialTest, AnEmptyMessageListIsWarnedAboutAndShowsNothing) {
     GameTutorial& t = MakeTutorial(0);
     engine().Step();

@@ -65,8 +65,9 @@ TEST_F(OutcomeTest, AShortLimitIsRedFromTheStartAndLongOnesShowMinutes) {
         const char* first;
         bool red;
     };
-    for (Case k : {Case{0, 15, "00:14", true}, Case{12, 5, "12:04", false},
-                   Case{100, 0, "99:59", false}, Case{0, 16, "00:15", true}}) {
+    for (Case k :
+         {Case{0, 15, "00:14", true}, Case{12, 5, "12:04", false}, Case{100, 0, "99:59", false},
+          Case{0, 16, "00:15", true}, Case{INT32_MAX, INT32_MAX, "35791394:07", false}}) {
         SCOPED_TRACE(k.first);
         Restart();
         Build({{.timed = true, .minutes = k.minutes, .seconds = k.seconds}});
@@ -230,6 +231,18 @@ TEST_F(OutcomeTest, WinningTheLastPlayableLevelShowsTheFinalPanel) {
     EXPECT_EQ(SaveData::Instance.Level, 4);
 }
 
+TEST_F(OutcomeTest, WinningAtTheLargestSavedLevelUnlocksNoFurther) {
+    Build({{.objectives = 1}});
+    manager().CurrentLevel = INT32_MAX;
+    manager().Initialized = true;
+    SaveData::Instance.Level = INT32_MAX;
+    engine().Step();
+    manager().TaskComplete();
+    engine().StepSeconds(0.1);
+    EXPECT_TRUE(controller_->Game_Elements.LevelComplete->activeSelf());
+    EXPECT_EQ(SaveData::Instance.Level, INT32_MAX);
+}
+
 TEST_F(OutcomeTest, ReplayingAnOlderLevelChangesNoProgress) {
     GameController& c = Build({{.objectives = 1}, {}});
     SaveData::Instance.Level = 2;
@@ -251,6 +264,7 @@ TEST_F(OutcomeTest, RewardBracketsAndTheirFaults) {
         std::vector<std::string> errors;
         std::vector<std::string> warnings;
         int coins;
+        int startCoins = 0;
     };
     const std::vector<Case> cases = {
         {"later matching bracket decides",
@@ -330,11 +344,34 @@ TEST_F(OutcomeTest, RewardBracketsAndTheirFaults) {
           "No rewards have been defined in the inspector !"},
          {},
          0},
+        {"the count stops at the largest a save holds",
+         [](Level_Data& l) {
+             l.RewardLevels = {{0, 100, {{RewardTypes::Coins, 5}}}};
+         },
+         50,
+         {"Reward # 0-> 5 Coins"},
+         {},
+         {"Coins: a reward of 5 on 2147483647 goes past what a save holds; the count stays at "
+          "2147483647"},
+         INT32_MAX,
+         INT32_MAX},
+        {"and at the smallest",
+         [](Level_Data& l) {
+             l.RewardLevels = {{0, 100, {{RewardTypes::Coins, INT32_MIN}}}};
+         },
+         50,
+         {"Reward # 0-> -2147483648 Coins"},
+         {},
+         {"Coins: a reward of -2147483648 on -1 goes past what a save holds; the count stays at "
+          "-2147483648"},
+         INT32_MIN,
+         -1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Restart();
         SaveData::ResetInstance();
+        SaveData::Instance.Coins = k.startCoins;
         GameController& c = Build({{.objectives = 1, .minutes = 1, .seconds = 40}});
         c.Levels[0].GiveReward = true;
         k.setUp(c.Levels[0]);

@@ -194,7 +194,12 @@ void AdSettings::ApplyJson(std::string_view text, std::string_view source) {
     for (const auto& [key, value] : json.items()) {
         std::string textValue;
         if (!JsonToText(value, textValue)) {
-            Warn(source, "bad value " + value.dump() + " for key \"" + key + "\", ignored");
+            // Named by its type, not written out: a list or object may be nested too deeply
+            // to write out in full.
+            const std::string shown = value.is_structured()
+                                          ? std::string("(a JSON ") + value.type_name() + ")"
+                                          : value.dump();
+            Warn(source, "bad value " + shown + " for key \"" + key + "\", ignored");
             continue;
         }
         Set(key, textValue, source);

@@ -102,10 +102,11 @@ TEST_F(PlayerPrefsTest, EachDataFolderHasItsOwnValues) {
 
 TEST_F(PlayerPrefsTest, FileContentsThatAreNotUsable) {
     struct Case {
-        const char* text;
+        std::string text;
         int agree;     // GetInt("Agree", -1)
         bool warning;  // the file as a whole is unusable
     };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const Case cases[] = {
         {R"({"Agree": 1, "Other": [1, 2]})", 1, false},
         {R"({"Agree": "1"})", -1, false},
@@ -116,9 +117,12 @@ TEST_F(PlayerPrefsTest, FileContentsThatAreNotUsable) {
         {R"([1, 2])", -1, true},
         {"{\"Agree\": 1", -1, true},
         {"", -1, true},
+        {R"({"Agree": 1, "Other": [[[[{"a": [1]}]]]]})", 1, false},
+        // Too deep to write back out; the next change below would have to.
+        {R"({"Agree": 1, "Other": )" + deep + "}", -1, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 48));
         WriteFile(c.text);
         Restart();
         engine::ScopedLogCapture log;
@@ -129,4 +133,21 @@ TEST_F(PlayerPrefsTest, FileContentsThatAreNotUsable) {
     PlayerPrefs::SetInt("Agree", 1);
     Restart();
     EXPECT_EQ(PlayerPrefs::GetInt("Agree", -1), 1);
+}
+
+TEST_F(PlayerPrefsTest, KeysAndTextsThatAreNotUtf8AreKeptWithReplacementCharacters) {
+    engine::ScopedLogCapture log;
+    PlayerPrefs::SetString("Name", "Robot \xff\xc3");
+    PlayerPrefs::SetInt("Score\xfe", 3);
+    EXPECT_EQ(log->CountContaining(engine::LogLevel::Warning, "not valid UTF-8"), 2);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "in memory" : "after a restart");
+        EXPECT_EQ(PlayerPrefs::GetString("Name"), "Robot \xef\xbf\xbd\xef\xbf\xbd");
+        EXPECT_EQ(PlayerPrefs::GetInt("Score\xfe"), 3);
+        EXPECT_EQ(PlayerPrefs::GetInt("Score\xef\xbf\xbd"), 3);
+        Restart();
+    }
+    PlayerPrefs::DeleteKey("Score\xfe");
+    EXPECT_FALSE(PlayerPrefs::HasKey("Score\xfe"));
+    EXPECT_TRUE(nlohmann::json::accept(FileText()));
 }

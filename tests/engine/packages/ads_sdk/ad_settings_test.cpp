@@ -42,6 +42,15 @@ TEST(AdSettingsTest, UnknownKeysAndBadValuesAreWarnedAboutAndIgnored) {
 
     settings.ApplyJson("[1, 2]", "ads.json");
     EXPECT_EQ(log->CountContaining(LogLevel::Warning, "not a JSON object"), 1);
+
+    // A value that cannot be used is named by its type: a deep one could not be written out.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    settings.ApplyJson(R"({"seed": [{"a": 1}], "reward_label": )" + deep + "}", "ads.json");
+    EXPECT_TRUE(log->Has(LogLevel::Warning,
+                         "AdSDK settings: ads.json: bad value (a JSON array) for key \"seed\", "
+                         "ignored"));
+    EXPECT_EQ(log->CountContaining(LogLevel::Warning, "for key \"reward_label\""), 1);
+    EXPECT_EQ(settings.rewardLabel, "coins");
 }
 
 TEST(AdSettingsTest, ReadsKeyValueOptions) {

@@ -74,7 +74,8 @@ TEST_F(MinimapTest, FollowsItsTargetAndPlacesMarkersAroundIt) {
     };
     for (const Case& c : cases) {
         map->rotateWithTarget = c.rotate;
-        const MinimapBlip* b = Find(map->State(), c.name);
+        const MinimapState state = map->State();
+        const MinimapBlip* b = Find(state, c.name);
         ASSERT_NE(b, nullptr) << c.name;
         EXPECT_NEAR(b->map.x, c.map.x, 1e-4f) << c.name << " rotate " << c.rotate;
         EXPECT_NEAR(b->map.y, c.map.y, 1e-4f) << c.name << " rotate " << c.rotate;
@@ -116,7 +117,8 @@ TEST_F(MinimapTest, PlainRemovalFadesOutFirst) {
 
     m->DestroyMarker();
     engine.StepSeconds(0.25);
-    const MinimapBlip* b = Find(map->State(), "Soldier");
+    const MinimapState state = map->State();
+    const MinimapBlip* b = Find(state, "Soldier");
     ASSERT_NE(b, nullptr);
     EXPECT_NEAR(b->color.a, 0.4f, 0.03f);
     m->DestroyMarker(false);  // does not restart the fade
