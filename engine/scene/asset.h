@@ -119,6 +119,12 @@ std::string AssetKindName() {
 }
 
 namespace detail {
+// "a Texture", "an AudioClip": a type name with its article, for messages.
+inline std::string WithArticle(std::string_view name) {
+    const bool vowel =
+        !name.empty() && std::string_view("AEIOUaeiou").find(name[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(name);
+}
 // Loads the keys of `data` (except "kind") into a record through its type table.
 void LoadRecordFields(const TypeInfo& type, void* self, const JsonValue& data, LoadContext& ctx,
                       std::string_view skipKey);
@@ -131,14 +137,15 @@ std::string CheckAssetFile(const std::string& path, std::string_view signature,
 template <class T>
 void AssetDatabase::RegisterKind(std::string kind) {
     static_assert(std::is_base_of_v<Asset, T>, "asset kinds derive from engine::Asset");
-    RegisterKind(std::move(kind),
-                 [](const JsonValue& data, LoadContext& ctx) -> std::shared_ptr<Asset> {
-                     auto asset = std::make_shared<T>();
-                     detail::LoadRecordFields(T::StaticType(), static_cast<T*>(asset.get()), data,
-                                              ctx, "kind");
-                     return asset;
-                 },
-                 &T::StaticType());
+    RegisterKind(
+        std::move(kind),
+        [](const JsonValue& data, LoadContext& ctx) -> std::shared_ptr<Asset> {
+            auto asset = std::make_shared<T>();
+            detail::LoadRecordFields(T::StaticType(), static_cast<T*>(asset.get()), data, ctx,
+                                     "kind");
+            return asset;
+        },
+        &T::StaticType());
 }
 
 template <class T>
@@ -146,7 +153,8 @@ std::shared_ptr<T> AssetDatabase::Load(const std::string& name) {
     auto asset = Load(name);
     if (!asset) return nullptr;
     auto typed = std::dynamic_pointer_cast<T>(asset);
-    if (!typed) Log::Error("Asset '" + name + "' is not a " + AssetKindName<T>());
+    if (!typed)
+        Log::Error("Asset '" + name + "' is not " + detail::WithArticle(AssetKindName<T>()));
     return typed;
 }
 

@@ -326,7 +326,8 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                     }
                 std::string all;
                 for (auto n : names) all += (all.empty() ? "" : ", ") + std::string(n);
-                error = "'" + std::string(s) + "' is not a " + Name() + " (one of " + all + ")";
+                error = "'" + std::string(s) + "' is not " + detail::WithArticle(Name()) +
+                        " (one of " + all + ")";
                 return false;
             }
             if (v.is_number()) {
@@ -334,7 +335,9 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                 if (!FieldTraits<U>::Load(raw, v, ctx, error)) return false;
                 if (static_cast<std::int64_t>(raw) < 0 ||
                     static_cast<std::uint64_t>(raw) >= names.size())
-                    return error = detail::Describe(v) + " is not a " + Name() + " value", false;
+                    return error = detail::Describe(v) + " is not " + detail::WithArticle(Name()) +
+                                   " value",
+                           false;
                 f = static_cast<E>(raw);
                 return true;
             }
@@ -549,7 +552,9 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
             if (!asset) return false;
         }
         auto typed = std::dynamic_pointer_cast<A>(asset);
-        if (!typed) return error = "asset '" + name + "' is not a " + AssetKindName<A>(), false;
+        if (!typed)
+            return error = "asset '" + name + "' is not " + detail::WithArticle(AssetKindName<A>()),
+                   false;
         f = std::move(typed);
         return true;
     }
