@@ -99,12 +99,11 @@ void Engine::Step() {
     routines_->SetClock(time_, unscaledTime_, frame_);
 
     Input::BeginFrame();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->PreUpdate();
+    ForEachSystem([](EngineSystem& s) { s.PreUpdate(); });
 
     RunStartStep();
 
-    if (deltaTime_ > 0)
-        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(deltaTime_);
+    if (deltaTime_ > 0) ForEachSystem([this](EngineSystem& s) { s.FixedStep(deltaTime_); });
 
     // Components added during the loop are not started yet; the bound leaves them out.
     const std::size_t n = updaters_.size();
@@ -124,9 +123,9 @@ void Engine::Step() {
 
     RunDestroys();
     CompactLists();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->EndOfFrame();
+    ForEachSystem([](EngineSystem& s) { s.EndOfFrame(); });
     CompactLists();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Present();
+    ForEachSystem([](EngineSystem& s) { s.Present(); });
 }
 
 void Engine::StepFrames(int frames) {
@@ -390,8 +389,7 @@ void Engine::DestroyNow(GameObject& object) {
             routines_->StopAll(c);
         }
     }
-    for (GameObject* o : subtree)
-        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnObjectDestroyed(*o);
+    for (GameObject* o : subtree) ForEachSystem([o](EngineSystem& s) { s.OnObjectDestroyed(*o); });
 
     if (Transform* p = object.transform_.parent_) {
         auto& siblings = p->children_;

@@ -207,6 +207,20 @@ class Engine final : public Log::ClockSource {
     std::uint64_t delayedSeq_ = 0;
     bool listsDirty_ = false;
 
+    // Calls f on each system in order. A system made meanwhile (a first lookup inside a phase)
+    // is put in by its order; the walk goes on after the system it was at, so none runs twice
+    // and none is skipped.
+    template <class F>
+    void ForEachSystem(F&& f) {
+        for (std::size_t i = 0; i < systems_.size(); ++i) {
+            EngineSystem* s = systems_[i].system.get();
+            f(*s);
+            if (i >= systems_.size() || systems_[i].system.get() != s)
+                for (std::size_t j = 0; j < systems_.size(); ++j)
+                    if (systems_[j].system.get() == s) i = j;
+        }
+    }
+
     std::vector<SystemEntry> systems_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<InvokeScheduler> invokes_;

@@ -82,11 +82,12 @@ class JsonParser {
 
   private:
     bool Fail(std::string& error) {
-        // Line and column of the character the parser stopped at, both from 1.
+        // Line and column of the character the parser stopped at, both from 1. Lines end with
+        // "\n", "\r\n" or a lone "\r".
         std::size_t line = 1;
         const char* lineStart = begin_;
         for (const char* c = begin_; c < p_; ++c)
-            if (*c == '\n') {
+            if (*c == '\n' || (*c == '\r' && (c + 1 == end_ || c[1] != '\n'))) {
                 ++line;
                 lineStart = c + 1;
             }
@@ -114,8 +115,9 @@ class JsonParser {
             while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
             if (!comments_ || end_ - p_ < 2 || *p_ != '/') return true;
             if (p_[1] == '/') {
+                // A line comment ends at the line's end, whichever way the file ends its lines.
                 p_ += 2;
-                while (p_ < end_ && *p_ != '\n') ++p_;
+                while (p_ < end_ && *p_ != '\n' && *p_ != '\r') ++p_;
             } else if (p_[1] == '*') {
                 const char* start = p_;
                 p_ += 2;
@@ -287,9 +289,9 @@ class JsonParser {
     bool Hex4(unsigned& out) {
         out = 0;
         for (int i = 0; i < 4; ++i) {
-            int h = p_ + i < end_ ? Hex(p_[i]) : -1;
+            int h = i < end_ - p_ ? Hex(p_[i]) : -1;
             if (h < 0) {
-                p_ = p_ + i < end_ ? p_ + i : end_;
+                p_ = i < end_ - p_ ? p_ + i : end_;
                 what_ = "invalid string: '\\u' needs four hexadecimal digits";
                 return false;
             }
@@ -641,7 +643,7 @@ JsonDocument JsonDocument::FromNlohmann(const nlohmann::json& value) {
 // ---------------------------------------------------------------- reading
 
 const JsonValue& JsonValue::Null() {
-    static const JsonValue none;
+    static const JsonValue none{};
     return none;
 }
 

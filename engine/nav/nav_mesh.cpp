@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 
 namespace engine {
@@ -211,10 +212,16 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry,
     // Recast rounds a surface up to the top of its voxel; start the grid just under a cell
     // boundary so surfaces on round heights keep them.
     bmin[1] -= s.cellHeight * 0.999f;
+    // A grid past what the tile numbering can hold is refused before any count can overflow.
+    constexpr double kMaxCells = double(1 << 24);
+    if (double(bmax[0] - bmin[0]) / s.cellSize > kMaxCells ||
+        double(bmax[2] - bmin[2]) / s.cellSize > kMaxCells)
+        return fail("level too large for the nav mesh");
     int gw = 0, gh = 0;
     rcCalcGridSize(bmin, bmax, s.cellSize, &gw, &gh);
     const int ts = s.tileSize;
     const int tw = (gw + ts - 1) / ts, th = (gh + ts - 1) / ts;
+    if (std::int64_t(tw) * th > (1 << 14)) return fail("level too large for the nav mesh");
     const int tileCount = std::max(1, tw * th);
     const int tileBits = std::min(static_cast<int>(dtIlog2(dtNextPow2(tileCount))), 14);
     if (tileCount > (1 << tileBits)) return fail("level too large for the nav mesh");

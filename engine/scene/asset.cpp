@@ -80,7 +80,7 @@ const std::string& Template::file() const {
 }
 
 const JsonValue& Template::root() const {
-    static const JsonValue none;
+    static const JsonValue none{};
     return data_ ? data_->root.root() : none;
 }
 
@@ -112,7 +112,9 @@ std::map<std::string, Kind, std::less<>>& KindTable() {
 
 // Names are relative paths inside a content folder; nothing may climb out of it.
 bool SafeName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
+    // A NUL would end the file name early: "a.json\0" would read a.json.
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
         return false;
     std::size_t start = 0;
     while (start <= name.size()) {

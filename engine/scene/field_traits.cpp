@@ -13,8 +13,9 @@ LoadContext::LoadContext(std::string file) : file_(std::move(file)) {}
 
 LoadContext::~LoadContext() = default;
 
-void LoadContext::SetOwner(std::string_view typeName) {
+void LoadContext::SetOwner(std::string_view typeName, const Object* holder) {
     owner_.assign(typeName);
+    holder_ = holder;
     fieldPath_.clear();
 }
 
@@ -52,23 +53,38 @@ void LoadContext::Error(std::string_view message) {
     LogError(out);
 }
 
+void LoadContext::LimitError(std::string_view message) {
+    const bool quiet = quiet_;
+    quiet_ = false;
+    Error(message);
+    quiet_ = quiet;
+}
+
 void LoadContext::FieldError(std::string_view message) {
     LogError(FieldPrefix() + std::string(message));
 }
 
-void LoadContext::ResolvePathLater(std::string path, Assign assign) {
+LoadContext::Fixup LoadContext::NewFixup() {
     Fixup f;
-    f.path = std::move(path);
     f.where = FieldPrefix();
+    if (holder_) {
+        f.held = true;
+        f.holder = holder_->LivenessToken();
+    }
+    return f;
+}
+
+void LoadContext::ResolvePathLater(std::string path, Assign assign) {
+    Fixup f = NewFixup();
+    f.path = std::move(path);
     f.assign = std::move(assign);
     fixups_.push_back(std::move(f));
 }
 
 void LoadContext::ResolveTokenLater(std::uint32_t token, Assign assign) {
-    Fixup f;
+    Fixup f = NewFixup();
     f.byToken = true;
     f.token = token;
-    f.where = FieldPrefix();
     f.assign = std::move(assign);
     fixups_.push_back(std::move(f));
 }
@@ -94,6 +110,8 @@ void LoadContext::ResolveAll(Resolver& resolver) {
     auto fixups = std::move(fixups_);
     fixups_.clear();
     for (auto& f : fixups) {
+        // The field went with its object: there is nothing left to set.
+        if (f.held && f.holder.expired()) continue;
         Object* target = f.byToken ? resolver.FindToken(f.token) : resolver.FindPath(f.path);
         if (!target && !f.byToken) {
             LogError(f.where + "no object '" + f.path + "' in " + file_);
@@ -147,12 +165,21 @@ namespace detail {
 std::string Describe(const JsonValue& value) {
     constexpr std::size_t kMax = 40;
     std::string s = value.dump(kMax);
-    if (s.size() > kMax) s = s.substr(0, kMax - 3) + "...";
+    if (s.size() > kMax) {
+        // Cut before a character, not inside one, so the message stays valid UTF-8.
+        std::size_t cut = kMax - 3;
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+        s = s.substr(0, cut) + "...";
+    }
     return s;
 }
 
 std::string Expected(std::string_view what, const JsonValue& got) {
     return "expected " + std::string(what) + ", got " + Describe(got);
+}
+
+std::string OutOfFloatRange(const JsonValue& got) {
+    return "number " + Describe(got) + " is out of range for a float";
 }
 
 double ShortFloat(float v) {
@@ -182,8 +209,12 @@ bool Numbers(const JsonValue& v, std::size_t minCount, std::size_t maxCount, flo
             error = Expected(what, v);
             return false;
         }
-        out[i] = static_cast<float>(v[i].get<double>());
+        if (!FitsFloat(v[i].get<double>())) {
+            error = OutOfFloatRange(v[i]);
+            return false;
+        }
     }
+    for (std::size_t i = 0; i < v.size(); ++i) out[i] = static_cast<float>(v[i].get<double>());
     return true;
 }
 
@@ -198,6 +229,10 @@ bool NamedNumbers(const JsonValue& v, const char* const* keys, std::size_t count
         while (k < count && it.key() != keys[k]) ++k;
         if (k == count || !it->is_number()) {
             error = Expected(what, v);
+            return false;
+        }
+        if (!FitsFloat(it->get<double>())) {
+            error = OutOfFloatRange(*it);
             return false;
         }
         tmp[k] = static_cast<float>(it->get<double>());
@@ -235,12 +270,16 @@ bool LoadQuaternion(Quaternion& out, const JsonValue& v, std::string& error) {
         static const char* const keys[] = {"x", "y", "z", "w"};
         if (!NamedNumbers(v, keys, 4, f, "Euler degrees [x, y, z] or {x, y, z, w}", error))
             return false;
-        Quaternion q{f[0], f[1], f[2], f[3]};
-        if (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w < 1e-12f) {
+        // The length in double: the squares of big components would overflow a float.
+        double length = 0;
+        for (float c : f) length += double(c) * double(c);
+        length = std::sqrt(length);
+        if (length < 1e-6) {
             error = "a rotation {x, y, z, w} cannot be all zeros";
             return false;
         }
-        out = q.Normalized();
+        out = Quaternion{float(f[0] / length), float(f[1] / length), float(f[2] / length),
+                         float(f[3] / length)};
         return true;
     }
     float e[3];
@@ -310,19 +349,9 @@ void SaveRecord(const TypeInfo& type, const void* self, nlohmann::json& out) {
 
 bool FieldTraits<Vector2>::Load(Vector2& f, const JsonValue& v, LoadContext&, std::string& error) {
     float c[2] = {f.x, f.y};
-    bool ok;
-    if (v.is_object()) {
-        static const char* const keys[] = {"x", "y"};
-        ok = detail::NamedNumbers(v, keys, 2, c, "[x, y]", error);
-    } else {
-        ok = v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
-        if (ok) {
-            c[0] = static_cast<float>(v[0].get<double>());
-            c[1] = static_cast<float>(v[1].get<double>());
-        } else {
-            error = detail::Expected("[x, y]", v);
-        }
-    }
+    static const char* const keys[] = {"x", "y"};
+    bool ok = v.is_object() ? detail::NamedNumbers(v, keys, 2, c, "[x, y]", error)
+                            : detail::Numbers(v, 2, 2, c, "[x, y]", error);
     if (ok) f = {c[0], c[1]};
     return ok;
 }
@@ -352,7 +381,7 @@ void FieldTraits<Color>::Save(const Color& f, nlohmann::json& out) {
                                  detail::ShortFloat(f.b), detail::ShortFloat(f.a)});
 }
 
-bool FieldTraits<MethodArg>::Load(MethodArg& f, const JsonValue& v, LoadContext&,
+bool FieldTraits<MethodArg>::Load(MethodArg& f, const JsonValue& v, LoadContext& ctx,
                                   std::string& error) {
     MethodArg a;
     if (v.is_null()) {
@@ -362,10 +391,11 @@ bool FieldTraits<MethodArg>::Load(MethodArg& f, const JsonValue& v, LoadContext&
         a.b = v.get<bool>();
     } else if (v.is_number_integer()) {
         a.kind = MethodArg::Kind::Int;
-        a.i = v.get<int>();
+        if (!FieldTraits<int>::Load(a.i, v, ctx, error)) return false;
         a.f = static_cast<float>(a.i);
     } else if (v.is_number()) {
         a.kind = MethodArg::Kind::Float;
+        if (!detail::FitsFloat(v.get<double>())) return error = detail::OutOfFloatRange(v), false;
         a.f = static_cast<float>(v.get<double>());
     } else if (v.is_string()) {
         a.kind = MethodArg::Kind::String;

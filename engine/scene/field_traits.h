@@ -61,8 +61,11 @@ class LoadContext {
     const std::string& file() const { return file_; }
     const std::string& objectPath() const { return objectPath_; }
     void SetObjectPath(std::string path) { objectPath_ = std::move(path); }
-    // The class whose fields are being read ("Text"); also forgets any field scope.
-    void SetOwner(std::string_view typeName);
+    // The class whose fields are being read ("Text"); also forgets any field scope. `holder`
+    // is the scene object those fields belong to, when there is one: a reference read for it
+    // is set only if it is still alive when references resolve (an asynchronous load builds
+    // over several frames, and game code may destroy what it has built so far).
+    void SetOwner(std::string_view typeName, const Object* holder = nullptr);
     const std::string& owner() const { return owner_; }
 
     // Names the part of a field being read: the loader opens one with the field's name, lists
@@ -87,6 +90,8 @@ class LoadContext {
     int errorCount() const { return errors_; }
     // Counts errors without logging them (a file whose mistakes were told already).
     void SetQuiet(bool quiet) { quiet_ = quiet; }
+    // An error of the load as a whole (a limit reached), told even while quiet.
+    void LimitError(std::string_view message);
 
     // --- references ---
     // `assign` receives the object (a GameObject, or a Component for tokens) the reference
@@ -119,13 +124,17 @@ class LoadContext {
         std::string path;
         std::string where;  // message prefix captured when the reference was read
         Assign assign;
+        bool held = false;  // whether `holder` names the object the field belongs to
+        std::weak_ptr<char> holder;
     };
+    Fixup NewFixup();
     std::string FieldPrefix() const;
     void LogError(const std::string& text);
 
     std::string file_;
     std::string objectPath_;
     std::string owner_;
+    const Object* holder_ = nullptr;
     std::string fieldPath_;
     int errors_ = 0;
     bool quiet_ = false;
@@ -173,6 +182,13 @@ std::string Describe(const JsonValue& value);
 std::string Expected(std::string_view what, const JsonValue& got);
 // The float as the shortest decimal that reads back to it (saved files stay readable).
 double ShortFloat(float v);
+// Whether a number read for a float field fits a float rather than turning infinite, and the
+// message when it does not. A file's text never holds an infinite number: one comes only from
+// a copy of a live object, and is kept as it is.
+inline bool FitsFloat(double d) {
+    return !std::isfinite(d) || std::fabs(d) <= double(std::numeric_limits<float>::max());
+}
+std::string OutOfFloatRange(const JsonValue& got);
 // "Root/Child/Leaf" from the object's root.
 std::string PathOf(const GameObject& object);
 
@@ -259,9 +275,10 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
             return true;
         }
         if (v.is_number_float()) {
-            // 3.0 is a fine way to write 3; 2.5 is not an integer.
+            // 3.0 is a fine way to write 3; 2.5 is not an integer. Both bounds are powers of two,
+            // which a double holds exactly: the largest value is 2^digits - 1.
             double d = v.get<double>();
-            if (std::floor(d) != d || d < double(L::min()) || d > double(L::max()))
+            if (std::floor(d) != d || d < double(L::min()) || d >= std::ldexp(1.0, L::digits))
                 return error = detail::Expected("an integer", v), false;
             f = static_cast<T>(d);
             return true;
@@ -276,7 +293,10 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static std::string Name() { return "float"; }
     static bool Load(T& f, const JsonValue& v, LoadContext&, std::string& error) {
         if (!v.is_number()) return error = detail::Expected("a number", v), false;
-        f = static_cast<T>(v.get<double>());
+        const double d = v.get<double>();
+        if constexpr (std::is_same_v<T, float>)
+            if (!detail::FitsFloat(d)) return error = detail::OutOfFloatRange(v), false;
+        f = static_cast<T>(d);
         return true;
     }
     static void Save(const T& f, nlohmann::json& out) {

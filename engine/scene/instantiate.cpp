@@ -90,7 +90,7 @@ GameObject* CopyTree(const GameObject& source, Transform* parent, LoadContext& c
         nc->SetEnabled(c.enabled());
         nlohmann::json data;
         detail::SaveRecord(type, static_cast<const void*>(&c), data);
-        ctx.SetOwner(type.name);
+        ctx.SetOwner(type.name, nc);
         void* self = static_cast<void*>(nc);
         for (auto it = data.begin(); it != data.end(); ++it) {
             const FieldInfo* field = type.FindField(it.key());

@@ -9,6 +9,9 @@ namespace engine::detail {
 namespace {
 
 constexpr std::size_t kMaxDepth = 100;
+// Objects one load may build, counting template copies. Content has a few hundred; the bound
+// stops templates that copy each other many times over from filling memory.
+constexpr std::size_t kMaxObjects = 100000;
 
 bool IsObjectKey(std::string_view key) {
     return key == "name" || key == "tag" || key == "active" || key == "layer" ||
@@ -72,6 +75,15 @@ GameObject* ObjectBuilder::Build(const JsonValue& desc, Transform* parent,
         ctx_.SetObjectPath(parentPath);
         ctx_.Error(where + ": objects nest deeper than " + std::to_string(kMaxDepth) +
                    " levels; the rest is left out");
+        return nullptr;
+    }
+    if (objects_.size() >= kMaxObjects) {
+        if (!*fullFlag_) {
+            *fullFlag_ = true;
+            ctx_.SetObjectPath(parentPath);
+            ctx_.LimitError(where + ": more than " + std::to_string(kMaxObjects) +
+                            " objects in one load; the rest is left out");
+        }
         return nullptr;
     }
     if (desc.contains("template")) return BuildFromTemplate(desc, parent, parentPath);
@@ -199,7 +211,7 @@ void ObjectBuilder::AddComponents(GameObject& object, const JsonValue& list) {
         }
         Component* c = object.AddComponent(type->createComponent());
         void* self = static_cast<void*>(c);
-        ctx_.SetOwner(type->name);
+        ctx_.SetOwner(type->name, c);
         for (auto it = entry.begin(); it != entry.end(); ++it) {
             const std::string_view key = it.key();
             if (key == "type") continue;
@@ -242,6 +254,13 @@ GameObject* ObjectBuilder::BuildFromTemplate(const JsonValue& desc, Transform* p
         ctx_.Error("template '" + templateName + "' contains itself");
         return nullptr;
     }
+    // A template whose root is a copy of another does not add a level of objects; the chain of
+    // such copies is bounded on its own, as deep nesting is.
+    if (templateChain_.size() >= kMaxDepth) {
+        ctx_.LimitError("templates nest deeper than " + std::to_string(kMaxDepth) + " levels; '" +
+                        templateName + "' is left out");
+        return nullptr;
+    }
     std::string error;
     Template tmpl = ctx_.FindTemplate(templateName, error);
     if (!tmpl) {
@@ -254,6 +273,7 @@ GameObject* ObjectBuilder::BuildFromTemplate(const JsonValue& desc, Transform* p
     ObjectBuilder innerBuilder(inner, objects_);
     innerBuilder.templateChain_ = templateChain_;
     innerBuilder.templateChain_.push_back(templateName);
+    innerBuilder.fullFlag_ = fullFlag_;
     GameObject* root = innerBuilder.Build(tmpl.root(), parent, "", tmpl.name());
     built_ += innerBuilder.built();
     if (!root) return nullptr;

@@ -48,6 +48,10 @@ class ObjectBuilder : public LoadContext::Resolver {
     // refused rather than built forever.
     std::vector<std::string> templateChain_;
     std::size_t built_ = 0;
+    // Whether this load has reached its bound on objects (shared with the builders of the
+    // templates inside it, so the bound is reported once).
+    bool full_ = false;
+    bool* fullFlag_ = &full_;
     std::unordered_map<std::string, Ref<GameObject>> paths_;
 };
 

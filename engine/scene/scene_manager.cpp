@@ -17,7 +17,8 @@ constexpr float kLoadedProgress = 0.9f;
 
 bool ValidSceneName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name != "." && name != "..";
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos &&
+           name != "." && name != "..";
 }
 
 std::vector<GameObject*> Live(const std::vector<Ref<GameObject>>& objects) {
@@ -158,6 +159,9 @@ bool SceneManager::Request(const std::string& name, std::shared_ptr<AsyncOperati
         Log::Error(file + ": a scene file is an object with a list \"objects\"");
         return false;
     }
+    // The objects are built in the frame's end step, while the engine walks its systems; the
+    // asset database that templates and assets are read through is made before that.
+    Engine::Get().System<AssetDatabase>();
     p->name = name;
     p->buildIndex = BuildIndexOf(name);
     p->file = file;

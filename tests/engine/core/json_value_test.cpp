@@ -70,6 +70,8 @@ TEST(JsonValue, KeepsMemberOrderAndTheLastValueOfARepeatedKey) {
 TEST(JsonValue, CommentsAndAByteOrderMarkAreAllowedInContentFiles) {
     JsonDocument doc = ParseOk("\xEF\xBB\xBF// heading\n{ /* inline */ \"a\": 1 // tail\n}");
     EXPECT_EQ(doc.root()["a"].get<int>(), 1);
+    // A line comment ends at a lone carriage return too (old Mac line ends).
+    EXPECT_EQ(ParseOk("[1, // one\r2]").root().size(), 2u);
     std::string error;
     EXPECT_FALSE(JsonDocument::Parse("{\"a\": 1 // tail\n}", doc, error, /*comments=*/false));
 }
@@ -81,6 +83,8 @@ TEST(JsonValue, MalformedTextGivesLineColumnAndReason) {
     } cases[] = {
         {"", "line 1, column 1: unexpected end of input, expected a value"},
         {"{\n  \"a\": tru\n}", "line 2, column 8: invalid literal, expected true"},
+        {"{\r\n  \"a\": tru\r\n}", "line 2, column 8: invalid literal, expected true"},
+        {"[1, // one\r 2 x]", "line 2, column 4: unexpected 'x', expected ',' or ']'"},
         {"{\"a\" 1}", "line 1, column 6: unexpected '1', expected ':'"},
         {"{\"a\": 1,}", "line 1, column 9: unexpected '}', expected a member name in quotes"},
         {"[1 2]", "line 1, column 4: unexpected '2', expected ',' or ']'"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/core/engine.h"
 
 using namespace engine;
@@ -127,6 +129,39 @@ TEST_F(LifecycleTest, ExecutionOrderDecidesWhoStartsFirst) {
 }
 
 int g_resets = 0;
+// Systems made inside a phase (a first lookup from another system) are put in by their order;
+// every system still runs once in each phase of a frame.
+std::map<std::string, int>* g_phaseCalls = nullptr;
+struct EarlySystem : EngineSystem {
+    int Order() const override { return -10; }
+    void EndOfFrame() override { ++(*g_phaseCalls)["early"]; }
+};
+struct MiddleSystem : EngineSystem {
+    void EndOfFrame() override { ++(*g_phaseCalls)["middle"]; }
+};
+struct LateSystem : EngineSystem {
+    int Order() const override { return 10; }
+    void EndOfFrame() override {
+        ++(*g_phaseCalls)["late"];
+        Engine::Get().System<EarlySystem>();  // goes in before every other system
+    }
+};
+
+TEST(EngineSystems, ASystemMadeDuringAPhaseMakesNoOtherRunTwice) {
+    std::map<std::string, int> calls;
+    g_phaseCalls = &calls;
+    {
+        Engine engine;
+        engine.System<MiddleSystem>();
+        engine.System<LateSystem>();
+        engine.Step();
+        EXPECT_EQ(calls, (std::map<std::string, int>{{"late", 1}, {"middle", 1}}));
+        engine.Step();
+        EXPECT_EQ(calls, (std::map<std::string, int>{{"early", 1}, {"late", 2}, {"middle", 2}}));
+    }
+    g_phaseCalls = nullptr;
+}
+
 TEST(SingletonsTest, EveryEngineStartsFromClearedSingletons) {
     g_resets = 0;
     Singletons::Register("Counter", [] { ++g_resets; });

@@ -147,6 +147,12 @@ TEST(NavMeshBuild, NothingToBuildFromIsAnErrorNotACrash) {
         g.AddObstacle({0, 1, 0}, {3, 1, 3});  // covers the lot
         cases.push_back({"all cut away", g, {}});
     }
+    {
+        NavGeometry g;  // far beyond what a tile grid can number
+        g.AddQuad({}, 10, 10);
+        g.AddQuad({1e10f, 0, 1e20f}, 10, 10);
+        cases.push_back({"huge bounds", g, {}});
+    }
     for (const Case& c : cases) {
         NavBuildReport report;
         EXPECT_EQ(NavMesh::Build(c.geometry, c.settings, &report), nullptr) << c.name;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/engine.h"
 #include "engine/scene/content_paths.h"
 #include "tests/engine/scene/test_components.h"
@@ -79,6 +81,49 @@ TEST(FieldTraits, ScalarsAcceptTheirFormsAndRejectOthersWithoutChangingTheField)
     EXPECT_EQ(v2, engine::Vector2(1, 2));
 }
 
+// A number the field cannot hold is refused and the field keeps its value; nothing is wrapped,
+// cut or made infinite on the way in.
+TEST(FieldTraits, NumbersBeyondTheFieldsRangeAreRefused) {
+    std::string error;
+    std::int64_t i64 = 1;
+    EXPECT_FALSE(LoadValue(i64, json(9223372036854775808.0), error));  // 2^63
+    EXPECT_EQ(i64, 1);
+    EXPECT_TRUE(LoadValue(i64, json(-9223372036854775808.0), error));
+    EXPECT_EQ(i64, std::numeric_limits<std::int64_t>::min());
+    std::uint64_t u64 = 1;
+    EXPECT_FALSE(LoadValue(u64, json(18446744073709551616.0), error));  // 2^64
+    EXPECT_EQ(u64, 1u);
+
+    float f = 1;
+    EXPECT_FALSE(LoadValue(f, json(1e39), error));
+    EXPECT_NE(error.find("out of range for a float"), std::string::npos) << error;
+    EXPECT_EQ(f, 1);
+    engine::Vector3 v3(1, 2, 3);
+    EXPECT_FALSE(LoadValue(v3, json::array({0, -1e39, 0}), error));
+    EXPECT_FALSE(LoadValue(v3, json{{"z", 1e300}}, error));
+    EXPECT_EQ(v3, engine::Vector3(1, 2, 3));
+    engine::Vector2 v2(1, 2);
+    EXPECT_FALSE(LoadValue(v2, json{{"y", 1e39}}, error));
+    EXPECT_EQ(v2, engine::Vector2(1, 2));
+    engine::MethodArg arg;
+    EXPECT_FALSE(LoadValue(arg, json(5000000000LL), error));
+    EXPECT_FALSE(LoadValue(arg, json(-1e39), error));
+    EXPECT_EQ(arg.kind, engine::MethodArg::Kind::None);
+
+    // Big components that fit a float still make a unit rotation.
+    engine::Quaternion q;
+    EXPECT_TRUE(LoadValue(q, json{{"x", 3e38}, {"y", 3e38}, {"z", 0}, {"w", 0}}, error)) << error;
+    EXPECT_NEAR(q.x, 0.70711f, 1e-4f);
+    EXPECT_NEAR(q.y, 0.70711f, 1e-4f);
+}
+
+// Messages show long values cut short, and never cut inside a character.
+TEST(FieldTraits, DescribeCutsLongValuesBetweenCharacters) {
+    const std::string text = std::string(35, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9";
+    const auto doc = engine::JsonDocument::FromNlohmann(json(text));
+    EXPECT_EQ(engine::detail::Describe(doc.root()), "\"" + std::string(35, 'a') + "...");
+}
+
 TEST(FieldTraits, ListsAndRecordsKeepGoodElementsAndReportBadOnesByPath) {
     engine::Engine engine;
     engine::ScopedLogCapture logs;
@@ -128,8 +173,9 @@ TEST(AssetDatabase, LoadsAKindOnceAndSharesTheInstance) {
 
     EXPECT_EQ(db.Load("missing"), nullptr);
     EXPECT_EQ(db.Load("../red"), nullptr);
-    EXPECT_EQ(db.Load<scenetest::Stop>("red"), nullptr);  // not that kind
-    EXPECT_EQ(logs->Messages(engine::LogLevel::Error).size(), 4u);
+    EXPECT_EQ(db.Load<scenetest::Stop>("red"), nullptr);        // not that kind
+    EXPECT_EQ(db.Load(std::string("red.json\0", 9)), nullptr);  // a NUL does not cut it short
+    EXPECT_EQ(logs->Messages(engine::LogLevel::Error).size(), 5u);
 }
 
 }  // namespace

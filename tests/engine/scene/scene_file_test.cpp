@@ -95,6 +95,7 @@ TEST_F(SceneFile, EachFaultIsOneErrorNamingFileAndObjectAndTheRestLoads) {
         "Broken.json: Odd: unknown key 'colour'",
         "Broken.json: Odd: 'layer': integer 5000000000 is out of range",
         "Broken.json: Odd: field 'position' on Transform: expected [x, y, z], got [1,2]",
+        "Broken.json: Odd: field 'scale' on Transform: number 1e+39 is out of range for a float",
         "Broken.json: Odd: 'children' must be a list, got 3",
         "Broken.json: objects[3]: expected an object description",
         "Broken.json: unknown key 'extra'",
@@ -130,6 +131,43 @@ TEST_F(SceneFile, AFileNestedTooDeepIsCutOffInsteadOfOverflowingTheStack) {
     EXPECT_EQ(logs->CountContaining(LogLevel::Error, "Deep.json: N/N/N"), 1);
     EXPECT_EQ(logs->CountContaining(LogLevel::Error, "objects nest deeper than"), 1);
     EXPECT_EQ(engine.AllObjects().size(), 100u);
+    std::filesystem::remove_all(dir);
+}
+
+// Templates whose roots are copies of one another nest without adding levels of objects, and
+// templates that each copy the next many times multiply: both are bounded, with one error.
+TEST_F(SceneFile, TemplatesCopyingTemplatesAreBoundedInDepthAndInObjects) {
+    const std::string dir = ::testing::TempDir() + "scene_layer_copies";
+    std::filesystem::create_directories(dir + "/scenes");
+    std::filesystem::create_directories(dir + "/templates");
+    auto write = [&](const std::string& file, const std::string& text) {
+        std::ofstream(dir + "/" + file) << text;
+    };
+    // C0 is a copy of C1, which is a copy of C2, ... far past the nesting bound.
+    constexpr int kChain = 150;
+    for (int i = 0; i < kChain; ++i)
+        write("templates/C" + std::to_string(i) + ".json",
+              "{\"template\": \"C" + std::to_string(i + 1) + "\"}");
+    write("templates/C" + std::to_string(kChain) + ".json", "{\"name\": \"End\"}");
+    // F0 holds ten copies of F1, which holds ten of F2, ...: a million objects, unbounded.
+    constexpr int kFan = 6;
+    for (int i = 0; i <= kFan; ++i) {
+        std::string text = "{\"name\": \"F\", \"children\": [";
+        for (int k = 0; k < 10 && i < kFan; ++k)
+            text +=
+                std::string(k ? "," : "") + "{\"template\": \"F" + std::to_string(i + 1) + "\"}";
+        write("templates/F" + std::to_string(i) + ".json", text + "]}");
+    }
+    write("scenes/Copies.json",
+          R"({"objects": [{"template": "C0"}, {"template": "F0"}, {"name": "After"}]})");
+    engine::SceneManager::SetScenesDirectory(dir + "/scenes");
+    Load("Copies");
+    EXPECT_EQ(logs->CountContaining(LogLevel::Error, "templates nest deeper than 100 levels"), 1);
+    EXPECT_EQ(logs->CountContaining(LogLevel::Error, "objects in one load; the rest is left out"),
+              1);
+    EXPECT_EQ(logs->Messages(LogLevel::Error).size(), 2u);
+    EXPECT_EQ(engine.AllObjects().size(), 100000u);
+    EXPECT_EQ(engine::GameObject::Find("After"), nullptr);  // past the bound too
     std::filesystem::remove_all(dir);
 }
 

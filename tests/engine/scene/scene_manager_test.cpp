@@ -70,6 +70,8 @@ TEST_F(Scenes, ARequestThatCannotBeMetLogsAndKeepsTheCurrentScene) {
     const Case cases[] = {
         {[] { return SceneManager::LoadScene("Nowhere"); }, "Scene 'Nowhere' does not exist"},
         {[] { return SceneManager::LoadScene("../scenes/First"); }, "Scene '../scenes/First'"},
+        {[] { return SceneManager::LoadScene(std::string("First.json\0", 11)); },
+         "(not a scene name)"},
         {[] { return SceneManager::LoadScene("Malformed"); },
          "Malformed.json: parse error at line 1"},
         {[] { return SceneManager::LoadScene(7); }, "No scene at build index 7"},
@@ -128,6 +130,27 @@ TEST_F(Scenes, ANewerRequestReplacesAnAsyncLoadInFlight) {
     EXPECT_EQ(SceneManager::GetActiveScene().name, "AllFields");
     // Nothing of the abandoned load is left behind.
     for (GameObject* root : engine.RootObjects()) EXPECT_NE(root->name(), "Extra");
+}
+
+// Game code can reach what an asynchronous load has built so far (RootObjects lists it) and
+// destroy it. The references read for those objects are dropped then, never written into them.
+TEST_F(Scenes, ObjectsDestroyedBeforeAnAsyncLoadFinishesTakeTheirReferencesWithThem) {
+    // Frames until the objects that hold references are built, and the rest not yet.
+    const std::pair<const char*, int> cases[] = {{"AllFields", 1}, {"Broken", 2}};
+    for (const auto& [scene, frames] : cases) {
+        logs->Clear();
+        engine::AsyncOperation op = SceneManager::LoadSceneAsync(scene);
+        engine.StepFrames(frames);
+        ASSERT_FALSE(op.isDone()) << scene;
+        ASSERT_FALSE(engine.RootObjects().empty()) << scene;
+        for (GameObject* root : engine.RootObjects()) GameObject::Destroy(root);
+        for (int frame = 0; frame < 20 && !op.isDone(); ++frame) engine.Step();
+        EXPECT_TRUE(op.isDone()) << scene;
+        EXPECT_EQ(SceneManager::GetActiveScene().name, scene);
+        // Broken.json's Ghost (destroyed) names objects that do not exist; nobody is told.
+        EXPECT_EQ(logs->CountContaining(LogLevel::Error, "no object"), 0) << scene;
+        EXPECT_EQ(logs->CountContaining(LogLevel::Error, "has no"), 0) << scene;
+    }
 }
 
 }  // namespace
