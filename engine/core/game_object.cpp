@@ -194,4 +194,11 @@ void GameObject::DontDestroyOnLoad(GameObject* object) {
     Engine::Get().DontDestroyOnLoad(object);
 }
 
+std::string ObjectPath(const GameObject& object) {
+    std::string path = object.name();
+    for (const Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
+    return path;
+}
+
 }  // namespace engine

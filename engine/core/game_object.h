@@ -191,4 +191,7 @@ T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();
 }
 
+// "Root/Child/Leaf" for an object, from its root: the path Find and scene files use.
+std::string ObjectPath(const GameObject& object);
+
 }  // namespace engine

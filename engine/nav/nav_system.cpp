@@ -16,13 +16,6 @@ namespace engine {
 
 namespace {
 
-std::string PathOf(const GameObject& object) {
-    std::string path = object.name();
-    for (const Transform* t = object.transform().parent(); t; t = t->parent())
-        path = t->gameObject().name() + "/" + path;
-    return path;
-}
-
 std::uint64_t Mix(std::uint64_t z) {
     z += 0x9e3779b97f4a7c15ull;
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -152,7 +145,7 @@ NavGeometry NavSystem::GatherGeometry() const {
         auto shape = FindRendererShape(o);
         if (!shape) {
             if (!w->warned_)
-                Log::Warning(PathOf(o) +
+                Log::Warning(ObjectPath(o) +
                              ": NavWalkable has no MeshRenderer to take its shape from; it adds "
                              "nothing to the nav mesh");
             w->warned_ = true;
@@ -230,7 +223,7 @@ void NavSystem::Place(NavMeshAgent& agent) {
     }
     if (id == NavCrowd::kNoAgent) {
         if (!agent.warnedOffMesh_)
-            Log::Warning(PathOf(agent.gameObject()) +
+            Log::Warning(ObjectPath(agent.gameObject()) +
                          ": NavMeshAgent is not on or near the nav mesh; it stands still");
         agent.warnedOffMesh_ = true;
         return;

@@ -10,16 +10,7 @@
 
 namespace engine {
 
-namespace {
-
-std::string PathOf(const GameObject& object) {
-    std::string path = object.name();
-    for (const Transform* t = object.transform().parent(); t; t = t->parent())
-        path = t->gameObject().name() + "/" + path;
-    return path;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 PhysicsSystem::PhysicsSystem() = default;
 
@@ -85,7 +76,7 @@ void PhysicsSystem::Enable(Collider& c) {
         if (c.isMover_ && check == ShapeCheck::Empty) check = ShapeCheck::Invalid;
         c.shapeBad_ = false;
         if (check == ShapeCheck::Invalid) {
-            Log::Warning(PathOf(c.gameObject()) + ": " + c.Type().name + " " +
+            Log::Warning(ObjectPath(c.gameObject()) + ": " + c.Type().name + " " +
                          c.BrokenReason(d.shape) +
                          "; it collides with nothing until that is fixed");
             c.shapeBad_ = true;
@@ -182,7 +173,7 @@ void PhysicsSystem::SyncIn(Collider& c) {
         ShapeCheck check = c.ApplyShape(world_, shape);
         c.applied_ = shape;
         if (check == ShapeCheck::Invalid && !c.shapeBad_)
-            Log::Warning(PathOf(c.gameObject()) + ": " + c.Type().name + " " +
+            Log::Warning(ObjectPath(c.gameObject()) + ": " + c.Type().name + " " +
                          c.BrokenReason(shape) + "; it collides with nothing until that is fixed");
         c.shapeBad_ = check == ShapeCheck::Invalid;
     }

@@ -42,8 +42,6 @@ TRIFORM_DEFINE_TYPE(Camera, t) {
 
 namespace {
 
-constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
-
 std::shared_ptr<Asset> LoadTexture(const JsonValue& data, LoadContext& ctx) {
     auto texture = std::make_shared<Texture>();
     detail::LoadRecordFields(Texture::StaticType(), texture.get(), data, ctx, "kind");
@@ -53,7 +51,8 @@ std::shared_ptr<Asset> LoadTexture(const JsonValue& data, LoadContext& ctx) {
     if (texture->pattern == TexturePattern::File) {
         if (texture->path.empty())
             ctx.Error("a file texture needs a path");
-        else if (std::string problem = detail::CheckAssetFile(texture->path, kPngSignature, "PNG");
+        else if (std::string problem =
+                     detail::CheckAssetFile(texture->path, detail::kPngSignature, "PNG");
                  !problem.empty())
             ctx.Error(problem);
     }

@@ -128,6 +128,8 @@ inline std::string WithArticle(std::string_view name) {
 // Loads the keys of `data` (except "kind") into a record through its type table.
 void LoadRecordFields(const TypeInfo& type, void* self, const JsonValue& data, LoadContext& ctx,
                       std::string_view skipKey);
+// The first bytes of every PNG file.
+inline constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 // Empty when `path` (inside the assets folder) is a readable file that starts with `signature`;
 // otherwise what is wrong with it, naming the file as "<kind> file '<path>'".
 std::string CheckAssetFile(const std::string& path, std::string_view signature,

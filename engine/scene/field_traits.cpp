@@ -31,8 +31,7 @@ LoadContext::FieldScope::~FieldScope() {
 }
 
 std::string LoadContext::FieldPrefix() const {
-    std::string out = file_ + ": ";
-    if (!objectPath_.empty()) out += objectPath_ + ": ";
+    std::string out = ObjectPrefix();
     if (!fieldPath_.empty()) {
         out += "field '" + fieldPath_ + "'";
         if (!owner_.empty()) out += " on " + owner_;
@@ -41,23 +40,23 @@ std::string LoadContext::FieldPrefix() const {
     return out;
 }
 
-void LoadContext::LogError(const std::string& text) {
+void LoadContext::LogError(const std::string& text, bool evenWhenQuiet) {
     ++errors_;
-    if (!quiet_) Log::Error(text);
+    if (!quiet_ || evenWhenQuiet) Log::Error(text);
+}
+
+std::string LoadContext::ObjectPrefix() const {
+    std::string out = file_ + ": ";
+    if (!objectPath_.empty()) out += objectPath_ + ": ";
+    return out;
 }
 
 void LoadContext::Error(std::string_view message) {
-    std::string out = file_ + ": ";
-    if (!objectPath_.empty()) out += objectPath_ + ": ";
-    out += message;
-    LogError(out);
+    LogError(ObjectPrefix() + std::string(message));
 }
 
 void LoadContext::LimitError(std::string_view message) {
-    const bool quiet = quiet_;
-    quiet_ = false;
-    Error(message);
-    quiet_ = quiet;
+    LogError(ObjectPrefix() + std::string(message), /*evenWhenQuiet=*/true);
 }
 
 void LoadContext::FieldError(std::string_view message) {
@@ -188,13 +187,6 @@ double ShortFloat(float v) {
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     *res.ptr = '\0';
     return std::strtod(buf, nullptr);
-}
-
-std::string PathOf(const GameObject& object) {
-    std::string path = object.name();
-    for (const Transform* t = object.transform().parent(); t; t = t->parent())
-        path = t->gameObject().name() + "/" + path;
-    return path;
 }
 
 namespace {

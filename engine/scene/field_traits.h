@@ -128,8 +128,9 @@ class LoadContext {
         std::weak_ptr<char> holder;
     };
     Fixup NewFixup();
-    std::string FieldPrefix() const;
-    void LogError(const std::string& text);
+    std::string ObjectPrefix() const;  // "<file>: <object path>: "
+    std::string FieldPrefix() const;   // the same and "field '<path>' on <owner>: "
+    void LogError(const std::string& text, bool evenWhenQuiet = false);
 
     std::string file_;
     std::string objectPath_;
@@ -189,8 +190,6 @@ inline bool FitsFloat(double d) {
     return !std::isfinite(d) || std::fabs(d) <= double(std::numeric_limits<float>::max());
 }
 std::string OutOfFloatRange(const JsonValue& got);
-// "Root/Child/Leaf" from the object's root.
-std::string PathOf(const GameObject& object);
 
 bool LoadVector3(Vector3& out, const JsonValue& v, std::string& error);
 bool LoadQuaternion(Quaternion& out, const JsonValue& v, std::string& error);
@@ -233,7 +232,8 @@ LoadContext::Assign AssignRef(Ref<T>& ref) {
                     ref.Reset(t);
                     return true;
                 }
-            error = "'" + (o ? PathOf(*o) : std::string("?")) + "' has no " + T::StaticType().name;
+            error =
+                "'" + (o ? ObjectPath(*o) : std::string("?")) + "' has no " + T::StaticType().name;
             return false;
         }
     };
@@ -539,9 +539,9 @@ struct FieldTraits<
             return;
         }
         if constexpr (std::is_same_v<T, GameObject>)
-            out = detail::PathOf(*p);
+            out = ObjectPath(*p);
         else
-            out = detail::PathOf(p->gameObject());
+            out = ObjectPath(p->gameObject());
     }
 };
 

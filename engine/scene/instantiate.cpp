@@ -77,7 +77,7 @@ GameObject* CopyTree(const GameObject& source, Transform* parent, LoadContext& c
     ct.SetLocalScale(st.localScale());
     if (parent) ct.SetParent(parent, false);
 
-    ctx.SetObjectPath(detail::PathOf(*copy));
+    ctx.SetObjectPath(ObjectPath(*copy));
     for (const auto& owned : source.components()) {
         const Component& c = *owned;
         const TypeInfo& type = c.Type();
@@ -88,17 +88,17 @@ GameObject* CopyTree(const GameObject& source, Transform* parent, LoadContext& c
         Component* nc = copy->AddComponent(type.createComponent());
         resolver.mapping[&c] = nc;
         nc->SetEnabled(c.enabled());
-        nlohmann::json data;
-        detail::SaveRecord(type, static_cast<const void*>(&c), data);
+        nlohmann::json saved;
+        detail::SaveRecord(type, static_cast<const void*>(&c), saved);
+        const JsonDocument data = JsonDocument::FromNlohmann(saved);
         ctx.SetOwner(type.name, nc);
         void* self = static_cast<void*>(nc);
-        for (auto it = data.begin(); it != data.end(); ++it) {
+        for (auto it = data.root().begin(); it != data.root().end(); ++it) {
             const FieldInfo* field = type.FindField(it.key());
             if (!field) continue;
             LoadContext::FieldScope scope(ctx, it.key());
             std::string error;
-            if (!field->load(self, JsonDocument::FromNlohmann(*it).root(), ctx, error))
-                ctx.FieldError(error);
+            if (!field->load(self, *it, ctx, error)) ctx.FieldError(error);
         }
     }
     for (int i = 0; i < st.childCount(); ++i)

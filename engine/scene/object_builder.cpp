@@ -109,16 +109,21 @@ GameObject* ObjectBuilder::Build(const JsonValue& desc, Transform* parent,
     ApplyObjectKeys(*object, desc, false);
     if (auto it = desc.find("components"); it != desc.end()) AddComponents(*object, *it);
 
-    if (auto it = desc.find("children"); it != desc.end()) {
-        if (!it->is_array()) {
-            ctx_.SetObjectPath(path);
-            ctx_.Error("'children' must be a list, got " + Describe(*it));
-        } else {
-            for (std::size_t i = 0; i < it->size(); ++i)
-                Build((*it)[i], &object->transform(), path, "children[" + std::to_string(i) + "]");
-        }
-    }
+    BuildChildren(desc, *object, path);
     return object;
+}
+
+void ObjectBuilder::BuildChildren(const JsonValue& desc, GameObject& parent,
+                                  const std::string& path) {
+    auto it = desc.find("children");
+    if (it == desc.end()) return;
+    if (!it->is_array()) {
+        ctx_.SetObjectPath(path);
+        ctx_.Error("'children' must be a list, got " + Describe(*it));
+        return;
+    }
+    for (std::size_t i = 0; i < it->size(); ++i)
+        Build((*it)[i], &parent.transform(), path, "children[" + std::to_string(i) + "]");
 }
 
 void ObjectBuilder::ApplyObjectKeys(GameObject& object, const JsonValue& desc, bool fromTemplate) {
@@ -289,15 +294,7 @@ GameObject* ObjectBuilder::BuildFromTemplate(const JsonValue& desc, Transform* p
         ctx_.SetObjectPath(path);
         AddComponents(*root, *it);
     }
-    if (auto it = desc.find("children"); it != desc.end()) {
-        if (!it->is_array()) {
-            ctx_.SetObjectPath(path);
-            ctx_.Error("'children' must be a list, got " + Describe(*it));
-        } else {
-            for (std::size_t i = 0; i < it->size(); ++i)
-                Build((*it)[i], &root->transform(), path, "children[" + std::to_string(i) + "]");
-        }
-    }
+    BuildChildren(desc, *root, path);
     return root;
 }
 

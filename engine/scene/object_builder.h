@@ -39,6 +39,8 @@ class ObjectBuilder : public LoadContext::Resolver {
     void ApplyObjectKeys(GameObject& object, const JsonValue& desc, bool fromTemplate);
     void LoadTransform(GameObject& object, const JsonValue& value);
     void AddComponents(GameObject& object, const JsonValue& list);
+    // The description's "children", built under `parent` (whose path is `path`).
+    void BuildChildren(const JsonValue& desc, GameObject& parent, const std::string& path);
     GameObject* BuildFromTemplate(const JsonValue& desc, Transform* parent,
                                   const std::string& parentPath);
 

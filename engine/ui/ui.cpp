@@ -112,11 +112,4 @@ UiRect ScreenRect(const GameObject& object, Vector2 screenSize) {
     return rect;
 }
 
-std::string ObjectPath(const GameObject& object) {
-    std::string path = object.name();
-    for (const Transform* t = object.transform().parent(); t; t = t->parent())
-        path = t->gameObject().name() + "/" + path;
-    return path;
-}
-
 }  // namespace engine

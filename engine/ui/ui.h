@@ -124,9 +124,6 @@ class Button : public Component {
 // parent's rect through.
 UiRect ScreenRect(const GameObject& object, Vector2 screenSize);
 
-// "Root/Child/Leaf" for an object, from its root.
-std::string ObjectPath(const GameObject& object);
-
 // Registers the UI classes and the "sprite" asset kind.
 void RegisterUiTypes();
 

@@ -17,8 +17,8 @@ std::shared_ptr<Asset> LoadSprite(const JsonValue& data, LoadContext& ctx) {
     auto sprite = std::make_shared<Sprite>();
     detail::LoadRecordFields(Sprite::StaticType(), sprite.get(), data, ctx, "kind");
     if (!sprite->path.empty())
-        if (std::string problem = detail::CheckAssetFile(
-                sprite->path, std::string_view("\x89PNG\r\n\x1a\n", 8), "PNG");
+        if (std::string problem =
+                detail::CheckAssetFile(sprite->path, detail::kPngSignature, "PNG");
             !problem.empty())
             ctx.Error(problem);
     return sprite;
