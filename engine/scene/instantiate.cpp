@@ -10,14 +10,6 @@ namespace engine {
 
 namespace {
 
-std::vector<GameObject*> Live(const std::vector<Ref<GameObject>>& objects) {
-    std::vector<GameObject*> out;
-    out.reserve(objects.size());
-    for (const auto& r : objects)
-        if (GameObject* o = r.Get()) out.push_back(o);
-    return out;
-}
-
 void Place(GameObject& root, const Vector3* position, const Quaternion* rotation,
            Transform* parent) {
     if (position) root.transform().SetPosition(*position);
@@ -40,7 +32,7 @@ GameObject* FromTemplate(const Template& tmpl, const Vector3* position, const Qu
     if (!root) return nullptr;
     Place(*root, position, rotation, parent);
     ctx.ResolveAll(builder);
-    Engine::Get().FinishConstruction(Live(objects));
+    Engine::Get().FinishConstruction(detail::LiveObjects(objects));
     return root;
 }
 
@@ -119,7 +111,7 @@ GameObject* FromObject(const GameObject& original, const Vector3* position,
     GameObject* root = CopyTree(original, nullptr, ctx, resolver, objects);
     Place(*root, position, rotation, parent);
     ctx.ResolveAll(resolver);
-    Engine::Get().FinishConstruction(Live(objects));
+    Engine::Get().FinishConstruction(detail::LiveObjects(objects));
     return root;
 }
 

@@ -24,6 +24,14 @@ std::string Join(const std::string& parentPath, const std::string& name) {
 
 }  // namespace
 
+std::vector<GameObject*> LiveObjects(const std::vector<Ref<GameObject>>& objects) {
+    std::vector<GameObject*> out;
+    out.reserve(objects.size());
+    for (const auto& r : objects)
+        if (GameObject* o = r.Get()) out.push_back(o);
+    return out;
+}
+
 std::size_t CountObjects(const JsonValue& desc) {
     // Without recursion: the count comes before any depth check.
     std::size_t n = 0;

@@ -60,4 +60,7 @@ class ObjectBuilder : public LoadContext::Resolver {
 // Objects in a description, counting children (for progress).
 std::size_t CountObjects(const JsonValue& desc);
 
+// The built objects still alive (game code may destroy some before they wake), to wake.
+std::vector<GameObject*> LiveObjects(const std::vector<Ref<GameObject>>& objects);
+
 }  // namespace engine::detail

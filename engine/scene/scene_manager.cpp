@@ -21,14 +21,6 @@ bool ValidSceneName(const std::string& name) {
            name != "." && name != "..";
 }
 
-std::vector<GameObject*> Live(const std::vector<Ref<GameObject>>& objects) {
-    std::vector<GameObject*> out;
-    out.reserve(objects.size());
-    for (const auto& r : objects)
-        if (GameObject* o = r.Get()) out.push_back(o);
-    return out;
-}
-
 int g_nextSceneId = 1;
 
 }  // namespace
@@ -237,7 +229,7 @@ void SceneManager::Switch(Pending& p) {
     }
     engine.SetActiveScene(p.sceneId);
     active_ = Scene{p.name, p.buildIndex};
-    engine.FinishConstruction(Live(p.objects));
+    engine.FinishConstruction(detail::LiveObjects(p.objects));
     if (p.async) {
         p.async->progress = 1.0f;
         p.async->done = true;
