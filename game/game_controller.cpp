@@ -1,11 +1,9 @@
-// GameController's type table and the game session's type registration.
+// GameController's type table.
 
 #include "game/game_controller.h"
 
 #include "engine/core/reflect.h"
 #include "engine/scene/field_traits.h"
-#include "game/game_tutorial.h"
-#include "game/game_types.h"
 #include "game/level_records.h"
 
 TRIFORM_DEFINE_TYPE(GameController, t) {
@@ -65,19 +63,4 @@ TRIFORM_DEFINE_TYPE(GameController, t) {
         .Method("NextLevel", &GameController::NextLevel)
         .Method("MainMenu", &GameController::MainMenu)
         .Method("ShowAds", &GameController::ShowAds);
-}
-
-void RegisterGameTypes() {
-    engine::TypeRegistry::Add<GameController>();
-    engine::TypeRegistry::Add<GameTutorial>();
-    engine::TypeRegistry::Add<Level_Data>();
-    engine::TypeRegistry::Add<PlayerSpawn>();
-    engine::TypeRegistry::Add<ItemSpawner>();
-    engine::TypeRegistry::Add<Objectives_Info>();
-    engine::TypeRegistry::Add<Reward_Data>();
-    engine::TypeRegistry::Add<Reward_Info>();
-    engine::TypeRegistry::Add<Player_Attributes>();
-    engine::TypeRegistry::Add<SFX_Objects>();
-    engine::TypeRegistry::Add<Game_Dialogues>();
-    engine::TypeRegistry::Add<GameOver>();
 }

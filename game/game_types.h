@@ -1,4 +1,5 @@
 #pragma once
 
-// Adds the game session's component classes and records to the type registry.
+// Adds the whole game layer's component classes and records to the type registry: the
+// session's own, then those of forms/, combat/ and frontend/.
 void RegisterGameTypes();
