@@ -7,6 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/scene/field_traits.h"
 
+namespace ads {
+
 using engine::Log;
 using engine::ads::AdEventArgs;
 using engine::ads::AdEventKind;
@@ -150,3 +152,5 @@ void AdEventListener::OnAdEvent(const AdEventArgs& args) {
             break;
     }
 }
+
+}  // namespace ads

@@ -7,6 +7,8 @@
 #include "engine/core/object.h"
 #include "engine/packages/ads_sdk/ad_sdk.h"
 
+namespace ads {
+
 class Mediation;
 
 class AdEventListener : public engine::Component {
@@ -25,3 +27,5 @@ class AdEventListener : public engine::Component {
 
     engine::ads::AdSdk::HandlerId handler_ = 0;
 };
+
+}  // namespace ads

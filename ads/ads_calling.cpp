@@ -3,6 +3,8 @@
 #include "ads/mediation.h"
 #include "engine/core/log.h"
 
+namespace ads {
+
 TRIFORM_DEFINE_TYPE(AdsCalling, t) {
     t.Method("showbanner", &AdsCalling::showbanner)
         .Method("showinter", &AdsCalling::showinter)
@@ -59,3 +61,5 @@ void AdsCalling::showreward() {
         mediation->RequestRewarded();
     }
 }
+
+}  // namespace ads

@@ -6,6 +6,8 @@
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
 
+namespace ads {
+
 class AdsCalling : public engine::Component {
     TRIFORM_COMPONENT(AdsCalling)
 
@@ -19,3 +21,5 @@ class AdsCalling : public engine::Component {
     engine::Routine RequestAds();
     engine::Routine ShowAds();
 };
+
+}  // namespace ads

@@ -8,6 +8,8 @@
 #include "ads/native_ad_click_handler.h"
 #include "engine/core/reflect.h"
 
+namespace ads {
+
 void RegisterAdsTypes() {
     engine::TypeRegistry::Add<Mediation>();
     engine::TypeRegistry::Add<AdEventListener>();
@@ -16,3 +18,5 @@ void RegisterAdsTypes() {
     engine::TypeRegistry::Add<DemoAds>();
     engine::TypeRegistry::Add<NativeAdClickHandler>();
 }
+
+}  // namespace ads

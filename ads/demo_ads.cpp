@@ -5,6 +5,8 @@
 #include "engine/core/log.h"
 #include "engine/scene/scene_manager.h"
 
+namespace ads {
+
 TRIFORM_DEFINE_TYPE(DemoAds, t) {
     t.Method("Interstitial", &DemoAds::Interstitial)
         .Method("ShowBanner", &DemoAds::ShowBanner)
@@ -56,3 +58,5 @@ void DemoAds::RevokeConsent() {
 void DemoAds::LeaderBoard() {
     engine::SceneManager::LoadScene("Vorn_LeaderboardSampleScene");
 }
+
+}  // namespace ads

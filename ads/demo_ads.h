@@ -5,6 +5,8 @@
 
 #include "engine/core/component.h"
 
+namespace ads {
+
 class DemoAds : public engine::Component {
     TRIFORM_COMPONENT(DemoAds)
 
@@ -20,3 +22,5 @@ class DemoAds : public engine::Component {
     void RevokeConsent();
     void LeaderBoard();
 };
+
+}  // namespace ads

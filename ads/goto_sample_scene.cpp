@@ -2,6 +2,8 @@
 
 #include "engine/scene/scene_manager.h"
 
+namespace ads {
+
 TRIFORM_DEFINE_TYPE(GotoSampleScene, t) {}
 
 void GotoSampleScene::Start() {
@@ -12,3 +14,5 @@ engine::Routine GotoSampleScene::LoadSampleScene() {
     co_await engine::Wait(3.0f);
     engine::SceneManager::LoadScene("Vorn_AdsSampleScene");
 }
+
+}  // namespace ads

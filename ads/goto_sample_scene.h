@@ -4,6 +4,8 @@
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
 
+namespace ads {
+
 class GotoSampleScene : public engine::Component {
     TRIFORM_COMPONENT(GotoSampleScene)
 
@@ -12,3 +14,5 @@ class GotoSampleScene : public engine::Component {
   private:
     engine::Routine LoadSampleScene();
 };
+
+}  // namespace ads

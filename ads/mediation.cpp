@@ -10,11 +10,13 @@
 #include "save/remove_ads_save_data.h"
 #include "save/remove_ads_save_load.h"
 
+TRIFORM_ENUM_NAMES_IN(ads, BannerPosition, "TopLeft", "TopCenter", "TopRight", "Centered",
+                      "BottomLeft", "BottomCenter", "BottomRight");
+
+namespace ads {
+
 using engine::Log;
 using engine::ads::AdSdk;
-
-TRIFORM_ENUM_NAMES(BannerPosition, "TopLeft", "TopCenter", "TopRight", "Centered", "BottomLeft",
-                   "BottomCenter", "BottomRight");
 
 namespace {
 
@@ -62,7 +64,7 @@ bool Mediation::IsAdUnitArrayNullOrEmpty(const std::vector<std::string>& adUnits
 }
 
 bool Mediation::AdsRemoved() const {
-    return hideAds && RemoveAdsSaveData::Instance.RemoveAds;
+    return hideAds && save::RemoveAdsSaveData::Instance.RemoveAds;
 }
 
 void Mediation::Awake() {
@@ -89,8 +91,8 @@ void Mediation::Start() {
     // A second copy is on its way out; the SDK and the remove-ads record are the first one's.
     if (Instance != this) return;
 
-    RemoveAdsSaveData::Instance = RemoveAdsSaveData();
-    RemoveAdsSaveLoad::LoadProgress();
+    save::RemoveAdsSaveData::Instance = save::RemoveAdsSaveData();
+    save::RemoveAdsSaveLoad::LoadProgress();
 
     if (IsAdUnitArrayNullOrEmpty(_bannerAdUnits)) {
         // The SDK starts with a banner unit; without one every ad request would fail anyway.
@@ -229,3 +231,5 @@ void Mediation::GrantConsent() {
 void Mediation::RevokeConsent() {
     AdSdk::Instance().RevokeConsent();
 }
+
+}  // namespace ads

@@ -17,6 +17,8 @@
 
 #include "engine/core/component.h"
 
+namespace ads {
+
 // Where created banners sit on the screen; each value is the SDK's position of the same name.
 enum class BannerPosition {
     TopLeft = 0,
@@ -67,3 +69,5 @@ class Mediation : public engine::Component {
     // hideAds together with the saved remove-ads flag.
     bool AdsRemoved() const;
 };
+
+}  // namespace ads

@@ -4,6 +4,8 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
+namespace ads {
+
 class NativeAdClickHandler : public engine::Component {
     TRIFORM_COMPONENT(NativeAdClickHandler)
 
@@ -15,3 +17,5 @@ class NativeAdClickHandler : public engine::Component {
 
     void OnPointerDown(const PointerEventData& eventData);
 };
+
+}  // namespace ads

@@ -4,6 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/packages/ads_sdk/ad_sdk.h"
 
+namespace ads {
+
 using engine::Log;
 
 namespace {
@@ -75,3 +77,5 @@ void Vorn_AdsManager::GrantConsent() {
 void Vorn_AdsManager::RevokeConsent() {
     if (Mediation::Instance) Mediation::Instance->RevokeConsent();
 }
+
+}  // namespace ads

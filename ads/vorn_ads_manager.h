@@ -1,4 +1,6 @@
 #pragma once
+
+namespace ads {
 // The ad kit's facade: class operations that check for the wrapper, log the call and forward
 // it. The game's scenes call Mediation directly; the kit's sample scene comes through here.
 
@@ -20,3 +22,5 @@ class Vorn_AdsManager {
     static void GrantConsent();
     static void RevokeConsent();
 };
+
+}  // namespace ads

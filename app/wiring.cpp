@@ -40,8 +40,8 @@ void RegisterAllTypes() {
     engine::RegisterMovementTypes();
     engine::RegisterEnemyAiTypes();
     engine::RegisterMinimapTypes();
-    RegisterAdsTypes();
-    RegisterGameTypes();
+    ads::RegisterAdsTypes();
+    game::RegisterGameTypes();
     RegisterDemoTypes();
 }
 

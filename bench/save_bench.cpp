@@ -16,6 +16,8 @@
 #include "engine/services/text_file.h"
 #include "save/save_load.h"
 
+using namespace save;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

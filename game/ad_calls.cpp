@@ -3,21 +3,25 @@
 #include "ads/mediation.h"
 #include "engine/core/log.h"
 
+namespace game {
+
 // The wrapper lives from the splash scene on; a gameplay scene started on its own has none, and
 // then the request is only noted.
 namespace {
-Mediation* Wrapper(const char* call) {
-    if (!Mediation::Instance) engine::Log::Info(std::string("ad call: ") + call);
-    return Mediation::Instance;
+ads::Mediation* Wrapper(const char* call) {
+    if (!ads::Mediation::Instance) engine::Log::Info(std::string("ad call: ") + call);
+    return ads::Mediation::Instance;
 }
 }  // namespace
 
 void RequestBannerAd() {
-    if (Mediation* ads = Wrapper("RequestBanner")) ads->RequestBanner();
+    if (ads::Mediation* ads = Wrapper("RequestBanner")) ads->RequestBanner();
 }
 void RequestInterstitialAd() {
-    if (Mediation* ads = Wrapper("RequestInterstitial")) ads->RequestInterstitial();
+    if (ads::Mediation* ads = Wrapper("RequestInterstitial")) ads->RequestInterstitial();
 }
 void ShowInterstitialAd() {
-    if (Mediation* ads = Wrapper("ShowInterstitial")) ads->ShowInterstitial();
+    if (ads::Mediation* ads = Wrapper("ShowInterstitial")) ads->ShowInterstitial();
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/scene/field_traits.h"
 #include "game/level_records.h"
 
+namespace game {
+
 TRIFORM_DEFINE_TYPE(GameController, t) {
     t.Field("robotMaterail", &GameController::robotMaterail)
         .Field("deerMaterail", &GameController::deerMaterail)
@@ -64,3 +66,5 @@ TRIFORM_DEFINE_TYPE(GameController, t) {
         .Method("MainMenu", &GameController::MainMenu)
         .Method("ShowAds", &GameController::ShowAds);
 }
+
+}  // namespace game

@@ -20,6 +20,8 @@
 #include "engine/render/render.h"
 #include "game/level_records.h"
 
+namespace game {
+
 class GameController : public engine::Component {
     TRIFORM_COMPONENT(GameController)
 
@@ -125,3 +127,5 @@ class GameController : public engine::Component {
     bool coinsCredited_ = false;    // coins are credited once per won level
     bool progressUnsaved_ = false;  // coins or level changed since the last write
 };
+
+}  // namespace game

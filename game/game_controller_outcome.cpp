@@ -18,6 +18,8 @@
 #include "save/save_data.h"
 #include "save/save_load.h"
 
+namespace game {
+
 using engine::Log;
 using game::SwitchObject;
 
@@ -168,7 +170,7 @@ void GameController::GiveRewards() {
         Log::Info("Reward # " + std::to_string(i) + "-> " + std::to_string(Rewardamount) + " " +
                   RewardTypeName(type));
         if (credit && type == RewardTypes::Coins) {
-            SaveData::Instance.Coins = AddCoins(SaveData::Instance.Coins, Rewardamount);
+            save::SaveData::Instance.Coins = AddCoins(save::SaveData::Instance.Coins, Rewardamount);
             progressUnsaved_ = true;
         }
     }
@@ -201,14 +203,15 @@ std::int32_t GameController::CalculateRewardAmount(std::int32_t index) {
 
 void GameController::UpdateLevel() {
     // A saved level at the largest count has nothing left to unlock.
-    if (currentLevel == SaveData::Instance.Level && SaveData::Instance.Level < INT32_MAX) {
-        Log::Info("SaveData " + std::to_string(SaveData::Instance.Level));
-        SaveData::Instance.Level += 1;
+    if (currentLevel == save::SaveData::Instance.Level &&
+        save::SaveData::Instance.Level < INT32_MAX) {
+        Log::Info("SaveData " + std::to_string(save::SaveData::Instance.Level));
+        save::SaveData::Instance.Level += 1;
         progressUnsaved_ = true;
     }
     // One write per win, carrying both the unlocked level and the coins.
     if (progressUnsaved_) {
-        SaveLoad::SaveProgress();
+        save::SaveLoad::SaveProgress();
         progressUnsaved_ = false;
     }
 }
@@ -261,3 +264,5 @@ void GameController::MainMenu() {
 }
 
 void GameController::ShowAds(std::int32_t /*id*/) {}
+
+}  // namespace game

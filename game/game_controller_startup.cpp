@@ -12,6 +12,8 @@
 #include "save/save_data.h"
 #include "save/save_load.h"
 
+namespace game {
+
 using engine::Log;
 using game::SwitchObject;
 
@@ -121,8 +123,8 @@ void GameController::ApplyControlsForLevel(std::int32_t level) {
 }
 
 void GameController::InitializeGame() {
-    SaveData::Instance = SaveData();
-    SaveLoad::LoadProgress();
+    save::SaveData::Instance = save::SaveData();
+    save::SaveLoad::LoadProgress();
     GameManager::Instance().Initialized = true;
 }
 
@@ -330,3 +332,5 @@ void GameController::ShowInstruction() {
 void GameController::DisableAudio() {
     for (auto& music : SFX_Elements.BGMusicLoops) SwitchObject(music, false);
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/core/log.h"
 #include "game/game_controller.h"
 
+namespace game {
+
 namespace {
 std::unique_ptr<GameManager>& Slot() {
     static std::unique_ptr<GameManager> instance;
@@ -71,3 +73,5 @@ void GameManager::ResumeTimer() {
 }
 
 void GameManager::UpdateInventory() {}
+
+}  // namespace game

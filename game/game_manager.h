@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace game {
+
 class GameController;
 
 class GameManager {
@@ -42,3 +44,5 @@ class GameManager {
     // The gameplay controller of the running scene, or nullptr (with a warning) outside it.
     static GameController* FindController(const char* operation);
 };
+
+}  // namespace game

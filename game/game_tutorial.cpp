@@ -6,6 +6,8 @@
 #include "game/game_manager.h"
 #include "game/switch_object.h"
 
+namespace game {
+
 using game::SwitchObject;
 
 TRIFORM_DEFINE_TYPE(GameTutorial, t) {
@@ -52,3 +54,5 @@ engine::Routine GameTutorial::ShowNextMsg(std::int32_t x) {
         nextMsg = true;
     }
 }
+
+}  // namespace game

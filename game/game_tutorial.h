@@ -10,6 +10,8 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 
+namespace game {
+
 class GameTutorial : public engine::Component {
     TRIFORM_COMPONENT(GameTutorial)
 
@@ -25,3 +27,5 @@ class GameTutorial : public engine::Component {
     // or after the last one the tutorial's task is done.
     engine::Routine ShowNextMsg(std::int32_t x);
 };
+
+}  // namespace game

@@ -11,6 +11,8 @@
 #include "game/game_tutorial.h"
 #include "game/level_records.h"
 
+namespace game {
+
 void RegisterGameTypes() {
     engine::TypeRegistry::Add<GameController>();
     engine::TypeRegistry::Add<GameTutorial>();
@@ -28,3 +30,5 @@ void RegisterGameTypes() {
     game::RegisterCombatTypes();
     game::RegisterFrontendTypes();
 }
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/scene/field_traits.h"
 
+namespace game {
+
 namespace {
 template <class E>
 std::string EnumeratorName(E value) {
@@ -89,3 +91,5 @@ TRIFORM_DEFINE_TYPE(Game_Dialogues, t) {
 TRIFORM_DEFINE_TYPE(GameOver, t) {
     t.Field("Icon", &GameOver::Icon).Field("Reason", &GameOver::Reason);
 }
+
+}  // namespace game

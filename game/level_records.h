@@ -16,6 +16,8 @@
 #include "engine/scene/field_traits.h"
 #include "engine/ui/ui.h"
 
+namespace game {
+
 // The game's scenes; a scene is loaded by its enumerator's name.
 enum class Scenes : std::int32_t {
     SplashScreen = 0,
@@ -24,8 +26,10 @@ enum class Scenes : std::int32_t {
     PlayerSelection = 3,
     GamePlay = 4,
 };
-TRIFORM_ENUM_NAMES(Scenes, "SplashScreen", "MainMenu", "LevelSelection", "PlayerSelection",
-                   "GamePlay");
+}  // namespace game
+TRIFORM_ENUM_NAMES_IN(game, Scenes, "SplashScreen", "MainMenu", "LevelSelection", "PlayerSelection",
+                      "GamePlay");
+namespace game {
 // "MainMenu" for Scenes::MainMenu; an empty text for a value outside the enumeration.
 std::string SceneName(Scenes scene);
 
@@ -33,7 +37,9 @@ enum class RewardTypes : std::int32_t {
     Coins = 0,
     Other = 1,
 };
-TRIFORM_ENUM_NAMES(RewardTypes, "Coins", "Other");
+}  // namespace game
+TRIFORM_ENUM_NAMES_IN(game, RewardTypes, "Coins", "Other");
+namespace game {
 // "Coins" or "Other"; an empty text for any other value.
 std::string RewardTypeName(RewardTypes type);
 
@@ -133,24 +139,4 @@ struct GameOver {
     std::string Reason;
 };
 
-// A text that may be absent: null in a scene file (or no value at all) is empty.
-template <>
-struct engine::FieldTraits<std::optional<std::string>> {
-    static std::string Name() { return "string or null"; }
-    static bool Load(std::optional<std::string>& f, const JsonValue& v, LoadContext&,
-                     std::string& error) {
-        if (v.is_null()) {
-            f.reset();
-            return true;
-        }
-        if (!v.is_string()) return error = detail::Expected("a string or null", v), false;
-        f = v.get<std::string>();
-        return true;
-    }
-    static void Save(const std::optional<std::string>& f, nlohmann::json& out) {
-        if (f)
-            out = *f;
-        else
-            out = nullptr;
-    }
-};
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/services/text_file.h"
 
+namespace save {
+
 namespace save_detail {
 
 std::string Sha256Hex(std::string_view text) {
@@ -100,3 +102,5 @@ void Load(const RecordFile& file) {
 }
 
 }  // namespace save_detail
+
+}  // namespace save

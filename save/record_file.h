@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace save {
+
 namespace save_detail {
 
 // SHA-256 of the bytes as 64 lowercase hexadecimal digits.
@@ -42,3 +44,5 @@ struct RecordFile {
 void Load(const RecordFile& file);
 
 }  // namespace save_detail
+
+}  // namespace save

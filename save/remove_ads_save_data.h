@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace save {
+
 class RemoveAdsSaveData {
   public:
     // The record in use. Always holds one; a run starts with the default record.
@@ -15,3 +17,5 @@ class RemoveAdsSaveData {
     bool RemoveAds = false;
     std::string hashOfSaveData;
 };
+
+}  // namespace save

@@ -4,6 +4,8 @@
 #include "engine/services/text_file.h"
 #include "save/record_file.h"
 
+namespace save {
+
 RemoveAdsSaveData RemoveAdsSaveData::Instance;
 
 void RemoveAdsSaveData::ResetInstance() {
@@ -66,3 +68,5 @@ void RemoveAdsSaveLoad::DeleteProgress() {
 std::string RemoveAdsSaveLoad::GetSavePath() {
     return engine::DataFolder::File("RemoveAdsSavedGame.json");
 }
+
+}  // namespace save

@@ -5,6 +5,8 @@
 
 #include "save/remove_ads_save_data.h"
 
+namespace save {
+
 class RemoveAdsSaveLoad {
   public:
     RemoveAdsSaveLoad() = delete;
@@ -19,3 +21,5 @@ class RemoveAdsSaveLoad {
   private:
     static std::string GetSavePath();
 };
+
+}  // namespace save

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace save {
+
 class SaveData {
   public:
     // The record in use. Always holds one; a run starts with the default record.
@@ -20,3 +22,5 @@ class SaveData {
     std::int32_t Coins = 0;
     std::string hashOfSaveData;  // empty until the record is saved or read
 };
+
+}  // namespace save

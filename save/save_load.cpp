@@ -4,6 +4,8 @@
 #include "engine/services/text_file.h"
 #include "save/record_file.h"
 
+namespace save {
+
 SaveData SaveData::Instance;
 
 void SaveData::ResetInstance() {
@@ -69,3 +71,5 @@ void SaveLoad::DeleteProgress() {
 std::string SaveLoad::GetSavePath() {
     return engine::DataFolder::File("SavedGame.json");
 }
+
+}  // namespace save

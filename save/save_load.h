@@ -6,6 +6,8 @@
 
 #include "save/save_data.h"
 
+namespace save {
+
 class SaveLoad {
   public:
     SaveLoad() = delete;
@@ -24,3 +26,5 @@ class SaveLoad {
     static void DeleteProgress();
     static std::string GetSavePath();
 };
+
+}  // namespace save

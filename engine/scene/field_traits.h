@@ -32,6 +32,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -588,6 +589,28 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
     }
 };
 
+// A text that may be absent: null in a scene file (or no value at all) is empty.
+template <>
+struct FieldTraits<std::optional<std::string>> {
+    static std::string Name() { return "string or null"; }
+    static bool Load(std::optional<std::string>& f, const JsonValue& v, LoadContext&,
+                     std::string& error) {
+        if (v.is_null()) {
+            f.reset();
+            return true;
+        }
+        if (!v.is_string()) return error = detail::Expected("a string or null", v), false;
+        f = v.get<std::string>();
+        return true;
+    }
+    static void Save(const std::optional<std::string>& f, nlohmann::json& out) {
+        if (f)
+            out = *f;
+        else
+            out = nullptr;
+    }
+};
+
 template <>
 struct FieldTraits<Template> {
     static std::string Name() { return "Template"; }
@@ -601,6 +624,15 @@ struct FieldTraits<Template> {
 #define TRIFORM_ENUM_NAMES(Enum, ...)                                              \
     template <>                                                                    \
     struct engine::EnumNames<Enum> {                                               \
+        static constexpr std::string_view typeName = #Enum;                        \
+        static constexpr auto names = ::engine::detail::EnumNameList(__VA_ARGS__); \
+    }
+
+// The same for an enum declared in a namespace; scene files and messages name it without the
+// namespace. At global scope: TRIFORM_ENUM_NAMES_IN(game, Scenes, "SplashScreen", ...).
+#define TRIFORM_ENUM_NAMES_IN(Namespace, Enum, ...)                                \
+    template <>                                                                    \
+    struct engine::EnumNames<Namespace::Enum> {                                    \
         static constexpr std::string_view typeName = #Enum;                        \
         static constexpr auto names = ::engine::detail::EnumNameList(__VA_ARGS__); \
     }

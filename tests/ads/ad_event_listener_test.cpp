@@ -5,6 +5,8 @@
 #include "ads/mediation.h"
 #include "tests/ads/ads_test_support.h"
 
+using namespace ads;
+
 namespace ads_test {
 namespace {
 

@@ -19,6 +19,8 @@
 #include "engine/packages/ads_sdk/ad_sdk.h"
 #include "engine/services/data_folder.h"
 
+using namespace ads;
+
 namespace ads_test {
 
 inline const std::string kBanner = "b0000000000000000000000000000001";

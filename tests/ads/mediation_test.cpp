@@ -10,6 +10,9 @@
 #include "save/remove_ads_save_load.h"
 #include "tests/ads/ads_test_support.h"
 
+using namespace save;
+using namespace ads;
+
 namespace ads_test {
 namespace {
 

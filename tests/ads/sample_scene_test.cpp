@@ -13,6 +13,8 @@
 #include "engine/ui/ui_system.h"
 #include "tests/ads/ads_test_support.h"
 
+using namespace ads;
+
 namespace ads_test {
 namespace {
 

@@ -21,6 +21,9 @@
 #include "game/game_manager.h"
 #include "save/save_data.h"
 
+using namespace game;
+using namespace save;
+
 using engine::GameObject;
 using engine::LogLevel;
 

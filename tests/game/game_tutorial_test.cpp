@@ -7,6 +7,8 @@
 #include "game/game_manager.h"
 #include "tests/game/gameplay_fixture.h"
 
+using namespace game;
+
 using engine::GameObject;
 using gametest::GameplayTest;
 

@@ -22,6 +22,9 @@
 #include "game/game_manager.h"
 #include "save/save_data.h"
 
+using namespace game;
+using namespace save;
+
 namespace gametest {
 
 using engine::GameObject;

@@ -19,6 +19,9 @@
 #include "game/game_types.h"
 #include "save/save_data.h"
 
+using namespace game;
+using namespace save;
+
 using engine::GameObject;
 using engine::LogLevel;
 

@@ -9,6 +9,9 @@
 #include "save/save_load.h"
 #include "tests/game/gameplay_fixture.h"
 
+using namespace game;
+using namespace save;
+
 using engine::GameObject;
 using engine::LogLevel;
 using gametest::GameplayTest;

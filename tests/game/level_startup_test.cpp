@@ -9,6 +9,8 @@
 #include "game/game_manager.h"
 #include "tests/game/gameplay_fixture.h"
 
+using namespace game;
+
 using engine::GameObject;
 using engine::LogLevel;
 using engine::Quaternion;

@@ -18,6 +18,8 @@
 #include "save/save_load.h"
 #include "tests/engine/services/file_size_limit.h"
 
+using namespace save;
+
 namespace fs = std::filesystem;
 namespace TextFile = engine::TextFile;
 using engine::LogLevel;
