@@ -14,10 +14,6 @@ using engine::ads::AdEventArgs;
 using engine::ads::AdEventKind;
 using engine::ads::AdSdk;
 
-TRIFORM_DEFINE_TYPE(AdEventListener, t) {
-    t.Field("_demoGUI", &AdEventListener::_demoGUI);
-}
-
 namespace {
 
 // The consent dialog belongs to no ad unit, so its failures name none.
@@ -151,6 +147,10 @@ void AdEventListener::OnAdEvent(const AdEventArgs& args) {
             LogEvent("Rewarded video leaving the application", args);
             break;
     }
+}
+
+TRIFORM_DEFINE_TYPE(AdEventListener, t) {
+    TRIFORM_FIELDS(t, AdEventListener, _demoGUI);
 }
 
 }  // namespace ads

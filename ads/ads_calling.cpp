@@ -5,12 +5,6 @@
 
 namespace ads {
 
-TRIFORM_DEFINE_TYPE(AdsCalling, t) {
-    t.Method("showbanner", &AdsCalling::showbanner)
-        .Method("showinter", &AdsCalling::showinter)
-        .Method("showreward", &AdsCalling::showreward);
-}
-
 namespace {
 
 // The wrapper is expected to exist; a scene without one gets a warning instead of a crash.
@@ -22,7 +16,7 @@ Mediation* Wrapper() {
 }  // namespace
 
 void AdsCalling::Start() {
-    StartCoroutine(RequestAds());
+    StartRoutine(RequestAds());
 }
 
 engine::Routine AdsCalling::RequestAds() {
@@ -32,7 +26,7 @@ engine::Routine AdsCalling::RequestAds() {
         mediation->RequestInterstitial();
         mediation->RequestRewarded();
     }
-    StartCoroutine(ShowAds());
+    StartRoutine(ShowAds());
 }
 
 engine::Routine AdsCalling::ShowAds() {
@@ -60,6 +54,12 @@ void AdsCalling::showreward() {
         mediation->ShowRewarded();
         mediation->RequestRewarded();
     }
+}
+
+TRIFORM_DEFINE_TYPE(AdsCalling, t) {
+    t.Method("showbanner", &AdsCalling::showbanner)
+        .Method("showinter", &AdsCalling::showinter)
+        .Method("showreward", &AdsCalling::showreward);
 }
 
 }  // namespace ads

@@ -7,18 +7,6 @@
 
 namespace ads {
 
-TRIFORM_DEFINE_TYPE(DemoAds, t) {
-    t.Method("Interstitial", &DemoAds::Interstitial)
-        .Method("ShowBanner", &DemoAds::ShowBanner)
-        .Method("HideBanner", &DemoAds::HideBanner)
-        .Method("DestroyBanner", &DemoAds::DestroyBanner)
-        .Method("ForceGDPR", &DemoAds::ForceGDPR)
-        .Method("ShowConsent", &DemoAds::ShowConsent)
-        .Method("GrantConsent", &DemoAds::GrantConsent)
-        .Method("RevokeConsent", &DemoAds::RevokeConsent)
-        .Method("LeaderBoard", &DemoAds::LeaderBoard);
-}
-
 void DemoAds::Start() {
     Vorn_AdsManager::ForceGDPR();
     // The sample scene is meant to run behind a wrapper; without one the facade has already
@@ -57,6 +45,18 @@ void DemoAds::RevokeConsent() {
 }
 void DemoAds::LeaderBoard() {
     engine::SceneManager::LoadScene("Vorn_LeaderboardSampleScene");
+}
+
+TRIFORM_DEFINE_TYPE(DemoAds, t) {
+    t.Method("Interstitial", &DemoAds::Interstitial)
+        .Method("ShowBanner", &DemoAds::ShowBanner)
+        .Method("HideBanner", &DemoAds::HideBanner)
+        .Method("DestroyBanner", &DemoAds::DestroyBanner)
+        .Method("ForceGDPR", &DemoAds::ForceGDPR)
+        .Method("ShowConsent", &DemoAds::ShowConsent)
+        .Method("GrantConsent", &DemoAds::GrantConsent)
+        .Method("RevokeConsent", &DemoAds::RevokeConsent)
+        .Method("LeaderBoard", &DemoAds::LeaderBoard);
 }
 
 }  // namespace ads

@@ -4,15 +4,15 @@
 
 namespace ads {
 
-TRIFORM_DEFINE_TYPE(GotoSampleScene, t) {}
-
 void GotoSampleScene::Start() {
-    StartCoroutine(LoadSampleScene());
+    StartRoutine(LoadSampleScene());
 }
 
 engine::Routine GotoSampleScene::LoadSampleScene() {
     co_await engine::Wait(3.0f);
     engine::SceneManager::LoadScene("Vorn_AdsSampleScene");
 }
+
+TRIFORM_DEFINE_TYPE(GotoSampleScene, t) {}
 
 }  // namespace ads

@@ -27,29 +27,6 @@ constexpr const char* kNoInterstitialUnits = "No Interstitial AdUnits available"
 
 Mediation* Mediation::Instance = nullptr;
 
-TRIFORM_DEFINE_TYPE(Mediation, t) {
-    t.Field("hideAds", &Mediation::hideAds)
-        .Field("bannerPosition", &Mediation::bannerPosition)
-        .Field("_bannerAdUnits", &Mediation::_bannerAdUnits)
-        .Field("_interstitialAdUnits", &Mediation::_interstitialAdUnits)
-        .Field("_rewardedVideoAdUnits", &Mediation::_rewardedVideoAdUnits)
-        .Method("RequestBanner", &Mediation::RequestBanner)
-        .Method("ShowBanner", &Mediation::ShowBanner)
-        .Method("HideBanner", &Mediation::HideBanner)
-        .Method("DestroyBanner", &Mediation::DestroyBanner)
-        .Method("RequestInterstitial", &Mediation::RequestInterstitial)
-        .Method("ShowInterstitial", &Mediation::ShowInterstitial)
-        .Method("RequestRewarded", &Mediation::RequestRewarded)
-        .Method("ShowRewarded", &Mediation::ShowRewarded)
-        .Method("LoadConsent", &Mediation::LoadConsent)
-        .Method("ShowConsent", &Mediation::ShowConsent)
-        .Method("GrantConsent", &Mediation::GrantConsent)
-        .Method("RevokeConsent", &Mediation::RevokeConsent)
-        // Before everything else of the first scene: the splash screen asks for consent and a
-        // banner in its own start, and those calls need a started SDK.
-        .ExecutionOrder(-1000);
-}
-
 Mediation::Mediation()
     : _bannerAdUnits(ads_build_settings::BannerAdUnits()),
       _interstitialAdUnits(ads_build_settings::InterstitialAdUnits()),
@@ -230,6 +207,37 @@ void Mediation::GrantConsent() {
 
 void Mediation::RevokeConsent() {
     AdSdk::Instance().RevokeConsent();
+}
+
+TRIFORM_DEFINE_TYPE(Mediation, t) {
+    TRIFORM_FIELDS(t, Mediation, hideAds, bannerPosition)
+        .AnyInteger()
+        .Help("where banners show; any other number requests banners but places none");
+    TRIFORM_FIELDS(t, Mediation, _bannerAdUnits)
+        .Default("the build's `TRIFORM_BANNER_AD_UNITS`")
+        .Help("the first one also starts the ad SDK");
+    TRIFORM_FIELDS(t, Mediation, _interstitialAdUnits)
+        .Default("the build's `TRIFORM_INTERSTITIAL_AD_UNITS`");
+    TRIFORM_FIELDS(t, Mediation, _rewardedVideoAdUnits)
+        .Default("the build's `TRIFORM_REWARDED_VIDEO_AD_UNITS`");
+    t.Help("hideAds",
+           "with the saved remove-ads flag: no banners or interstitials; alone: no "
+           "rewarded videos or consent dialog")
+        .Method("RequestBanner", &Mediation::RequestBanner)
+        .Method("ShowBanner", &Mediation::ShowBanner)
+        .Method("HideBanner", &Mediation::HideBanner)
+        .Method("DestroyBanner", &Mediation::DestroyBanner)
+        .Method("RequestInterstitial", &Mediation::RequestInterstitial)
+        .Method("ShowInterstitial", &Mediation::ShowInterstitial)
+        .Method("RequestRewarded", &Mediation::RequestRewarded)
+        .Method("ShowRewarded", &Mediation::ShowRewarded)
+        .Method("LoadConsent", &Mediation::LoadConsent)
+        .Method("ShowConsent", &Mediation::ShowConsent)
+        .Method("GrantConsent", &Mediation::GrantConsent)
+        .Method("RevokeConsent", &Mediation::RevokeConsent)
+        // Before everything else of the first scene: the splash screen asks for consent and a
+        // banner in its own start, and those calls need a started SDK.
+        .ExecutionOrder(-1000);
 }
 
 }  // namespace ads

@@ -2,8 +2,8 @@
 
 namespace ads {
 
-TRIFORM_DEFINE_TYPE(NativeAdClickHandler, t) {}
-
 void NativeAdClickHandler::OnPointerDown(const PointerEventData& /*eventData*/) {}
+
+TRIFORM_DEFINE_TYPE(NativeAdClickHandler, t) {}
 
 }  // namespace ads

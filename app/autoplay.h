@@ -41,8 +41,7 @@ class AutoplayBot : public engine::EngineSystem {
     // Seconds of unscaled time between two looks at the screen.
     static constexpr double kInterval = 1.0;
 
-    // After the scene manager, so a scene loaded this frame is what the bot sees.
-    int Order() const override { return 1000; }
+    engine::SystemOrder Order() const override { return engine::SystemOrder::Autoplay; }
     void EndOfFrame() override;
 
     // The button the rule picks among those shown now, as an object path; empty when none.

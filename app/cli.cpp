@@ -1,10 +1,14 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
 #include <string_view>
+#include <vector>
+
+#include "engine/packages/ads_sdk/ad_settings.h"
 
 namespace app {
 namespace {
@@ -43,20 +47,74 @@ CLI::Validator Seed() {
         "");
 }
 
-CLI::Validator KeyValue() {
+// A setting the ad SDK can use: a known key with a value in its range.
+CLI::Validator AdSetting() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             auto eq = text.find('=');
             if (eq == std::string::npos || eq == 0) return "must be KEY=VALUE: " + text;
-            return "";
+            const std::string error = engine::ads::AdSettings::CheckOption(text);
+            return error.empty() ? "" : error + " (see docs/ads-sdk.md)";
         },
         "");
+}
+
+// Edit distance, for "did you mean".
+std::size_t Distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// "Did you mean --fps?" for each argument that looks like an option the command does not have
+// and is close to one it has.
+std::vector<std::string> LongNames(const CLI::App& command) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : command.get_options())
+        for (const auto& name : option->get_lnames()) names.push_back("--" + name);
+    return names;
+}
+
+std::string Suggestions(const CLI::App& command, const CLI::App& other, int argc,
+                        const char* const* argv) {
+    const std::vector<std::string> names = LongNames(command);
+    const std::vector<std::string> others = LongNames(other);
+    std::string out;
+    for (int i = 2; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.size() < 3 || arg.substr(0, 2) != "--") continue;
+        arg = arg.substr(0, arg.find('='));
+        if (std::find(names.begin(), names.end(), arg) != names.end()) continue;
+        if (std::find(others.begin(), others.end(), arg) != others.end()) {
+            out += std::string(arg) + " is an option of `triform " + other.get_name() + "` only\n";
+            continue;
+        }
+        const std::string* best = nullptr;
+        std::size_t bestDistance = 0;
+        for (const auto& name : names) {
+            const std::size_t d = Distance(arg, name);
+            if (!best || d < bestDistance) best = &name, bestDistance = d;
+        }
+        if (best && bestDistance <= std::max<std::size_t>(2, arg.size() / 3))
+            out += "Did you mean " + *best + " (not " + std::string(arg) + ")?\n";
+    }
+    return out;
 }
 
 void AddRunOptions(CLI::App& cmd, RunOptions& o, std::string& platform) {
     cmd.add_flag("--headless", o.headless, "Run without a window (what `run` always does)");
     cmd.add_option("--scenes", o.scenesDir,
                    "Folder of the scene files and their index.json (default: the source tree's)")
+        ->check(CLI::ExistingDirectory.description(""))
         ->type_name("DIR");
     cmd.add_option("--scene", o.scene,
                    "First scene by name (default: the scene with build index 0)")
@@ -87,10 +145,25 @@ void AddRunOptions(CLI::App& cmd, RunOptions& o, std::string& platform) {
         ->type_name("android|desktop")
         ->capture_default_str();
     cmd.add_option("--ads", o.adSettings, "Ad SDK setting (repeatable; see docs/ads-sdk.md)")
-        ->check(KeyValue())
+        ->check(AdSetting())
         ->type_name("KEY=VALUE")
         ->allow_extra_args(false);
     cmd.add_flag("--autoplay", o.autoplay, "Let a bot play the game");
+    cmd.add_option("--snapshot-file", o.snapshotFile,
+                   "Write snapshots (the script's `snapshot` actions, --snapshot-at-end) to FILE, "
+                   "one JSON line each (see docs/snapshots.md)")
+        ->type_name("FILE");
+    cmd.add_option_function<std::vector<std::string>>(
+           "--snapshot-at-end",
+           [&o](const std::vector<std::string>& paths) {
+               o.snapshotAtEnd = true;
+               // Given with no path, the option still hands over one empty value.
+               for (const auto& path : paths)
+                   if (!path.empty()) o.snapshotAtEndPaths.push_back(path);
+           },
+           "When the run ends, write one snapshot with these objects (repeatable)")
+        ->expected(0, CLI::detail::expected_max_vector_size)
+        ->type_name("PATH...");
     cmd.footer(kFooter);
 }
 
@@ -114,19 +187,31 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::App* types = cli.add_subcommand(
         "types",
         "Print the reference of what scene files can name (components, records, assets, enums)");
+    CLI::App* validate = cli.add_subcommand(
+        "validate",
+        "Check every scene and template without playing: references, bindings, the children and "
+        "names the game looks for, each level's tasks and rewards; one line a problem");
+    validate->add_option("--scenes", o.scenesDir, "Folder that holds the scene files")
+        ->type_name("DIR");
     play->add_option("--screenshot", o.screenshot,
                      "When the run ends, write the last frame drawn to FILE as a PNG")
+        ->type_name("FILE");
+    play->add_option("--record", o.recordFile,
+                     "When the run ends, write what was done in the window to FILE as an input "
+                     "script that `triform run --input FILE` replays")
         ->type_name("FILE");
 
     std::ostringstream out;
     std::ostringstream err;
     // CLI11 would only say that a command is required.
     if (argc > 1 && argv[1][0] != '-' && std::string_view(argv[1]) != "run" &&
-        std::string_view(argv[1]) != "play" && std::string_view(argv[1]) != "types") {
+        std::string_view(argv[1]) != "play" && std::string_view(argv[1]) != "types" &&
+        std::string_view(argv[1]) != "validate") {
         result.exitCode = kExitBadArguments;
-        result.errors = "Unknown command '" + std::string(argv[1]) +
-                        "': the commands are run, play and types\nRun with --help for more "
-                        "information.\n";
+        result.errors =
+            "Unknown command '" + std::string(argv[1]) +
+            "': the commands are run, play, types and validate\nRun with --help for more "
+            "information.\n";
         return result;
     }
     try {
@@ -135,16 +220,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         // Help is a normal end; CLI11's own codes for the rest collapse into one.
         int code = 0;
         if (dynamic_cast<const CLI::CallForHelp*>(&e) && !run->parsed() && !play->parsed() &&
-            !types->parsed())
+            !types->parsed() && !validate->parsed())
             out << cli.help("", CLI::AppFormatMode::All);  // the top help lists every option
         else
             code = cli.exit(e, out, err);
+        if (dynamic_cast<const CLI::ExtrasError*>(&e))
+            err << (play->parsed() ? Suggestions(*play, *run, argc, argv)
+                                   : Suggestions(*run, *play, argc, argv));
         result.exitCode = code == 0 ? kExitOk : kExitBadArguments;
         result.output = out.str();
         result.errors = err.str();
         return result;
     }
-    o.command = play->parsed() ? Command::Play : types->parsed() ? Command::Types : Command::Run;
+    o.command = play->parsed()       ? Command::Play
+                : types->parsed()    ? Command::Types
+                : validate->parsed() ? Command::Validate
+                                     : Command::Run;
     o.platform = CLI::detail::to_lower(platform) == "android" ? engine::RuntimePlatform::Android
                                                               : engine::RuntimePlatform::Desktop;
     result.proceed = true;

@@ -90,7 +90,7 @@ class DemoGoTo : public engine::Component {
 };
 
 TRIFORM_DEFINE_TYPE(DemoGoTo, t) {
-    t.Field("target", &DemoGoTo::target);
+    TRIFORM_FIELDS(t, DemoGoTo, target);
 }
 
 // Logs whatever enters or leaves the trigger on its object.

@@ -1,15 +1,25 @@
 #include "app/input_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
+#include "app/window/key_map.h"
+#include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/core/log.h"
 #include "engine/services/text_file.h"
+#include "engine/ui/ui_system.h"
 
 namespace app {
 namespace {
 
-constexpr double kTimeSlack = 1e-9;
+// seconds x fps lands this close to a whole frame when the time is one: a decimal time and one
+// multiplication are off by a few parts in 1e16, and the slack stays far below one frame up to
+// runs of 1e11 frames.
+constexpr double kFrameSlack = 1e-9;
+constexpr double kRelativeFrameSlack = 1e-12;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -70,6 +80,8 @@ struct LineParser {
             action.name = std::string(NextWord(rest));
             if (action.name.empty() || !rest.empty())
                 return Fail(std::string(verb) + " takes one key name");
+            if (!window::IsEngineKeyName(action.name))
+                return Fail("unknown key '" + action.name + "' (the README lists the key names)");
             return true;
         }
         if (verb == "axis") {
@@ -80,6 +92,20 @@ struct LineParser {
                 return Fail("axis takes a name and a value");
             if (!ParseNumber(valueText, action.value))
                 return Fail("bad axis value '" + std::string(valueText) + "'");
+            return true;
+        }
+        if (verb == "snapshot") {
+            // Several objects are separated by '|', which object names do not hold.
+            action.kind = InputAction::Kind::Snapshot;
+            while (!rest.empty()) {
+                const std::size_t bar = rest.find('|');
+                std::string_view path = Trim(rest.substr(0, bar));
+                if (path.empty()) return Fail("snapshot: an empty object path between '|'");
+                action.paths.emplace_back(path);
+                rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+                if (bar != std::string_view::npos && Trim(rest).empty())
+                    return Fail("snapshot: an empty object path after '|'");
+            }
             return true;
         }
         return Fail("unknown action '" + std::string(verb) + "'");
@@ -132,22 +158,83 @@ InputScript LoadInputScript(const std::string& path) {
     return ParseInputScript(*text, path);
 }
 
-void InputScriptPlayer::QueueDue(double frameUnscaledTime) {
-    for (; next_ < actions_.size() && actions_[next_].time <= frameUnscaledTime + kTimeSlack;
-         ++next_) {
+std::uint64_t FrameAt(double seconds, int fps) {
+    if (!(seconds > 0) || fps <= 0) return 1;
+    const double frames = seconds * fps;
+    constexpr double kLast = 9.0e18;  // below 2^63, so the conversion below is exact enough
+    if (!(frames < kLast)) return std::numeric_limits<std::uint64_t>::max();
+    const double nearest = std::round(frames);
+    const double whole = std::abs(frames - nearest) <= kFrameSlack + kRelativeFrameSlack * frames
+                             ? nearest
+                             : std::ceil(frames);
+    return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(whole));
+}
+
+namespace {
+
+// Script clicks reach the UI in the input step of their frame, so a click on a path that names
+// no object can say so there (the UI alone cannot tell it from a hidden one).
+class ScriptClicks : public engine::EngineSystem {
+  public:
+    engine::SystemOrder Order() const override { return engine::SystemOrder::ScriptInput; }
+    void Add(std::string path) { pending_.push_back(std::move(path)); }
+    void PreUpdate() override {
+        std::vector<std::string> due;
+        due.swap(pending_);
+        for (const auto& path : due) {
+            if (!engine::UiSystem::FindIncludingInactive(path))
+                engine::Log::Warning("click ignored: " + path + ": no such object");
+            else
+                engine::Engine::Get().System<engine::UiSystem>().Click(path);
+        }
+    }
+
+  private:
+    std::vector<std::string> pending_;
+};
+
+}  // namespace
+
+struct InputScriptPlayer::Direction {
+    window::DirectionKeys keys;
+    window::DirectionKeys::Axes sent;
+};
+
+InputScriptPlayer::InputScriptPlayer(std::vector<InputAction> actions, int fps)
+    : actions_(std::move(actions)), directions_(std::make_shared<Direction>()) {
+    frames_.reserve(actions_.size());
+    for (const auto& a : actions_) frames_.push_back(FrameAt(a.time, fps));
+}
+
+void InputScriptPlayer::Key(const std::string& name, bool down) {
+    engine::Input::QueueKey(name, down);
+    // The direction keys move the axes as the window's keyboard does.
+    Direction& d = *directions_;
+    if (!d.keys.Key(name, down)) return;
+    const window::DirectionKeys::Axes now = d.keys.axes();
+    if (now.horizontal != d.sent.horizontal) engine::Input::QueueAxis("Horizontal", now.horizontal);
+    if (now.vertical != d.sent.vertical) engine::Input::QueueAxis("Vertical", now.vertical);
+    d.sent = now;
+}
+
+void InputScriptPlayer::QueueDue(std::uint64_t frame, std::vector<const InputAction*>& snapshots) {
+    for (; next_ < actions_.size() && frames_[next_] <= frame; ++next_) {
         const InputAction& a = actions_[next_];
         switch (a.kind) {
             case InputAction::Kind::Click:
-                engine::Input::QueueClick(a.name);
+                engine::Engine::Get().System<ScriptClicks>().Add(a.name);
                 break;
             case InputAction::Kind::KeyDown:
-                engine::Input::QueueKey(a.name, true);
+                Key(a.name, true);
                 break;
             case InputAction::Kind::KeyUp:
-                engine::Input::QueueKey(a.name, false);
+                Key(a.name, false);
                 break;
             case InputAction::Kind::Axis:
                 engine::Input::QueueAxis(a.name, a.value);
+                break;
+            case InputAction::Kind::Snapshot:
+                snapshots.push_back(&a);
                 break;
         }
     }

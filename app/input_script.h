@@ -5,15 +5,23 @@
 //   <seconds> key-down <key>           a key goes down ("Escape" is the device's Back key)
 //   <seconds> key-up <key>
 //   <seconds> axis <name> <value>      an axis takes a value ("Horizontal", a joystick's own)
+//   <seconds> snapshot [path | path]   one snapshot line to --snapshot-file (app/snapshot.h)
 //
 // A line whose first non-blank character is '#' is a comment; blank lines are skipped. Times
 // are seconds, 0 or more, and never go down from one action to the next.
 //
+// Key names are the window's (app/window/key_map.h); a name it does not know is a malformed
+// line. The direction keys (arrows, WASD) also move the "Horizontal" and "Vertical" axes, by
+// the window's own rule.
+//
 // Timing: an action takes effect in the input step of the first frame whose unscaled time is at
-// or past the action's time. The player queues it just before that frame's Engine::Step (when
-// unscaledTime() + step >= time, with a nanosecond of slack for the sum of steps).
+// or past the action's time; frame n is at n / fps, counted in whole frames so that it holds at
+// any length of run. The player queues it just before that frame's Engine::Step. A snapshot is
+// taken once that frame has been stepped.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +29,13 @@
 namespace app {
 
 struct InputAction {
-    enum class Kind { Click, KeyDown, KeyUp, Axis };
+    enum class Kind { Click, KeyDown, KeyUp, Axis, Snapshot };
     double time = 0.0;
     Kind kind = Kind::Click;
     std::string name;  // object path, key or axis
     float value = 0.0f;
     int line = 0;
+    std::vector<std::string> paths;  // a snapshot's objects
 
     bool operator==(const InputAction&) const = default;
 };
@@ -43,18 +52,29 @@ InputScript ParseInputScript(std::string_view text, std::string_view label);
 // Reads and parses a file; a file that cannot be read is an error too.
 InputScript LoadInputScript(const std::string& path);
 
-// Hands a script's actions to engine::Input as their frames come.
+// The frame, counting from 1, whose unscaled time n / fps is the first at or past `seconds`
+// (frame 1 for 0). Times a whole number of frames long land on that frame although seconds x
+// fps is seldom exact; a time beyond any run gives the largest frame number.
+std::uint64_t FrameAt(double seconds, int fps);
+
+// Hands a script's actions to the engine as their frames come: keys and axes to engine::Input,
+// clicks to the UI in the frame's input step, snapshots back to the caller.
 class InputScriptPlayer {
   public:
-    explicit InputScriptPlayer(std::vector<InputAction> actions) : actions_(std::move(actions)) {}
-    // Queues every action not yet queued whose time is at or before `frameUnscaledTime`, the
-    // unscaled time of the frame about to be stepped.
-    void QueueDue(double frameUnscaledTime);
+    InputScriptPlayer(std::vector<InputAction> actions, int fps);
+    // Queues every action not yet queued that takes effect in `frame`, the frame about to be
+    // stepped; the snapshots among them go to `snapshots`, to be taken after that frame.
+    void QueueDue(std::uint64_t frame, std::vector<const InputAction*>& snapshots);
     bool finished() const { return next_ == actions_.size(); }
 
   private:
+    struct Direction;
+    void Key(const std::string& name, bool down);
+
     std::vector<InputAction> actions_;
+    std::vector<std::uint64_t> frames_;  // each action's frame
     std::size_t next_ = 0;
+    std::shared_ptr<Direction> directions_;
 };
 
 }  // namespace app

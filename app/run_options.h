@@ -18,7 +18,7 @@ enum ExitCode : int {
     kExitEngineFailure = 4,   // the log file could not be opened, the first scene did not load...
 };
 
-enum class Command { Run, Play, Types };
+enum class Command { Run, Play, Types, Validate };
 
 // Without --max-time a headless run stops here (unscaled seconds), so a game that never quits
 // cannot hang a script or CI job.
@@ -41,9 +41,17 @@ struct RunOptions {
     engine::RuntimePlatform platform = engine::RuntimePlatform::Desktop;
     std::vector<std::string> adSettings;  // each --ads KEY=VALUE, in order
     bool autoplay = false;
-    std::string screenshot;  // --screenshot (play): PNG of the last frame drawn
+    std::string screenshot;    // --screenshot (play): PNG of the last frame drawn
+    std::string recordFile;    // --record (play): what the player did, as an input script
+    std::string snapshotFile;  // --snapshot-file: where snapshot lines go
+    // --snapshot-at-end: one snapshot when the run ends, with these objects
+    bool snapshotAtEnd = false;
+    std::vector<std::string> snapshotAtEndPaths;
 
     double fixedStep() const { return 1.0 / fps; }
+    // The frame a run with no window ends with: the first whose unscaled time n / fps reaches
+    // its max time (frame 1 for a max time under one step).
+    std::uint64_t LastFrame() const;
     // A run with no window stops at --max-time, or at the default when none was given.
     double EffectiveMaxTime() const { return maxTime.value_or(kDefaultHeadlessMaxTime); }
 };

@@ -1,5 +1,9 @@
 #include "app/runner.h"
 
+#include <sstream>
+
+#include "app/validate.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,15 +17,13 @@
 #include "app/window/game_window.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/services/application.h"
 #include "engine/services/data_folder.h"
 #include "engine/services/preferences.h"
 
 namespace app {
 namespace {
-
-// The sum of fixed steps drifts from the exact time by far less than this.
-constexpr double kTimeSlack = 1e-9;
 
 // Everything a run changes outside the engine, put back when the run ends, so one process can
 // hold several runs (tests do).
@@ -81,10 +83,20 @@ int RunSession(const RunOptions& options, const std::vector<InputAction>& script
         }
         environment.AddSink(std::move(json));
     }
+    std::unique_ptr<SnapshotFile> snapshots;
+    if (!options.snapshotFile.empty()) {
+        snapshots = std::make_unique<SnapshotFile>(options.snapshotFile);
+        if (!snapshots->ok()) {
+            Log::Error("Could not open the snapshot file " + options.snapshotFile + ": " +
+                       std::strerror(errno));
+            return kExitEngineFailure;
+        }
+    }
 
     // The engine goes before the sinks, so what its objects log while they are destroyed is
     // still written.
     engine::Engine engine(engine::EngineConfig{options.fixedStep(), options.seed});
+    if (hooks.createSystems) hooks.createSystems();
     // After the engine, so the window and what it holds go first.
     std::unique_ptr<window::GameWindow> gameWindow;
     if (windowed) {
@@ -95,6 +107,8 @@ int RunSession(const RunOptions& options, const std::vector<InputAction>& script
     }
     if (!gameWindow && !options.screenshot.empty())
         Log::Warning("--screenshot: there is no window to take it from; none is written");
+    if (!gameWindow && !options.recordFile.empty())
+        Log::Warning("--record: there is no window to record; nothing is written");
     // A window stays open as long as the player likes; a headless run always ends.
     const std::optional<double> maxTime =
         gameWindow ? options.maxTime : std::optional<double>(options.EffectiveMaxTime());
@@ -115,6 +129,9 @@ int RunSession(const RunOptions& options, const std::vector<InputAction>& script
                    (options.scene.empty() ? std::string() : " " + options.scene));
         return kExitEngineFailure;
     }
+    // A scene load waits for the end of a frame; the first one is finished now, so that frame 1
+    // (and input at time 0) already meets its objects.
+    if (auto* scenes = engine.FindSystem<engine::SceneManager>()) scenes->EndOfFrame();
     if (options.autoplay) {
         if (hooks.startAutoplay)
             hooks.startAutoplay(options);
@@ -122,18 +139,40 @@ int RunSession(const RunOptions& options, const std::vector<InputAction>& script
             Log::Warning("--autoplay: no bot in this build; the run goes on without one");
     }
 
-    InputScriptPlayer player(script);
-    auto queueScript = [&] { player.QueueDue(engine.unscaledTime() + engine.fixedStep()); };
+    InputScriptPlayer player(script, options.fps);
+    // Snapshots due in the frame last stepped; written before the next one is queued.
+    std::vector<const InputAction*> dueSnapshots;
+    auto writeSnapshots = [&] {
+        for (const InputAction* a : dueSnapshots)
+            if (snapshots) snapshots->Write(Snapshot(a->paths, hooks.sessionState));
+        dueSnapshots.clear();
+    };
+    auto queueScript = [&] {
+        writeSnapshots();
+        player.QueueDue(engine.frameCount() + 1, dueSnapshots);
+    };
     bool closed = false;
     if (gameWindow) {
-        closed = gameWindow->Run(engine, window::PlaySettings{options.fixedStep(), maxTime},
-                                 queueScript) == window::PlayEnd::WindowClosed;
+        // The window stops once the clock reaches its max time. Half a step before the last
+        // frame's time, that is the last frame itself however the clock's sum of steps rounds.
+        std::optional<double> windowMax;
+        if (maxTime)
+            windowMax = (static_cast<double>(FrameAt(*maxTime, options.fps)) - 0.5) / options.fps;
+        window::PlaySettings play;
+        play.fixedStep = options.fixedStep();
+        play.maxTime = windowMax;
+        play.recordFile = options.recordFile;
+        closed = gameWindow->Run(engine, play, queueScript) == window::PlayEnd::WindowClosed;
     } else {
-        while (!engine.quitRequested() && engine.unscaledTime() + kTimeSlack < *maxTime) {
+        const std::uint64_t lastFrame = options.LastFrame();
+        while (!engine.quitRequested() && engine.frameCount() < lastFrame) {
             queueScript();
             engine.Step();
         }
     }
+    writeSnapshots();
+    if (snapshots && options.snapshotAtEnd)
+        snapshots->Write(Snapshot(options.snapshotAtEndPaths, hooks.sessionState));
     const std::string frame = std::to_string(engine.frameCount());
     if (closed)
         Log::Info("Run ended: window closed at frame " + frame);
@@ -155,6 +194,10 @@ int RunSession(const RunOptions& options, const std::vector<InputAction>& script
 
 }  // namespace
 
+std::uint64_t RunOptions::LastFrame() const {
+    return FrameAt(EffectiveMaxTime(), fps);
+}
+
 int RunHeadless(const RunOptions& options, const std::vector<InputAction>& script,
                 const RunHooks& hooks) {
     return RunSession(options, script, hooks, false);
@@ -175,6 +218,15 @@ int Main(int argc, const char* const* argv) {
         std::fputs(TypeReferenceMarkdown().c_str(), stdout);
         return kExitOk;
     }
+    if (cl.options.command == Command::Validate) {
+        // The checks' own log is the report; the loader's messages are collected into it.
+        engine::Log::ClearSinks();
+        std::ostringstream report;
+        const int code =
+            ReportProblems(ValidateContent(cl.options.scenesDir, DefaultRunHooks()), report);
+        std::fputs(report.str().c_str(), code == kExitOk ? stdout : stderr);
+        return code;
+    }
 
     std::vector<InputAction> actions;
     if (!cl.options.inputFile.empty()) {
@@ -184,6 +236,20 @@ int Main(int argc, const char* const* argv) {
             return kExitBadInputScript;
         }
         actions = std::move(script.actions);
+    }
+    // Snapshots go to a file of their own; asking for them without one is a bad command line.
+    if (cl.options.snapshotFile.empty()) {
+        const InputAction* first = nullptr;
+        for (const auto& a : actions)
+            if (a.kind == InputAction::Kind::Snapshot && !first) first = &a;
+        if (first || cl.options.snapshotAtEnd) {
+            std::fprintf(
+                stderr, "%s needs --snapshot-file FILE\n",
+                first ? (cl.options.inputFile + ":" + std::to_string(first->line) + ": snapshot")
+                            .c_str()
+                      : "--snapshot-at-end");
+            return kExitBadArguments;
+        }
     }
     try {
         if (cl.options.command == Command::Play)

@@ -3,8 +3,10 @@
 // the engine, loads the first scene and steps fixed frames until the game quits or the run
 // reaches its max time, feeding the input script in on the way.
 //
-// Each frame: the script's actions due by the coming frame's unscaled time are queued, then
-// Engine::Step() runs that frame (its input step delivers them).
+// The first scene is built before frame 1, so input at time 0 meets it. Each frame: the script's
+// actions due in the coming frame are queued, then Engine::Step() runs that frame (its input step
+// delivers them), then the snapshots due in it are written. Frames are counted whole: frame n is
+// at n / fps, and the run ends after the first frame that reaches --max-time.
 
 #include <functional>
 #include <string>
@@ -12,11 +14,15 @@
 
 #include "app/input_script.h"
 #include "app/run_options.h"
+#include "app/snapshot.h"
 
 namespace app {
 
 // Where the runner meets the game. Each hook is optional.
 struct RunHooks {
+    // Right after the engine is made: the systems of every library linked in, so that none
+    // appears in the middle of a frame.
+    std::function<void()> createSystems;
     // Before anything loads: the libraries' Register...Types() calls.
     std::function<void()> registerTypes;
     // The --ads settings, in order, before the first scene loads.
@@ -25,6 +31,8 @@ struct RunHooks {
     std::function<bool(const RunOptions& options)> loadFirstScene;
     // With --autoplay, once the first scene is there.
     std::function<void(const RunOptions& options)> startAutoplay;
+    // The game's session state for snapshots; the runner adds the time scale and the scene.
+    SessionState sessionState;
 };
 
 // The hooks `triform` itself runs with (app/wiring.cpp).

@@ -344,7 +344,7 @@ void RunScheduled(benchmark::State& state, Scheduled kind) {
     World w;
     for (Counter* c : w.counters) {
         if (kind == Scheduled::Routines)
-            c->StartCoroutine(c->Loop());
+            c->StartRoutine(c->Loop());
         else
             c->InvokeRepeating("Tick", 0.0f, kPeriod);
     }

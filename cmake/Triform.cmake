@@ -4,11 +4,13 @@
 function(triform_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${TRIFORM_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE triform_warnings)
 endfunction()
 
 # triform_test(NAME SOURCES... DEPS libs...): a GoogleTest program registered with ctest.
+# NAME is test_ and the folder's path below tests/ with / as _ (tests/engine/nav: test_engine_nav);
+# a folder with several programs adds a word to each (test_engine_nav_agents).
 function(triform_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -16,7 +18,7 @@ function(triform_test name)
                                         triform_warnings)
   target_compile_definitions(${name} PRIVATE
     TRIFORM_CONTENT_DIR="${TRIFORM_CONTENT_DIR}" TRIFORM_FIXTURES_DIR="${TRIFORM_FIXTURES_DIR}"
-    TRIFORM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    TRIFORM_SOURCE_DIR="${TRIFORM_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace game {
-// Adds the component classes of the forms: form changes' helpers, control panels, pickups, car lights to the type registry.
+// Adds the component classes of the forms: form changes' helpers, control panels, pickups, car
+// lights to the type registry.
 void RegisterFormsTypes();
 }  // namespace game

@@ -6,7 +6,7 @@
 //
 // Its operations are spread over files named after what they do: game_controller_startup.cpp
 // (start-up and the active form), game_controller_outcome.cpp (timer, outcome, rewards, panel
-// buttons). The form changes live with the forms.
+// buttons), forms/form_switching.cpp (the form changes).
 
 #include <cstdint>
 #include <memory>
@@ -91,6 +91,35 @@ class GameController : public engine::Component {
     void MainMenu();
     void ShowAds(std::int32_t id);
 
+    // --- form changes (forms/form_switching.cpp) ---
+    // The robot's texture flicker: its length and how far it has got.
+    float danceTime = 0.0f;
+    float addTime = 0.0f;
+
+    // A change hides the source form, plays the transformation model where it stood and then
+    // hands everything over to the target form. While one runs, another request is refused.
+    void RobotToCar();
+    void RobotToDeer();
+    void CarToRobot();
+    void DeerToRobot();
+    // No panel offers these: each only waits 2 s and changes nothing.
+    void CarToDeer();
+    void DeerToCar();
+    // The hand-over from form i to form j (0 robot, 1 deer, 2 car).
+    void Convertor(std::int32_t i, std::int32_t j);
+    engine::Routine WaitForRobotToCar();
+    engine::Routine WaitForRobotToDeer();
+    engine::Routine WaitForCarToRobot();
+    engine::Routine WaitForDeerToRobot();
+    engine::Routine WaitForCarToDeer();
+    engine::Routine WaitForDeerToCar();
+    // Switches the car's box collider on after 1 s.
+    engine::Routine WaitForCollider();
+    // The protection power-up: only the texture flicker, no health.
+    void GetExtraHealth();
+    engine::Routine TextureDance();
+    bool FormChangeRunning() const { return formChange_.Running(); }
+
     // The running level's record, or nullptr when currentLevel names no entry of Levels.
     Level_Data* CurrentLevelData();
     // The last task of the level was done while it was not lost; a later loss report is void.
@@ -118,6 +147,11 @@ class GameController : public engine::Component {
     void UpdateLevel();
 
   private:
+    // `row` names one of the four working changes (forms/form_switching.cpp).
+    bool RequestFormChange(int row);
+    engine::Routine RunFormChange(int row);
+    engine::RoutineHandle formChange_;
+
     void ApplySkin();
     void ApplyControlsForLevel(std::int32_t level);
     // The control panels of forms 0 to 2, with a warning for each entry the scene left out.

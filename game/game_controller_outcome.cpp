@@ -114,7 +114,7 @@ void GameController::OnLevelCheck(std::int32_t reasonIndex) {
 }
 
 void GameController::OnLevelStatus() {
-    StartCoroutine(LevelEndRoutine());
+    StartRoutine(LevelEndRoutine());
 }
 
 engine::Routine GameController::LevelEndRoutine() {

@@ -8,9 +8,8 @@
 #include "game/ad_calls.h"
 #include "game/game_controller.h"
 #include "game/game_manager.h"
+#include "game/session_start.h"
 #include "game/switch_object.h"
-#include "save/save_data.h"
-#include "save/save_load.h"
 
 namespace game {
 
@@ -123,9 +122,7 @@ void GameController::ApplyControlsForLevel(std::int32_t level) {
 }
 
 void GameController::InitializeGame() {
-    save::SaveData::Instance = save::SaveData();
-    save::SaveLoad::LoadProgress();
-    GameManager::Instance().Initialized = true;
+    StartSession();
 }
 
 void GameController::InitializeLevel() {
@@ -274,7 +271,7 @@ void GameController::ActivatePlayer(std::int32_t PlayerIndex) {
 void GameController::ActivateLevel() {
     for (std::size_t i = 0; i < Levels.size(); ++i) {
         if (static_cast<std::int32_t>(i) == currentLevel - 1) {
-            StartCoroutine(WaitForEnemies(static_cast<std::int32_t>(i)));
+            StartRoutine(WaitForEnemies(static_cast<std::int32_t>(i)));
         } else {
             if (engine::GameObject* spawn = Levels[i].PrimaryPlayer.SpawnPoint.Get())
                 engine::GameObject::Destroy(spawn);

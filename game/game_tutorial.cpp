@@ -10,14 +10,6 @@ namespace game {
 
 using game::SwitchObject;
 
-TRIFORM_DEFINE_TYPE(GameTutorial, t) {
-    t.Field("Instruction", &GameTutorial::Instruction)
-        .Field("MsgPanel", &GameTutorial::MsgPanel)
-        .Field("nextMsg", &GameTutorial::nextMsg)
-        .Field("x", &GameTutorial::x)
-        .Method("ShowInstruction", &GameTutorial::ShowInstruction);
-}
-
 void GameTutorial::Start() {
     if (Instruction.empty()) {
         engine::Log::Warning("No tutorial messages have been assigned in the inspector !");
@@ -38,7 +30,7 @@ void GameTutorial::ShowInstruction(std::int32_t count) {
     SwitchObject(MsgPanel, false);
     SwitchObject(Instruction[static_cast<std::size_t>(count - 1)], false);
     nextMsg = false;
-    StartCoroutine(ShowNextMsg(count));
+    StartRoutine(ShowNextMsg(count));
 }
 
 // The argument `x` is the number of the message just acknowledged; it hides the member of the
@@ -53,6 +45,11 @@ engine::Routine GameTutorial::ShowNextMsg(std::int32_t x) {
         SwitchObject(Instruction[static_cast<std::size_t>(x)], true);
         nextMsg = true;
     }
+}
+
+TRIFORM_DEFINE_TYPE(GameTutorial, t) {
+    TRIFORM_FIELDS(t, GameTutorial, Instruction, MsgPanel, nextMsg, x)
+        .Method("ShowInstruction", &GameTutorial::ShowInstruction);
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "frontend/frontend_types.h"
 #include "game/game_controller.h"
 #include "game/game_tutorial.h"
+#include "game/hud_texts.h"
 #include "game/level_records.h"
 
 namespace game {
@@ -16,6 +17,8 @@ namespace game {
 void RegisterGameTypes() {
     engine::TypeRegistry::Add<GameController>();
     engine::TypeRegistry::Add<GameTutorial>();
+    engine::TypeRegistry::Add<CoinsText>();
+    engine::TypeRegistry::Add<VolumeSetting>();
     engine::TypeRegistry::Add<Level_Data>();
     engine::TypeRegistry::Add<PlayerSpawn>();
     engine::TypeRegistry::Add<ItemSpawner>();

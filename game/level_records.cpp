@@ -22,74 +22,63 @@ std::string RewardTypeName(RewardTypes type) {
 }
 
 TRIFORM_DEFINE_TYPE(PlayerSpawn, t) {
-    t.Field("PlayerIndex", &PlayerSpawn::PlayerIndex).Field("SpawnPoint", &PlayerSpawn::SpawnPoint);
+    TRIFORM_FIELDS(t, PlayerSpawn, PlayerIndex, SpawnPoint)
+        .Help("where the form starts: only the object's position and rotation count");
+    t.Help("PlayerIndex", "the form: 0 robot, 1 deer, 2 car");
 }
 
 TRIFORM_DEFINE_TYPE(ItemSpawner, t) {
-    t.Field("Item", &ItemSpawner::Item).Field("SpawnPoint", &ItemSpawner::SpawnPoint);
+    TRIFORM_FIELDS(t, ItemSpawner, Item, SpawnPoint);
+    t.Help("Item", "moved to its spawn point when the level starts");
 }
 
 TRIFORM_DEFINE_TYPE(Objectives_Info, t) {
-    t.Field("FinishPoint", &Objectives_Info::FinishPoint)
-        .Field("Instruction", &Objectives_Info::Instruction);
+    TRIFORM_FIELDS(t, Objectives_Info, FinishPoint, Instruction)
+        .Help("shown with the finish point; null: none, \"\": none, with a warning");
+    t.Help("FinishPoint", "switched on when this objective is the next one; may be empty");
 }
 
 TRIFORM_DEFINE_TYPE(Reward_Info, t) {
-    t.Field("RewardType", &Reward_Info::RewardType)
-        .Field("RewardAmount", &Reward_Info::RewardAmount);
+    TRIFORM_FIELDS(t, Reward_Info, RewardType, RewardAmount);
 }
 
 TRIFORM_DEFINE_TYPE(Reward_Data, t) {
-    t.Field("MinTime", &Reward_Data::MinTime)
-        .Field("MaxTime", &Reward_Data::MaxTime)
-        .Field("RewardInfo", &Reward_Data::RewardInfo);
+    TRIFORM_FIELDS(t, Reward_Data, MinTime, MaxTime, RewardInfo);
+    t.Help("MinTime", "whole percent of the time limit left at the win, from")
+        .Help("MaxTime", "to, both ends included");
 }
 
 TRIFORM_DEFINE_TYPE(Level_Data, t) {
-    t.Field("LevelObject", &Level_Data::LevelObject)
-        .Field("PrimaryPlayer", &Level_Data::PrimaryPlayer)
-        .Field("EnableSecondarySpawns", &Level_Data::EnableSecondarySpawns)
-        .Field("SecondaryPlayers", &Level_Data::SecondaryPlayers)
-        .Field("Items", &Level_Data::Items)
-        .Field("Objectives", &Level_Data::Objectives)
-        .Field("isTimeBased", &Level_Data::isTimeBased)
-        .Field("Minutes", &Level_Data::Minutes)
-        .Field("Seconds", &Level_Data::Seconds)
-        .Field("GiveReward", &Level_Data::GiveReward)
-        .Field("RewardLevels", &Level_Data::RewardLevels);
+    TRIFORM_FIELDS(t, Level_Data, LevelObject, PrimaryPlayer, EnableSecondarySpawns,
+                   SecondaryPlayers, Items, Objectives, isTimeBased, Minutes, Seconds, GiveReward,
+                   RewardLevels);
+    t.Help("LevelObject", "the level's objects; every other level's are switched off")
+        .Help("PrimaryPlayer", "the form the level starts with")
+        .Help("SecondaryPlayers",
+              "where the other forms are placed, when EnableSecondarySpawns is set")
+        .Help("Objectives", "the finish points, in order")
+        .Help("isTimeBased", "whether Minutes and Seconds limit the level")
+        .Help("GiveReward", "whether a win pays by RewardLevels")
+        .Help("RewardLevels", "reward brackets by time left at the win");
 }
 
 TRIFORM_DEFINE_TYPE(Player_Attributes, t) {
-    t.Field("PlayerObject", &Player_Attributes::PlayerObject)
-        .Field("PlayerControls", &Player_Attributes::PlayerControls)
-        .Field("playerCamera", &Player_Attributes::playerCamera);
+    TRIFORM_FIELDS(t, Player_Attributes, PlayerObject, PlayerControls, playerCamera);
+    t.Help("PlayerControls", "the form's on-screen control panel");
 }
 
 TRIFORM_DEFINE_TYPE(SFX_Objects, t) {
-    t.Field("BGMusicLoops", &SFX_Objects::BGMusicLoops)
-        .Field("LevelCompleteSFX", &SFX_Objects::LevelCompleteSFX)
-        .Field("LevelFailedSFX", &SFX_Objects::LevelFailedSFX)
-        .Field("CountDown", &SFX_Objects::CountDown);
+    TRIFORM_FIELDS(t, SFX_Objects, BGMusicLoops, LevelCompleteSFX, LevelFailedSFX, CountDown);
 }
 
 TRIFORM_DEFINE_TYPE(Game_Dialogues, t) {
-    t.Field("LevelComplete", &Game_Dialogues::LevelComplete)
-        .Field("FinalComplete", &Game_Dialogues::FinalComplete)
-        .Field("LevelFailed", &Game_Dialogues::LevelFailed)
-        .Field("ReasonObject", &Game_Dialogues::ReasonObject)
-        .Field("GameOverLogo", &Game_Dialogues::GameOverLogo)
-        .Field("GameOverText", &Game_Dialogues::GameOverText)
-        .Field("GameExit", &Game_Dialogues::GameExit)
-        .Field("PauseMenu", &Game_Dialogues::PauseMenu)
-        .Field("HelpScreen", &Game_Dialogues::HelpScreen)
-        .Field("LoadingScreen", &Game_Dialogues::LoadingScreen)
-        .Field("Timer", &Game_Dialogues::Timer)
-        .Field("Timer_txt", &Game_Dialogues::Timer_txt)
-        .Field("InstructionText", &Game_Dialogues::InstructionText);
+    TRIFORM_FIELDS(t, Game_Dialogues, LevelComplete, FinalComplete, LevelFailed, ReasonObject,
+                   GameOverLogo, GameOverText, GameExit, PauseMenu, HelpScreen, LoadingScreen,
+                   Timer, Timer_txt, InstructionText);
 }
 
 TRIFORM_DEFINE_TYPE(GameOver, t) {
-    t.Field("Icon", &GameOver::Icon).Field("Reason", &GameOver::Reason);
+    TRIFORM_FIELDS(t, GameOver, Icon, Reason);
 }
 
 }  // namespace game

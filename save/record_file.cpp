@@ -4,13 +4,25 @@
 
 #include <limits>
 #include <optional>
+#include <set>
 
 #include "engine/core/log.h"
+#include "engine/services/json_text.h"
 #include "engine/services/text_file.h"
 
 namespace save {
 
-namespace save_detail {
+namespace detail {
+
+namespace {
+
+// Files that are there but could not be read in this run.
+std::set<std::string>& Unreadable() {
+    static std::set<std::string> paths;
+    return paths;
+}
+
+}  // namespace
 
 std::string Sha256Hex(std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -79,15 +91,18 @@ void Load(const RecordFile& file) {
     if (!text) {
         if (!error.empty()) {
             // Never reset what could not be read: the player's progress may be fine.
+            Unreadable().insert(file.path);
             engine::Log::Error("Could not read " + file.path + ": " + error);
             return;
         }
+        Unreadable().erase(file.path);
         engine::Log::Info(std::string(file.createdMessage) + file.path);
         file.save();
         return;
     }
 
-    nlohmann::json object = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    Unreadable().erase(file.path);
+    nlohmann::json object = engine::JsonText::Parse(*text);
     bool taken = object.is_object() && file.readOnto(object);
     if (!taken || !file.verified()) {
         // Kept so that an edited or damaged file can still be looked at after the reset. The
@@ -101,6 +116,19 @@ void Load(const RecordFile& file) {
     engine::Log::Info(std::string(file.loadedMessage) + file.path);
 }
 
-}  // namespace save_detail
+bool Write(const std::string& path, const std::string& text) {
+    if (Unreadable().count(path) != 0) {
+        engine::Log::Error("Could not save " + path +
+                           ": the file could not be read in this run, so it is not replaced");
+        return false;
+    }
+    return engine::TextFile::Write(path, text);
+}
+
+void Forget(const std::string& path) {
+    Unreadable().erase(path);
+}
+
+}  // namespace detail
 
 }  // namespace save

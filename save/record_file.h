@@ -9,7 +9,7 @@
 
 namespace save {
 
-namespace save_detail {
+namespace detail {
 
 // SHA-256 of the bytes as 64 lowercase hexadecimal digits.
 std::string Sha256Hex(std::string_view text);
@@ -38,11 +38,21 @@ struct RecordFile {
     void (*save)();
 };
 
-// Reads the file onto the record in use and verifies it; an edited or unreadable file is kept
-// as path + ".bad" and replaced by a default record, no file at all makes a new one. A file
-// that cannot be read is logged and left alone, and so is the record.
+// Reads the file onto the record in use and verifies it; an edited or damaged file (the whole
+// text is the record: anything after it, even after a NUL, is damage) is kept as path + ".bad"
+// and replaced by a default record, no file at all makes a new one. A file that is there but
+// cannot be read is logged and left alone, and so is the record; until a later Load reads it,
+// Write refuses to replace it.
 void Load(const RecordFile& file);
 
-}  // namespace save_detail
+// Writes a record's text to its file, unless the file is one this run failed to read: that one
+// may hold progress the run never saw, so the save logs an error naming the file and the record
+// stays in memory only. False when nothing was written.
+bool Write(const std::string& path, const std::string& text);
+
+// The file was deleted on purpose: what it held no longer needs guarding.
+void Forget(const std::string& path);
+
+}  // namespace detail
 
 }  // namespace save

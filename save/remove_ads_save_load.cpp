@@ -25,8 +25,7 @@ nlohmann::ordered_json ToJson(const RemoveAdsSaveData& record) {
 
 void RemoveAdsSaveLoad::SaveProgress() {
     RemoveAdsSaveData::Instance.hashOfSaveData = HashGenerator(SaveObjectJSON());
-    engine::TextFile::Write(GetSavePath(),
-                            save_detail::Layout(ToJson(RemoveAdsSaveData::Instance)));
+    detail::Write(GetSavePath(), detail::Layout(ToJson(RemoveAdsSaveData::Instance)));
 }
 
 RemoveAdsSaveData RemoveAdsSaveLoad::SaveObjectCreator() {
@@ -34,19 +33,19 @@ RemoveAdsSaveData RemoveAdsSaveLoad::SaveObjectCreator() {
 }
 
 std::string RemoveAdsSaveLoad::SaveObjectJSON() {
-    return save_detail::Layout(ToJson(SaveObjectCreator()));
+    return detail::Layout(ToJson(SaveObjectCreator()));
 }
 
 void RemoveAdsSaveLoad::LoadProgress() {
-    save_detail::Load({
+    detail::Load({
         GetSavePath(),
         "RemoveAdsSave file modification detected, Resetting your progress !",
         "RemoveAds Load Successful --> ",
         "Remove Ads Creation Successful --> ",
         [](const nlohmann::json& object) {
             RemoveAdsSaveData& record = RemoveAdsSaveData::Instance;
-            return save_detail::ReadMember(object, "RemoveAds", record.RemoveAds) &&
-                   save_detail::ReadMember(object, "hashOfSaveData", record.hashOfSaveData);
+            return detail::ReadMember(object, "RemoveAds", record.RemoveAds) &&
+                   detail::ReadMember(object, "hashOfSaveData", record.hashOfSaveData);
         },
         [] {
             return HashGenerator(SaveObjectJSON()) == RemoveAdsSaveData::Instance.hashOfSaveData;
@@ -57,12 +56,12 @@ void RemoveAdsSaveLoad::LoadProgress() {
 }
 
 std::string RemoveAdsSaveLoad::HashGenerator(const std::string& saveContent) {
-    return save_detail::Sha256Hex(saveContent);
+    return detail::Sha256Hex(saveContent);
 }
 
 void RemoveAdsSaveLoad::DeleteProgress() {
     std::string path = GetSavePath();
-    if (engine::TextFile::Exists(path)) engine::TextFile::Delete(path);
+    if (engine::TextFile::Exists(path) && engine::TextFile::Delete(path)) detail::Forget(path);
 }
 
 std::string RemoveAdsSaveLoad::GetSavePath() {

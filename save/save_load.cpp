@@ -28,7 +28,7 @@ nlohmann::ordered_json ToJson(const SaveData& record) {
 
 void SaveLoad::SaveProgress() {
     SaveData::Instance.hashOfSaveData = HashGenerator(SaveObjectJSON());
-    engine::TextFile::Write(GetSavePath(), save_detail::Layout(ToJson(SaveData::Instance)));
+    detail::Write(GetSavePath(), detail::Layout(ToJson(SaveData::Instance)));
 }
 
 SaveData SaveLoad::SaveObjectCreator() {
@@ -37,21 +37,21 @@ SaveData SaveLoad::SaveObjectCreator() {
 }
 
 std::string SaveLoad::SaveObjectJSON() {
-    return save_detail::Layout(ToJson(SaveObjectCreator()));
+    return detail::Layout(ToJson(SaveObjectCreator()));
 }
 
 void SaveLoad::LoadProgress() {
-    save_detail::Load({
+    detail::Load({
         GetSavePath(),
         "Save file modification detected, Resetting your progress !",
         "Game Load Successful --> ",
         "New Game Creation Successful --> ",
         [](const nlohmann::json& object) {
             SaveData& record = SaveData::Instance;
-            return save_detail::ReadMember(object, "RemoveAds", record.RemoveAds) &&
-                   save_detail::ReadMember(object, "Level", record.Level) &&
-                   save_detail::ReadMember(object, "Coins", record.Coins) &&
-                   save_detail::ReadMember(object, "hashOfSaveData", record.hashOfSaveData);
+            return detail::ReadMember(object, "RemoveAds", record.RemoveAds) &&
+                   detail::ReadMember(object, "Level", record.Level) &&
+                   detail::ReadMember(object, "Coins", record.Coins) &&
+                   detail::ReadMember(object, "hashOfSaveData", record.hashOfSaveData);
         },
         [] { return HashGenerator(SaveObjectJSON()) == SaveData::Instance.hashOfSaveData; },
         [] { SaveData::Instance = SaveData(); },
@@ -60,12 +60,12 @@ void SaveLoad::LoadProgress() {
 }
 
 std::string SaveLoad::HashGenerator(const std::string& saveContent) {
-    return save_detail::Sha256Hex(saveContent);
+    return detail::Sha256Hex(saveContent);
 }
 
 void SaveLoad::DeleteProgress() {
     std::string path = GetSavePath();
-    if (engine::TextFile::Exists(path)) engine::TextFile::Delete(path);
+    if (engine::TextFile::Exists(path) && engine::TextFile::Delete(path)) detail::Forget(path);
 }
 
 std::string SaveLoad::GetSavePath() {

@@ -4,18 +4,30 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <vector>
 
 #include "app/window/ad_overlay.h"
+#include "app/window/audio_mixer.h"
 #include "app/window/frame_clock.h"
 #include "app/window/gl_scene.h"
 #include "app/window/gl_ui.h"
+#include "app/window/hud_keys.h"
 #include "app/window/input_feed.h"
 #include "app/window/key_map.h"
 #include "app/window/png_writer.h"
 #include "app/window/scene_view.h"
 #include "app/window/ui_view.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/scene/content_paths.h"
+#include "engine/services/application.h"
+#include "engine/services/preferences.h"
+#include "engine/services/text_file.h"
 
 #ifndef TRIFORM_UI_FONT
 #define TRIFORM_UI_FONT ""
@@ -32,6 +44,157 @@ bool HasEnv(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
 }
+
+// How long the frames the window drew took, from one present to the next.
+struct DrawTimes {
+    std::vector<double> seconds;
+
+    double Percentile(double share) const {
+        if (seconds.empty()) return 0;
+        std::vector<double> sorted = seconds;
+        const std::size_t at = std::min(
+            sorted.size() - 1, static_cast<std::size_t>(share * (sorted.size() - 1) + 0.5));
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(at),
+                         sorted.end());
+        return sorted[at];
+    }
+};
+
+// The speakers: an SDL audio device fed from the mixer a few frames ahead, without a thread of
+// our own. Where there is no device the game plays on in silence.
+class Speakers {
+  public:
+    static constexpr int kRate = 48000;
+
+    Speakers() : mixer_(kRate, [this](const engine::AudioClip& c) { return WavSamples(c); }) {}
+    ~Speakers() {
+        if (device_) SDL_CloseAudioDevice(device_);
+        if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    void Open() {
+        // Without a sound card or sound server SDL's ALSA probing only prints pages of errors.
+        if (!HasEnv("SDL_AUDIODRIVER") && !SoundServerOrCard()) {
+            engine::Log::Info("play: no sound (no audio device)");
+            return;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            engine::Log::Info(std::string("play: no sound (") + SDL_GetError() + ")");
+            return;
+        }
+        started_ = true;
+        SDL_AudioSpec want{}, have{};
+        want.freq = kRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!device_) {
+            engine::Log::Info(std::string("play: no sound (") + SDL_GetError() + ")");
+            return;
+        }
+        SDL_PauseAudioDevice(device_, 0);
+    }
+
+    // Tops the device's queue up to a little ahead of now.
+    void Feed(bool held) {
+        if (!device_) return;
+        mixer_.SetVolumes(Volume("MusicVolume"), Volume("EffectsVolume"));
+        mixer_.SetVoices(CollectVoices(), held || AudioHeld());
+        constexpr int kAhead = kRate / 16;  // 62.5 ms
+        const int queued = static_cast<int>(SDL_GetQueuedAudioSize(device_) / (2 * sizeof(float)));
+        if (queued >= kAhead) return;
+        buffer_.clear();
+        mixer_.Render(buffer_, kAhead - queued);
+        SDL_QueueAudio(device_, buffer_.data(),
+                       static_cast<Uint32>(buffer_.size() * sizeof(float)));
+    }
+
+  private:
+    static bool SoundServerOrCard() {
+        std::error_code ec;
+        if (HasEnv("PULSE_SERVER") || std::filesystem::exists("/dev/snd", ec)) return true;
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !*runtime) return false;
+        const std::filesystem::path dir(runtime);
+        return std::filesystem::exists(dir / "pulse" / "native", ec) ||
+               std::filesystem::exists(dir / "pipewire-0", ec);
+    }
+
+    static float Volume(const char* key) {
+        return static_cast<float>(std::clamp(engine::PlayerPrefs::GetInt(key, 100), 0, 100)) / 100;
+    }
+
+    // A WAV clip as mono floats at the mixer's rate, read once.
+    const std::vector<float>* WavSamples(const engine::AudioClip& clip) {
+        auto [it, fresh] = wavs_.try_emplace(clip.path);
+        if (!fresh) return &it->second;
+        const std::string file = engine::ContentPaths::AssetsDirectory() + "/" + clip.path;
+        SDL_AudioSpec spec;
+        Uint8* data = nullptr;
+        Uint32 length = 0;
+        if (!SDL_LoadWAV(file.c_str(), &spec, &data, &length)) return &it->second;
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1,
+                              kRate) >= 0) {
+            std::vector<Uint8> work(static_cast<std::size_t>(length) * std::max(cvt.len_mult, 1));
+            std::copy_n(data, length, work.begin());
+            cvt.buf = work.data();
+            cvt.len = static_cast<int>(length);
+            if (SDL_ConvertAudio(&cvt) == 0) {
+                const auto* f = reinterpret_cast<const float*>(work.data());
+                it->second.assign(f, f + cvt.len_cvt / static_cast<int>(sizeof(float)));
+            }
+        }
+        SDL_FreeWAV(data);
+        return &it->second;
+    }
+
+    AudioMixer mixer_;
+    SDL_AudioDeviceID device_ = 0;
+    bool started_ = false;
+    std::vector<float> buffer_;
+    std::map<std::string, std::vector<float>> wavs_;
+};
+
+// What the player did, as an input script that replays it: every change queued for a frame
+// (from the window or from --input) is written half a step before that frame's time, so the
+// replay delivers it in the same frame however the times are rounded.
+class SessionRecorder {
+  public:
+    SessionRecorder(const engine::Engine& engine, double step) : engine_(engine), step_(step) {}
+
+    bool Write(const std::string& file) const {
+        std::string text =
+            "# What a player did in `triform play`; replay it with `triform run --input` and the "
+            "same --seed, --fps and --scene.\n";
+        text += lines_;
+        return engine::TextFile::Write(file, text);
+    }
+
+    void Add(const engine::Input::Queued& q) {
+        // Queued before the step of frame frameCount() + 1.
+        const double at = (static_cast<double>(engine_.frameCount()) + 0.5) * step_;
+        char time[32];
+        std::snprintf(time, sizeof time, "%.6f", at);
+        lines_ += time;
+        lines_ += ' ';
+        lines_ += q.kind;
+        lines_ += ' ';
+        lines_ += q.name;
+        if (std::string_view(q.kind) == "axis") {
+            char value[32];
+            std::snprintf(value, sizeof value, " %.9g", static_cast<double>(q.value));
+            lines_ += value;
+        }
+        lines_ += '\n';
+    }
+
+  private:
+    const engine::Engine& engine_;
+    double step_;
+    std::string lines_;
+};
 
 // What a press of the left button landed on; the click happens when it is let go on the same.
 struct Press {
@@ -50,6 +213,18 @@ struct GameWindow::State {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool vsync = false;
+    // Shortest time between two presents: the display's refresh with vertical sync, the fixed
+    // step without. A swap that does not wait (many virtual displays claim vsync and ignore it)
+    // is topped up with a sleep, so the loop never spins.
+    double minPresent = 1.0 / 60.0;
+    DrawTimes drawTimes;
+    double lastPresent = 0;
+    bool overlay = false;  // F3: frames a second and frame times over the game
+    bool focused = true;
+    HudKeys hudKeys{DefaultHudBindings()};
+    Speakers speakers;
+    std::vector<SDL_GameController*> pads;
+    engine::Vector2 stick{};  // the first gamepad's left stick, dead zone applied
     std::unique_ptr<GlScene> scene;
     std::unique_ptr<GlUi> ui;
     SceneBuilder builder;
@@ -65,10 +240,12 @@ struct GameWindow::State {
     double lastDraw = 0;
 
     ~State() {
+        for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
         ui.reset();
         scene.reset();
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -80,10 +257,33 @@ struct GameWindow::State {
     }
 
     void SendAxes() {
-        const DirectionKeys::Axes now = directions.axes();
+        DirectionKeys::Axes now = directions.axes();
+        // The keys win over the stick while any of them is held.
+        if (now.horizontal == 0 && now.vertical == 0) now = {stick.x, stick.y};
         if (now.horizontal != axes.horizontal) feed.Axis("Horizontal", now.horizontal);
         if (now.vertical != axes.vertical) feed.Axis("Vertical", now.vertical);
         axes = now;
+    }
+
+    void GameKey(const std::string& name, bool down) { feed.Key(name, down); }
+
+    // Every change on its way to the game, from the keyboard, a gamepad or --input: a key that
+    // goes down also clicks the shown button bound to it, and a recorder hears it all.
+    void Queued(const engine::Input::Queued& q, SessionRecorder* recorder) {
+        if (recorder) recorder->Add(q);
+        if (std::string_view(q.kind) == "key-down")
+            if (auto button = hudKeys.ButtonFor(q.name, elements))
+                engine::Input::QueueClick(*button);
+    }
+
+    void StickMoved(int axis, Sint16 value) {
+        constexpr float kDeadZone = 0.2f;
+        float v = static_cast<float>(value) / 32767.0f;
+        v = std::clamp(v, -1.0f, 1.0f);
+        if (std::abs(v) < kDeadZone) v = 0;
+        if (axis == SDL_CONTROLLER_AXIS_LEFTX) stick.x = v;
+        if (axis == SDL_CONTROLLER_AXIS_LEFTY) stick.y = -v;  // SDL's y points down
+        SendAxes();
     }
 
     // False when the window was closed.
@@ -103,16 +303,34 @@ struct GameWindow::State {
                         directions.ReleaseAll();
                         SendAxes();
                         press.reset();
+                        // The game holds still while the player is elsewhere.
+                        focused = false;
                     }
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
                     break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP: {
                     if (e.key.repeat) break;
                     const bool down = e.type == SDL_KEYDOWN;
-                    if (auto name = EngineKeyName(e.key.keysym.sym)) feed.Key(*name, down);
+                    if (down && e.key.keysym.sym == SDLK_F3) overlay = !overlay;
+                    if (auto name = EngineKeyName(e.key.keysym.sym)) GameKey(*name, down);
                     if (directions.Key(e.key.keysym.sym, down)) SendAxes();
                     break;
                 }
+                case SDL_CONTROLLERDEVICEADDED:
+                    if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                        pads.push_back(pad);
+                    break;
+                case SDL_CONTROLLERBUTTONDOWN:
+                case SDL_CONTROLLERBUTTONUP:
+                    if (auto name = GamepadKeyName(e.cbutton.button))
+                        GameKey(*name, e.type == SDL_CONTROLLERBUTTONDOWN);
+                    break;
+                case SDL_CONTROLLERAXISMOTION:
+                    if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+                        e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                        StickMoved(e.caxis.axis, e.caxis.value);
+                    break;
                 case SDL_MOUSEMOTION:
                     mouseX = static_cast<float>(e.motion.x);
                     mouseY = static_cast<float>(e.motion.y);
@@ -152,6 +370,9 @@ struct GameWindow::State {
 
         const UiScreen screen = UiScreen::ForWindow(static_cast<float>(w), static_cast<float>(h));
         elements = CollectUi(screen);
+        for (UiElement& e : elements)
+            if (e.isButton)
+                if (auto key = hudKeys.KeyFor(e.path)) e.keyHint = HudKeys::Label(*key);
         ads = LayoutAds(engine::ads::AdSdk::Instance(), screen);
         UiFrame uiFrame;
         uiFrame.windowWidth = w;
@@ -164,9 +385,52 @@ struct GameWindow::State {
         lastDraw = now;
         uiFrame.elements = &elements;
         uiFrame.ads = &ads;
+        if (overlay) uiFrame.overlay = OverlayText();
         if (!AdClickAt(ads, mouseX, mouseY))
             uiFrame.hovered = ClickTarget(elements, mouseX, mouseY);
         ui->Draw(uiFrame);
+    }
+
+    static double Now() {
+        return static_cast<double>(SDL_GetPerformanceCounter()) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+
+    // Presents the drawn frame, then sleeps off what is left of the shortest present time.
+    void Present() {
+        SDL_GL_SwapWindow(window);
+        double now = Now();
+        if (lastPresent > 0) {
+            const double left = minPresent - (now - lastPresent);
+            if (left > 0.0005) {
+                SDL_Delay(static_cast<Uint32>(left * 1000.0));
+                now = Now();
+            }
+            drawTimes.seconds.push_back(now - lastPresent);
+        }
+        lastPresent = now;
+    }
+
+    std::string OverlayText() const {
+        const std::size_t n = drawTimes.seconds.size();
+        const std::size_t from = n > 120 ? n - 120 : 0;
+        double sum = 0;
+        for (std::size_t i = from; i < n; ++i) sum += drawTimes.seconds[i];
+        const double mean = n > from ? sum / static_cast<double>(n - from) : 0;
+        char text[96];
+        std::snprintf(text, sizeof text, "%.0f fps  %.1f ms  p95 %.1f ms%s",
+                      mean > 0 ? 1.0 / mean : 0.0, mean * 1000.0,
+                      drawTimes.Percentile(0.95) * 1000.0, vsync ? "  vsync" : "");
+        return text;
+    }
+
+    void LogDrawTimes() const {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "play: %zu frames drawn, median %.2f ms, 95th percentile %.2f ms",
+                      drawTimes.seconds.size() + (lastPresent > 0 ? 1 : 0),
+                      drawTimes.Percentile(0.5) * 1000.0, drawTimes.Percentile(0.95) * 1000.0);
+        engine::Log::Info(text);
     }
 };
 
@@ -206,6 +470,11 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, std::stri
     if (!state->context) return fail(std::string("no OpenGL context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(state->window, state->context);
     state->vsync = SDL_GL_SetSwapInterval(1) == 0;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(state->window);
+    const int refresh =
+        display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    state->minPresent = state->vsync ? 1.0 / (refresh > 0 ? refresh : 60) : 0.0;
     state->scene = std::make_unique<GlScene>();
     state->ui = std::make_unique<GlUi>(TRIFORM_UI_FONT);
     return std::unique_ptr<GameWindow>(new GameWindow(std::move(state)));
@@ -214,14 +483,42 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, std::stri
 PlayEnd GameWindow::Run(engine::Engine& engine, const PlaySettings& settings,
                         const std::function<void()>& beforeStep) {
     State& s = *state_;
+    if (!s.vsync) s.minPresent = settings.fixedStep;
+    engine::ads::AdSdk::Instance().SetConsentWaitsForAnswer(true);
+    s.hudKeys = HudKeys::FromPreferences(engine::Application::platform() ==
+                                         engine::RuntimePlatform::Android);
+    // A gamepad is welcome but not needed: without the subsystem the keyboard still works.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    s.speakers.Open();
     FrameClock clock(settings.fixedStep, kMaxStepsPerDraw);
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     std::uint64_t last = SDL_GetPerformanceCounter();
     auto reachedMax = [&] {
         return settings.maxTime && engine.unscaledTime() + kTimeSlack >= *settings.maxTime;
     };
+    std::optional<SessionRecorder> recorder;
+    if (!settings.recordFile.empty()) recorder.emplace(engine, settings.fixedStep);
+    engine::Input::SetQueueListener([&s, &recorder](const engine::Input::Queued& q) {
+        s.Queued(q, recorder ? &*recorder : nullptr);
+    });
+    auto end = [&](PlayEnd how) {
+        engine::Input::SetQueueListener({});
+        s.LogDrawTimes();
+        if (recorder) {
+            if (recorder->Write(settings.recordFile))
+                engine::Log::Info("play: session recorded to " + settings.recordFile);
+            recorder.reset();
+        }
+        return how;
+    };
     for (;;) {
-        if (!s.HandleEvents()) return PlayEnd::WindowClosed;
+        if (!s.HandleEvents()) return end(PlayEnd::WindowClosed);
+        if (!s.focused) {
+            // Nothing runs and nothing is owed while the window is in the background.
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
         const std::uint64_t now = SDL_GetPerformanceCounter();
         const int steps = clock.Advance(static_cast<double>(now - last) / frequency);
         last = now;
@@ -230,12 +527,11 @@ PlayEnd GameWindow::Run(engine::Engine& engine, const PlaySettings& settings,
             if (beforeStep) beforeStep();
             engine.Step();
         }
-        if (engine.quitRequested()) return PlayEnd::Quit;
-        if (reachedMax()) return PlayEnd::MaxTime;
+        if (engine.quitRequested()) return end(PlayEnd::Quit);
+        if (reachedMax()) return end(PlayEnd::MaxTime);
         s.Draw();
-        SDL_GL_SwapWindow(s.window);
-        // Without vertical sync nothing else paces the loop.
-        if (!s.vsync && steps == 0) SDL_Delay(1);
+        s.speakers.Feed(!s.focused);
+        s.Present();
     }
 }
 

@@ -23,6 +23,8 @@ constexpr int kMaxStepsPerDraw = 4;
 struct PlaySettings {
     double fixedStep = 1.0 / 60.0;
     std::optional<double> maxTime;  // unscaled seconds; none: until quit or the window closes
+    // Where to write what the player did as an input script when the run ends; empty: nowhere.
+    std::string recordFile;
 };
 
 enum class PlayEnd { Quit, WindowClosed, MaxTime };

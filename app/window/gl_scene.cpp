@@ -28,6 +28,49 @@ std::uint8_t Byte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+// The sky: a gradient from the horizon's colour a little above the middle of the view up to the
+// top. Drawn after the solid things, on the far plane, so it only fills what they left.
+void DrawSky(const SceneFrame& frame) {
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    constexpr float kFar = 1.0f;
+    glBegin(GL_QUADS);
+    glColor3f(frame.horizon.r, frame.horizon.g, frame.horizon.b);
+    glVertex3f(-1, -1, kFar);
+    glVertex3f(1, -1, kFar);
+    glVertex3f(1, 0.1f, kFar);
+    glVertex3f(-1, 0.1f, kFar);
+    glVertex3f(-1, 0.1f, kFar);
+    glVertex3f(1, 0.1f, kFar);
+    glColor3f(frame.skyTop.r, frame.skyTop.g, frame.skyTop.b);
+    glVertex3f(1, 1, kFar);
+    glVertex3f(-1, 1, kFar);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
 }  // namespace
 
 GlScene::~GlScene() {
@@ -56,6 +99,8 @@ unsigned GlScene::TextureFor(const std::shared_ptr<engine::Texture>& texture) {
             p[3] = Byte(c.a);
         }
     glBindTexture(GL_TEXTURE_2D, cached.id);
+    // No smaller copies: choosing among them costs every textured pixel more than the
+    // shimmer of a far floor is worth, and the fog hides most of it.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -68,8 +113,18 @@ unsigned GlScene::TextureFor(const std::shared_ptr<engine::Texture>& texture) {
 void GlScene::Draw(const SceneFrame& frame, int width, int height) {
     glViewport(0, 0, width, height);
     glClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!frame.hasCamera || frame.vertices.empty()) return;
+    glClearDepth(1.0);
+    if (!frame.hasCamera) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    // The sky covers every pixel the scene leaves, so the colour needs no clearing.
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    if (frame.vertices.empty()) {
+        DrawSky(frame);
+        return;
+    }
 
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(frame.projection.m.data());
@@ -77,12 +132,20 @@ void GlScene::Draw(const SceneFrame& frame, int width, int height) {
     glLoadMatrixf(frame.view.m.data());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    // Planes have one side and the flip of the view turns the winding around: draw both sides.
-    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
     glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The view matrix mirrors the engine's left-handed space, so outsides turn clockwise on
+    // screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const float fogColor[4] = {frame.horizon.r, frame.horizon.g, frame.horizon.b, 1.0f};
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogfv(GL_FOG_COLOR, fogColor);
+    glFogf(GL_FOG_START, frame.fogStart);
+    glFogf(GL_FOG_END, frame.fogEnd);
+    glHint(GL_FOG_HINT, GL_FASTEST);
 
     const SceneVertex* v = frame.vertices.data();
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -91,7 +154,33 @@ void GlScene::Draw(const SceneFrame& frame, int width, int height) {
     glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), &v->position);
     glTexCoordPointer(2, GL_FLOAT, sizeof(SceneVertex), &v->uv);
     glColorPointer(4, GL_FLOAT, sizeof(SceneVertex), &v->color);
+    BatchKind kind = BatchKind::Opaque;
+    glDisable(GL_BLEND);
+    bool skyDrawn = false;
     for (const SceneBatch& b : frame.batches) {
+        if (b.kind != BatchKind::Opaque && !skyDrawn) {
+            DrawSky(frame);
+            skyDrawn = true;
+        }
+        if (b.kind != kind) {
+            kind = b.kind;
+            // Shadows and glows blend over what is drawn and leave the depth as it is.
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            if (kind == BatchKind::Shadow)
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            else
+                glBlendFunc(GL_ONE, GL_ONE);
+        }
+        if (b.twoSided) {
+            glDisable(GL_CULL_FACE);
+            // Flat things lie on what they cover (an arena on the ground): they win the tie.
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -2.0f);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
         if (b.texture) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
@@ -100,11 +189,19 @@ void GlScene::Draw(const SceneFrame& frame, int width, int height) {
         }
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
     }
+    if (!skyDrawn) DrawSky(frame);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_FOG);
+    glDepthMask(GL_TRUE);
+    // The UI is drawn after this with blending on.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     // Drop the textures of engine textures that are gone.
     for (auto it = textures_.begin(); it != textures_.end();)

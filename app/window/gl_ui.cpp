@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace app::window {
@@ -15,6 +16,20 @@ constexpr float kFontPixels = 48.0f;
 ImU32 ToImColor(engine::Color c, float dim = 1.0f) {
     auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return IM_COL32(byte(c.r * dim), byte(c.g * dim), byte(c.b * dim), byte(c.a));
+}
+
+float Luminance(engine::Color c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+// Greyed out: the colour's own brightness, a little darker, without its hue.
+engine::Color Greyed(engine::Color c) {
+    const float l = Luminance(c) * 0.75f + 0.1f;
+    return {l, l, l, c.a};
+}
+
+PixelRect Shifted(PixelRect r, float by) {
+    return {r.x0 + by, r.y0 + by, r.x1 + by, r.y1 + by};
 }
 
 ImVec2 Min(const PixelRect& r) {
@@ -96,18 +111,36 @@ void GlUi::DrawText(ImDrawList& list, const std::string& text, const PixelRect& 
 }
 
 void GlUi::DrawElement(ImDrawList& list, const UiElement& e, bool hovered) {
-    const float dim = e.isButton && !e.pressable ? 0.55f : (hovered ? 1.12f : 1.0f);
-    if (e.hasImage) {
+    const bool greyed = e.isButton && !e.pressable;
+    const float dim = greyed ? 0.55f : (hovered ? 1.12f : 1.0f);
+    // What the label sits on, so it can be told apart from it whatever colours the scene chose.
+    engine::Color under{0, 0, 0, 0};
+    if (e.isButton) {
+        // Buttons are plates with a rim: a white picture on a bright field still reads as one.
+        const float round = std::min(e.rect.height(), e.rect.width()) * 0.18f;
+        engine::Color plate = e.hasImage ? e.imageColor : engine::Color{0.85f, 0.85f, 0.85f, 1};
+        if (greyed) plate = Greyed(plate);
+        plate.a = std::max(plate.a, 0.85f);
+        list.AddRectFilled(Min(e.rect), Max(e.rect), ToImColor(plate, dim), round);
+        list.AddRect(Min(e.rect), Max(e.rect), IM_COL32(0, 0, 0, greyed ? 90 : 170), round, 0,
+                     2.0f);
+        if (hovered && e.pressable)
+            list.AddRect(Min(e.rect), Max(e.rect), IM_COL32(255, 255, 255, 220), round, 0, 2.5f);
+        under = plate;
+        if (!e.keyHint.empty()) DrawKeyHint(list, e, greyed);
+    } else if (e.hasImage && e.round) {
+        const ImVec2 c{(e.rect.x0 + e.rect.x1) / 2, (e.rect.y0 + e.rect.y1) / 2};
+        const float radius = std::min(e.rect.width(), e.rect.height()) / 2;
+        list.AddCircleFilled(c, radius, ToImColor(e.imageColor, dim), 48);
+        list.AddCircle(c, radius, IM_COL32(20, 24, 32, 160), 48, 2.0f);
+    } else if (e.hasImage) {
         PixelRect r = e.rect;
         r.x1 = r.x0 + r.width() * e.fill;
         if (r.width() > 0) list.AddRectFilled(Min(r), Max(r), ToImColor(e.imageColor, dim));
-    } else if (e.isButton) {
-        // A button with no picture of its own still shows where it is.
-        list.AddRectFilled(Min(e.rect), Max(e.rect), ToImColor({0.85f, 0.85f, 0.85f, 1}, dim),
-                           4.0f);
+        under = e.imageColor;
     }
-    if (e.isButton && hovered && e.pressable)
-        list.AddRect(Min(e.rect), Max(e.rect), IM_COL32(255, 255, 255, 200), 0.0f, 0, 2.0f);
+    if (e.isJoystick) DrawJoystick(list, e);
+    if (e.minimap) DrawMinimap(list, e.rect, *e.minimap);
     if (e.hasSlider) {
         const float h = std::max(e.rect.height() * 0.35f, 2.0f);
         const float cy = (e.rect.y0 + e.rect.y1) / 2;
@@ -117,8 +150,72 @@ void GlUi::DrawElement(ImDrawList& list, const UiElement& e, bool hovered) {
         if (x > a.x) list.AddRectFilled(a, {x, b.y}, IM_COL32(90, 200, 110, 255), h / 2);
         list.AddCircleFilled({x, cy}, h * 0.9f, IM_COL32(235, 235, 235, 255));
     }
-    if (e.hasText && !e.text.empty())
-        DrawText(list, e.text, e.rect, e.fontPixels, ToImColor(e.textColor, e.isButton ? dim : 1));
+    if (e.hasText && !e.text.empty()) {
+        engine::Color color = e.textColor;
+        if (greyed) color = Greyed(color);
+        // A label its own colour would hide is drawn in black or white instead, whichever
+        // stands out from what it sits on.
+        if (under.a > 0.5f && std::fabs(Luminance(color) - Luminance(under)) < 0.35f)
+            color = Luminance(under) > 0.5f ? engine::Color{0.05f, 0.05f, 0.08f, color.a}
+                                            : engine::Color{1, 1, 1, color.a};
+        else if (under.a <= 0.5f)
+            DrawText(list, e.text, Shifted(e.rect, 1.5f), e.fontPixels,
+                     IM_COL32(0, 0, 0, static_cast<int>(160 * color.a)));
+        DrawText(list, e.text, e.rect, e.fontPixels, ToImColor(color, e.isButton ? dim : 1));
+    }
+}
+
+void GlUi::DrawKeyHint(ImDrawList& list, const UiElement& e, bool greyed) {
+    // A key cap in the top right corner of the button.
+    const float size = std::clamp(e.rect.height() * 0.28f, 11.0f, 18.0f);
+    const float width =
+        std::max(size * 1.4f, font_->CalcTextSizeA(size, FLT_MAX, 0.0f, e.keyHint.c_str()).x + 8);
+    const PixelRect cap{e.rect.x1 - width - 3, e.rect.y0 + 3, e.rect.x1 - 3,
+                        e.rect.y0 + 3 + size + 4};
+    list.AddRectFilled(Min(cap), Max(cap), IM_COL32(20, 22, 30, greyed ? 120 : 210), 3.0f);
+    DrawText(list, e.keyHint, cap, size, IM_COL32(250, 250, 250, greyed ? 130 : 255));
+}
+
+void GlUi::DrawJoystick(ImDrawList& list, const UiElement& e) {
+    const ImVec2 c{(e.rect.x0 + e.rect.x1) / 2, (e.rect.y0 + e.rect.y1) / 2};
+    const float radius = std::min(e.rect.width(), e.rect.height()) / 2;
+    if (!e.hasImage) list.AddCircleFilled(c, radius, IM_COL32(20, 24, 32, 120), 48);
+    list.AddCircle(c, radius, IM_COL32(255, 255, 255, 150), 48, 3.0f);
+    list.AddCircle(c, radius * 0.55f, IM_COL32(255, 255, 255, 60), 40, 1.5f);
+    if (e.hasKnob) return;  // the scene draws its own knob
+    const float travel = std::min(e.knobTravel > 0 ? e.knobTravel : radius * 0.6f, radius * 0.7f);
+    const ImVec2 k{c.x + e.knob.x * travel, c.y - e.knob.y * travel};
+    list.AddCircleFilled(k, radius * 0.36f, IM_COL32(235, 238, 245, 230), 32);
+    list.AddCircle(k, radius * 0.36f, IM_COL32(30, 34, 44, 200), 32, 2.0f);
+}
+
+void GlUi::DrawMinimap(ImDrawList& list, const PixelRect& rect, const engine::MinimapState& map) {
+    const ImVec2 c{(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2};
+    const float half = std::min(rect.width(), rect.height()) / 2 - 4;
+    if (half <= 0) return;
+    list.AddRectFilled(Min(rect), Max(rect), IM_COL32(16, 28, 22, 215), 6.0f);
+    list.AddRect(Min(rect), Max(rect), IM_COL32(200, 230, 210, 200), 6.0f, 0, 2.0f);
+    for (float ring : {0.33f, 0.66f})
+        list.AddCircle(c, half * ring, IM_COL32(200, 230, 210, 50), 40, 1.0f);
+    list.AddLine({c.x - half, c.y}, {c.x + half, c.y}, IM_COL32(200, 230, 210, 40));
+    list.AddLine({c.x, c.y - half}, {c.x, c.y + half}, IM_COL32(200, 230, 210, 40));
+    for (const engine::MinimapBlip& b : map.markers) {
+        if (b.isTarget) continue;
+        // Far markers stay on the rim, so the way to them is still shown.
+        engine::Vector2 m = b.map;
+        const float len = std::sqrt(m.x * m.x + m.y * m.y);
+        if (len > 1) m = {m.x / len, m.y / len};
+        const ImVec2 p{c.x + m.x * half, c.y - m.y * half};
+        const float r = std::clamp(4.0f * b.size, 3.0f, 10.0f);
+        list.AddCircleFilled(p, r, ToImColor(b.color), 16);
+        list.AddCircle(p, r, IM_COL32(0, 0, 0, 160), 16, 1.0f);
+    }
+    // The player's own arrow at the centre: with a rotating map it always points up.
+    if (map.hasTarget) {
+        const float s = std::max(half * 0.09f, 5.0f);
+        list.AddTriangleFilled({c.x, c.y - s * 1.4f}, {c.x - s, c.y + s}, {c.x + s, c.y + s},
+                               IM_COL32(255, 240, 120, 255));
+    }
 }
 
 void GlUi::DrawAds(ImDrawList& list, const AdOverlay& ads, float scale) {
@@ -160,6 +257,12 @@ void GlUi::Draw(const UiFrame& frame) {
         for (const UiElement& e : *frame.elements)
             DrawElement(list, e, e.isButton && frame.hovered && *frame.hovered == e.path);
     if (frame.ads) DrawAds(list, *frame.ads, UiScreen::ForWindow(w, h).scale);
+    if (!frame.overlay.empty()) {
+        const float size = 18.0f;
+        const ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, 0.0f, frame.overlay.c_str());
+        list.AddRectFilled({4, 4}, {14 + extent.x, 12 + extent.y}, IM_COL32(0, 0, 0, 170), 4.0f);
+        list.AddText(font_, size, {9, 8}, IM_COL32(170, 255, 170, 255), frame.overlay.c_str());
+    }
     ImGui::Render();
     Render(*ImGui::GetDrawData(), frame.pixelWidth, frame.pixelHeight);
 }

@@ -25,6 +25,7 @@ struct UiFrame {
     const AdOverlay* ads = nullptr;
     std::optional<std::string> hovered;  // the button under the mouse
     bool adHovered = false;              // the mouse is over an ad button or banner
+    std::string overlay;                 // a line of figures for the top left corner, if any
 };
 
 class GlUi {
@@ -39,6 +40,9 @@ class GlUi {
 
   private:
     void DrawElement(ImDrawList& list, const UiElement& e, bool hovered);
+    void DrawJoystick(ImDrawList& list, const UiElement& e);
+    void DrawKeyHint(ImDrawList& list, const UiElement& e, bool greyed);
+    void DrawMinimap(ImDrawList& list, const PixelRect& rect, const engine::MinimapState& map);
     void DrawAds(ImDrawList& list, const AdOverlay& ads, float scale);
     void DrawText(ImDrawList& list, const std::string& text, const PixelRect& rect, float pixels,
                   unsigned color);

@@ -7,11 +7,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace app::window {
 
 // The engine's name for a key, or nothing for keys the game has no name for.
 std::optional<std::string> EngineKeyName(SDL_Keycode key);
+// Every name EngineKeyName gives, letters and digits first; what input scripts may name.
+const std::vector<std::string>& EngineKeyNames();
+bool IsEngineKeyName(std::string_view name);
 
 // Holds which direction keys are down and turns them into axis values: -1, 0 or 1 along each
 // axis, 0 while both opposite keys are held.
@@ -23,8 +28,10 @@ class DirectionKeys {
         bool operator==(const Axes&) const = default;
     };
 
-    // True when the key is a direction key (and so may have moved an axis).
+    // True when the key is a direction key (and so may have moved an axis). By SDL key, or by
+    // the engine's name for it (input scripts), under one rule.
     bool Key(SDL_Keycode key, bool down);
+    bool Key(std::string_view engineName, bool down);
     void ReleaseAll();
     Axes axes() const;
 

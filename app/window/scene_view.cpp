@@ -2,8 +2,13 @@
 
 #include <cmath>
 
+#include <algorithm>
+
+#include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
 
 namespace app::window {
 namespace {
@@ -15,7 +20,10 @@ using engine::Vector3;
 constexpr float kAmbient = 0.45f;
 // Toward the light: high, a little to the left and behind a camera that looks along +Z.
 const Vector3 kToLight = Vector3(-0.35f, 1.0f, -0.55f).Normalized();
-constexpr Color kSky{0.55f, 0.70f, 0.86f, 1.0f};
+constexpr Color kSky{0.72f, 0.80f, 0.88f, 1.0f};  // the horizon, and the fog
+constexpr Color kSkyTop{0.30f, 0.50f, 0.80f, 1.0f};
+constexpr float kFogStart = 70.0f;
+constexpr float kFogEnd = 380.0f;
 // Mid grey, so that UI text shows whether a scene writes it dark or light.
 constexpr Color kNoCamera{0.30f, 0.32f, 0.36f, 1.0f};
 
@@ -47,52 +55,6 @@ Vector2 FaceUv(Vector3 local, Vector3 size, Vector3 normal) {
 
 }  // namespace
 
-Mat4 Mat4::operator*(const Mat4& o) const {
-    Mat4 r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += at(row, k) * o.at(k, col);
-            r.at(row, col) = sum;
-        }
-    return r;
-}
-
-ClipPoint Apply(const Mat4& m, Vector3 p) {
-    auto row = [&](int r) {
-        return m.at(r, 0) * p.x + m.at(r, 1) * p.y + m.at(r, 2) * p.z + m.at(r, 3);
-    };
-    return {row(0), row(1), row(2), row(3)};
-}
-
-Mat4 Perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane) {
-    const float f = 1.0f / std::tan(fovYDegrees * engine::kDeg2Rad * 0.5f);
-    Mat4 p;
-    p.m.fill(0);
-    p.at(0, 0) = f / (aspect > 0 ? aspect : 1.0f);
-    p.at(1, 1) = f;
-    p.at(2, 2) = (farPlane + nearPlane) / (nearPlane - farPlane);
-    p.at(2, 3) = 2 * farPlane * nearPlane / (nearPlane - farPlane);
-    p.at(3, 2) = -1;
-    return p;
-}
-
-Mat4 ViewMatrix(Vector3 position, engine::Quaternion rotation) {
-    // Rows of the inverse rotation are the camera's axes in world space; the third one is
-    // negated because OpenGL's eye looks down -Z.
-    const engine::Quaternion r = rotation.Normalized();
-    const Vector3 axes[3] = {r * Vector3::Right(), r * Vector3::Up(), -(r * Vector3::Forward())};
-    Mat4 v;
-    for (int row = 0; row < 3; ++row) {
-        const Vector3 a = axes[row];
-        v.at(row, 0) = a.x;
-        v.at(row, 1) = a.y;
-        v.at(row, 2) = a.z;
-        v.at(row, 3) = -Vector3::Dot(a, position);
-    }
-    return v;
-}
-
 float FaceLight(Vector3 normal) {
     const float d = Vector3::Dot(normal.Normalized(), kToLight);
     return kAmbient + (1.0f - kAmbient) * (d > 0 ? d : 0.0f);
@@ -106,7 +68,26 @@ const engine::PrimitiveMesh& SceneBuilder::Mesh(engine::Primitive primitive, Vec
     return it->second;
 }
 
-void SceneBuilder::AddRenderer(const engine::MeshRenderer& renderer, SceneFrame& frame) {
+void SceneBuilder::Push(std::vector<SceneVertex>& run, std::shared_ptr<engine::Texture> texture,
+                        BatchKind kind, bool twoSided, SceneFrame& frame) {
+    if (run.empty()) return;
+    SceneBatch batch;
+    batch.texture = std::move(texture);
+    batch.first = static_cast<int>(frame.vertices.size());
+    batch.count = static_cast<int>(run.size());
+    batch.kind = kind;
+    batch.twoSided = twoSided;
+    // The nearest corner stands for the run: big floors under small things still go first.
+    float nearest = 1e30f;
+    for (const SceneVertex& v : run)
+        nearest = std::min(nearest, (v.position - eye_).SqrMagnitude());
+    batch.depth = std::sqrt(nearest);
+    frame.vertices.insert(frame.vertices.end(), run.begin(), run.end());
+    frame.batches.push_back(std::move(batch));
+    run.clear();
+}
+
+void SceneBuilder::AddPrimitive(const engine::MeshRenderer& renderer, SceneFrame& frame) {
     const engine::PrimitiveMesh& mesh = Mesh(renderer.primitive, renderer.size);
     const engine::Transform& t = renderer.transform();
     world_.clear();
@@ -120,11 +101,9 @@ void SceneBuilder::AddRenderer(const engine::MeshRenderer& renderer, SceneFrame&
     const Vector2 scale = material ? material->mainTextureScale : Vector2{1, 1};
     const Vector2 offset = material ? material->mainTextureOffset : Vector2{};
 
-    SceneBatch batch;
-    batch.texture = material ? material->mainTexture : nullptr;
-    batch.first = static_cast<int>(frame.vertices.size());
+    paint_.clear();
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        const int idx[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
+        int idx[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
         const Vector3& a = world_[static_cast<std::size_t>(idx[0])];
         const Vector3& b = world_[static_cast<std::size_t>(idx[1])];
         const Vector3& c = world_[static_cast<std::size_t>(idx[2])];
@@ -135,31 +114,379 @@ void SceneBuilder::AddRenderer(const engine::MeshRenderer& renderer, SceneFrame&
         const Vector3 localNormal =
             Vector3::Cross(mesh.vertices[static_cast<std::size_t>(idx[1])] - la,
                            mesh.vertices[static_cast<std::size_t>(idx[2])] - la);
+        // Outside first, as culling takes it: a mirrored object's corners go the other way.
+        if (outward < 0) std::swap(idx[1], idx[2]);
         for (int k = 0; k < 3; ++k) {
             const Vector3& local = mesh.vertices[static_cast<std::size_t>(idx[k])];
             const Vector2 uv = FaceUv(local, renderer.size, localNormal);
-            frame.vertices.push_back({world_[static_cast<std::size_t>(idx[k])],
-                                      {uv.x * scale.x + offset.x, uv.y * scale.y + offset.y},
-                                      color});
+            paint_.push_back({world_[static_cast<std::size_t>(idx[k])],
+                              {uv.x * scale.x + offset.x, uv.y * scale.y + offset.y},
+                              color});
         }
     }
-    batch.count = static_cast<int>(frame.vertices.size()) - batch.first;
-    if (batch.count > 0) frame.batches.push_back(std::move(batch));
+    Push(paint_, material ? material->mainTexture : nullptr, BatchKind::Opaque,
+         renderer.primitive == engine::Primitive::Plane, frame);
+}
+
+namespace {
+
+// The object's own space as a matrix (its transform chain is affine all the way).
+Mat4 ObjectMatrix(const engine::Transform& t) {
+    const Vector3 o = t.TransformPoint({});
+    const Vector3 cols[4] = {t.TransformPoint({1, 0, 0}) - o, t.TransformPoint({0, 1, 0}) - o,
+                             t.TransformPoint({0, 0, 1}) - o, o};
+    Mat4 m;
+    for (int c = 0; c < 4; ++c) {
+        m.at(0, c) = cols[c].x;
+        m.at(1, c) = cols[c].y;
+        m.at(2, c) = cols[c].z;
+    }
+    return m;
+}
+
+float Determinant3(const Mat4& m) {
+    return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+           m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+           m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+}
+
+const engine::Animator* AnimatorFor(const engine::GameObject& object) {
+    for (const engine::Transform* t = &object.transform(); t; t = t->parent())
+        if (const auto* a = t->gameObject().GetComponent<engine::Animator>(); a && a->enabled())
+            return a;
+    return nullptr;
+}
+
+const engine::Transform* FindBelow(const engine::Transform& t, const std::string& name, int depth) {
+    for (int i = 0; i < t.childCount(); ++i) {
+        const engine::Transform* c = t.GetChild(i);
+        if (c->gameObject().name() == name) return c;
+        if (depth > 0)
+            if (const engine::Transform* below = FindBelow(*c, name, depth - 1)) return below;
+    }
+    return nullptr;
+}
+
+float Loop(float time, float length) {
+    if (!(length > 0)) return 0.0f;
+    const float r = std::fmod(time, length);
+    return r < 0 ? r + length : r;
+}
+
+}  // namespace
+
+void SceneBuilder::Pose(const engine::MeshRenderer& renderer, const Model& model, Motion& motion) {
+    engine::Engine& engine = engine::Engine::Get();
+    const double now = engine.time();
+    const bool fresh = motion.drawnAt == 0 || motion.drawnAt + 1 != build_;
+
+    // How far the object went on the ground since the last frame drawn.
+    const Vector3 at = renderer.transform().position();
+    if (fresh) {
+        motion.moveWeight = 0;
+    } else if (now > motion.lastTime) {
+        const float dt = static_cast<float>(now - motion.lastTime);
+        Vector3 step = at - motion.lastPosition;
+        step.y = 0;
+        const float went = step.Magnitude();
+        // A jump of many metres is a placement (a form change), not a stride.
+        if (went < 20.0f * dt + 0.5f) motion.distance += went;
+        const float goal = went / dt > 0.3f ? 1.0f : 0.0f;
+        motion.moveWeight = engine::Mathf::MoveTowards(motion.moveWeight, goal, dt * 6.0f);
+    }
+    motion.lastPosition = at;
+    motion.lastTime = now;
+
+    RestPose(model, target_);
+    const ModelClip* move = model.FindClip("Move");
+    if (move && motion.moveWeight > 0)
+        ApplyClip(*move, Loop(motion.distance, move->length), motion.moveWeight, target_);
+
+    std::string clipName;
+    double clipAge = -1;  // how long the clip has played, where an animator says
+    if (const engine::Animator* animator = AnimatorFor(renderer.gameObject())) {
+        const std::string state = animator->currentState();
+        if (const ModelClip* clip = model.FindClip(state)) {
+            bool loop = false;
+            for (const engine::AnimatorState& s : animator->states)
+                if (s.name == state) loop = s.loop;
+            const float t = animator->stateTime();
+            ApplyClip(*clip, loop ? Loop(t, clip->length) : std::min(t, clip->length), 1.0f,
+                      target_);
+            clipName = state;
+            clipAge = t;
+        }
+    } else if (const ModelClip* idle = model.FindClip("Idle")) {
+        ApplyClip(*idle, Loop(static_cast<float>(now), idle->length), 1.0f - motion.moveWeight,
+                  target_);
+        clipName = "Idle";
+    }
+
+    // Parts that follow the object's children.
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+        const std::string& name = model.nodes[i].name;
+        if (name.empty() || i == static_cast<std::size_t>(model.order.front())) continue;
+        if (const engine::Transform* child = FindBelow(renderer.transform(), name, 3))
+            target_[i].rotation = (target_[i].rotation * child->localRotation()).Normalized();
+    }
+
+    if (fresh) {
+        motion.fadeStart = -1;
+    } else if (clipName != motion.clip) {
+        // The blend runs from when the clip began, which may be before this frame was drawn.
+        motion.fadeFrom = motion.shown;
+        motion.fadeStart = clipAge >= 0 ? now - clipAge : now;
+    }
+    motion.clip = clipName;
+    const double faded = motion.fadeStart < 0 ? kClipBlend : now - motion.fadeStart;
+    if (faded < kClipBlend && motion.fadeFrom.size() == target_.size())
+        BlendPoses(motion.fadeFrom, target_, static_cast<float>(faded / kClipBlend), motion.shown);
+    else
+        motion.shown = target_;
+}
+
+bool SceneBuilder::AddModel(const engine::MeshRenderer& renderer, SceneFrame& frame) {
+    const engine::Mesh& mesh = *renderer.mesh;
+    std::shared_ptr<const Model> model = models_.Get(mesh.file);
+    if (!model) return false;
+
+    Motion& motion = motions_[&renderer];
+    if (motion.renderer.Get() != &renderer) {
+        // A new renderer where a gone one was.
+        motion = Motion();
+        motion.renderer.Reset(const_cast<engine::MeshRenderer*>(&renderer));
+    }
+    Pose(renderer, *model, motion);
+    motion.drawnAt = build_;
+    NodeMatrices(*model, motion.shown, matrices_);
+
+    const Mat4 world =
+        ObjectMatrix(renderer.transform()) * TrsMatrix(mesh.offset, engine::Quaternion::Identity(),
+                                                       {mesh.scale, mesh.scale, mesh.scale});
+    const engine::Material* material = renderer.material.get();
+    const Color tint = material ? material->color : Color::White();
+    const Vector2 scale = material ? material->mainTextureScale : Vector2{1, 1};
+    const Vector2 offset = material ? material->mainTextureOffset : Vector2{};
+
+    paint_.clear();
+    plain_.clear();
+    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (std::size_t n = 0; n < model->nodes.size(); ++n) {
+        const ModelNode& node = model->nodes[n];
+        if (node.meshes.empty()) continue;
+        if (Determinant3(matrices_[n]) != 0)
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vector3 c{corner & 1 ? node.meshMax.x : node.meshMin.x,
+                                corner & 2 ? node.meshMax.y : node.meshMin.y,
+                                corner & 4 ? node.meshMax.z : node.meshMin.z};
+                const Vector3 p = TransformPoint(matrices_[n], c);
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            }
+        const Mat4 m = world * matrices_[n];
+        // A part scaled to nothing (folded away) is not there.
+        const float det = Determinant3(m);
+        if (std::fabs(det) < 1e-9f) continue;
+        const bool mirrored = det < 0;
+        for (const ModelTriangles& tris : node.meshes) {
+            const ModelSurface& surface = model->surfaces[static_cast<std::size_t>(tris.surface)];
+            const Color base = surface.paint ? tint : surface.color;
+            std::vector<SceneVertex>& run = surface.paint ? paint_ : plain_;
+            for (std::size_t i = 0; i + 2 < tris.positions.size(); i += 3) {
+                std::size_t idx[3] = {i, i + 1, i + 2};
+                if (mirrored) std::swap(idx[1], idx[2]);
+                Vector3 p[3];
+                for (int k = 0; k < 3; ++k) p[k] = TransformPoint(m, tris.positions[idx[k]]);
+                const float light = FaceLight(Vector3::Cross(p[1] - p[0], p[2] - p[0]));
+                const Color color{base.r * light, base.g * light, base.b * light, base.a};
+                for (int k = 0; k < 3; ++k) {
+                    const Vector2 uv = tris.uvs[idx[k]];
+                    run.push_back({p[k],
+                                   surface.paint ? Vector2{uv.x * scale.x + offset.x,
+                                                           uv.y * scale.y + offset.y}
+                                                 : uv,
+                                   color});
+                }
+            }
+        }
+    }
+    Push(paint_, material ? material->mainTexture : nullptr, BatchKind::Opaque, false, frame);
+    Push(plain_, nullptr, BatchKind::Opaque, false, frame);
+    if (lo.x <= hi.x) AddShadow(renderer, lo, hi, world, frame);
+    return true;
+}
+
+void SceneBuilder::AddShadow(const engine::MeshRenderer& renderer, Vector3 lo, Vector3 hi,
+                             const Mat4& world, SceneFrame& frame) {
+    // A soft dark disc on the ground under the model's footprint; the higher the model, the
+    // fainter.
+    const Vector3 centre =
+        TransformPoint(world, {(lo.x + hi.x) * 0.5f, lo.y, (lo.z + hi.z) * 0.5f});
+    const Vector3 ex = TransformPoint(world, {hi.x, lo.y, (lo.z + hi.z) * 0.5f}) - centre;
+    const Vector3 ez = TransformPoint(world, {(lo.x + hi.x) * 0.5f, lo.y, hi.z}) - centre;
+    float ground = centre.y;
+    if (engine::PhysicsSystem* physics = engine::PhysicsSystem::Find()) {
+        engine::RaycastHit hit;
+        const Vector3 from = centre + Vector3(0, 0.1f, 0);
+        if (physics->Raycast(from, {0, -1, 0}, 30.0f, &hit) && hit.collider &&
+            !hit.collider->gameObject().transform().IsChildOf(renderer.transform()) &&
+            &hit.collider->gameObject() != &renderer.gameObject())
+            ground = hit.point.y;
+    }
+    const float height = centre.y - ground;
+    if (height > 12.0f || height < -1.0f) return;
+    const float strength = 0.42f * std::clamp(1.0f - std::max(0.0f, height) / 12.0f, 0.0f, 1.0f);
+    const Vector3 mid{centre.x, ground + 0.03f, centre.z};
+    Vector3 ax{ex.x, 0, ex.z}, az{ez.x, 0, ez.z};
+    ax = ax * 1.1f;
+    az = az * 1.1f;
+    constexpr int kRim = 16;
+    for (int i = 0; i < kRim; ++i) {
+        const float a0 = 2 * engine::kPi * float(i) / kRim,
+                    a1 = 2 * engine::kPi * float(i + 1) / kRim;
+        const Vector3 p0 = mid + ax * std::cos(a0) + az * std::sin(a0);
+        const Vector3 p1 = mid + ax * std::cos(a1) + az * std::sin(a1);
+        plain_.push_back({mid, {}, {0, 0, 0, strength}});
+        plain_.push_back({p0, {}, {0, 0, 0, 0}});
+        plain_.push_back({p1, {}, {0, 0, 0, 0}});
+    }
+    Push(plain_, nullptr, BatchKind::Shadow, true, frame);
+}
+
+void SceneBuilder::AddRenderer(const engine::MeshRenderer& renderer, SceneFrame& frame) {
+    if (renderer.mesh && !renderer.mesh->file.empty() && AddModel(renderer, frame)) return;
+    AddPrimitive(renderer, frame);
+}
+
+namespace {
+
+// A steady pseudo-random number in 0..1 for particle i of an effect.
+float Hash01(std::uint32_t seed, std::uint32_t i) {
+    std::uint32_t h = seed ^ (i * 0x9E3779B9u);
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
+}
+
+}  // namespace
+
+void SceneBuilder::AddParticles(const engine::ParticleSystem& effect,
+                                engine::Quaternion cameraRotation, SceneFrame& frame) {
+    constexpr int kCount = 24;
+    const float duration = effect.duration > 0.01f ? effect.duration : 0.01f;
+    const float time = effect.time();
+    const Vector3 origin = effect.transform().position();
+    const Vector3 right = cameraRotation * Vector3::Right();
+    const Vector3 up = cameraRotation * Vector3::Up();
+    const float size = effect.startSize > 0 ? effect.startSize : 1.0f;
+    std::uint32_t seed = 2166136261u;
+    for (char c : effect.gameObject().name())
+        seed = (seed ^ static_cast<unsigned char>(c)) * 16777619u;
+    const Color c = effect.startColor;
+    for (int i = 0; i < kCount; ++i) {
+        const std::uint32_t u = static_cast<std::uint32_t>(i);
+        // A looping effect keeps giving off particles, each living one duration; a burst gives
+        // them all at once.
+        float age = time;
+        if (effect.loop) {
+            const float born = duration * float(i) / kCount;
+            if (time < born) continue;
+            age = Loop(time - born, duration);
+        }
+        const float life = age / duration;
+        if (life >= 1.0f) continue;
+        const float yaw = 2 * engine::kPi * Hash01(seed, u * 3);
+        const float rise = Hash01(seed, u * 3 + 1);
+        const float speed = (0.6f + Hash01(seed, u * 3 + 2)) * size * 2.0f;
+        const Vector3 dir = Vector3(std::cos(yaw) * (1 - rise * 0.6f), 0.3f + rise,
+                                    std::sin(yaw) * (1 - rise * 0.6f));
+        const Vector3 at = origin + dir * (speed * age);
+        const float half = size * 0.35f * (1.0f - 0.6f * life);
+        const float alpha = c.a * (1.0f - life);
+        const Color tint{c.r * alpha, c.g * alpha, c.b * alpha, alpha};
+        const Vector3 r = right * half, v = up * half;
+        const Vector3 q[4] = {at - r - v, at + r - v, at + r + v, at - r + v};
+        for (int k : {0, 1, 2, 0, 2, 3}) plain_.push_back({q[k], {}, tint});
+    }
+    Push(plain_, nullptr, BatchKind::Glow, true, frame);
 }
 
 void SceneBuilder::Build(float aspect, SceneFrame& frame) {
+    ++build_;
     frame.vertices.clear();
     frame.batches.clear();
+    frame.culled = 0;
     const engine::Camera* camera = engine::Camera::Showing();
     frame.hasCamera = camera != nullptr;
     frame.clear = camera ? kSky : kNoCamera;
+    frame.skyTop = kSkyTop;
+    frame.horizon = kSky;
+    frame.fogStart = kFogStart;
+    frame.fogEnd = kFogEnd;
     if (!camera) return;
     const engine::Transform& ct = camera->transform();
+    eye_ = ct.position();
     frame.projection = Perspective(camera->fieldOfView, aspect, kNearPlane, kFarPlane);
-    frame.view = ViewMatrix(ct.position(), ct.rotation());
-    for (const engine::MeshRenderer* r :
-         engine::Engine::Get().FindObjectsOfType<engine::MeshRenderer>())
-        if (r->enabled()) AddRenderer(*r, frame);
+    frame.view = ViewMatrix(eye_, ct.rotation());
+
+    // The view's six planes (left, right, bottom, top, near, far), pointing inward.
+    const Mat4 vp = frame.projection * frame.view;
+    for (int p = 0; p < 6; ++p) {
+        const int row = p / 2;
+        const float sign = p % 2 == 0 ? 1.0f : -1.0f;
+        std::array<float, 4> plane{};
+        for (int c = 0; c < 4; ++c)
+            plane[static_cast<std::size_t>(c)] = vp.at(3, c) + sign * vp.at(row, c);
+        const float len =
+            std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+        if (len > 0)
+            for (float& v : plane) v /= len;
+        planes_[static_cast<std::size_t>(p)] = plane;
+    }
+    auto inView = [&](Vector3 centre, float radius) {
+        for (const auto& plane : planes_)
+            if (plane[0] * centre.x + plane[1] * centre.y + plane[2] * centre.z + plane[3] <
+                -radius)
+                return false;
+        return true;
+    };
+
+    engine::Engine& engine = engine::Engine::Get();
+    for (const engine::MeshRenderer* r : engine.FindObjectsOfType<engine::MeshRenderer>()) {
+        if (!r->enabled()) continue;
+        const engine::Transform& t = r->transform();
+        const Vector3 s = t.lossyScale();
+        const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        // Models move their parts (a robot folds out into a car twice its length): a
+        // generous sphere.
+        const float reach = r->mesh ? 6.0f * r->mesh->scale : 0.5f * r->size.Magnitude();
+        if (!inView(t.position(), reach * grow + 0.5f)) {
+            ++frame.culled;
+            continue;
+        }
+        AddRenderer(*r, frame);
+    }
+    for (const engine::ParticleSystem* p : engine.FindObjectsOfType<engine::ParticleSystem>())
+        if (p->isPlaying() && inView(p->transform().position(), 4.0f * p->startSize + 2.0f))
+            AddParticles(*p, ct.rotation(), frame);
+
+    // Solid things nearest first, so the depth test spares the pixels behind them; then what
+    // blends over them.
+    std::stable_sort(frame.batches.begin(), frame.batches.end(),
+                     [](const SceneBatch& a, const SceneBatch& b) {
+                         if (a.kind != b.kind) return a.kind < b.kind;
+                         if (a.kind != BatchKind::Opaque) return false;
+                         // Floors and arenas first: what lies under them then fails the
+                         // depth test before it is shaded.
+                         if (a.twoSided != b.twoSided) return a.twoSided;
+                         return a.depth < b.depth;
+                     });
+    // Forget renderers that have not been drawn for a while.
+    if (build_ % 256 == 0)
+        std::erase_if(motions_, [&](const auto& e) { return e.second.drawnAt + 256 < build_; });
 }
 
 }  // namespace app::window

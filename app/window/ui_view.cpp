@@ -1,8 +1,11 @@
 #include "app/window/ui_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/packages/movement/on_screen_joystick.h"
 
 namespace app::window {
 namespace {
@@ -19,6 +22,16 @@ struct Group {
     std::vector<UiElement> elements;
 };
 
+// Where the knob of a stick is shown: its own value, or while nobody holds it, the direction
+// the keys (or a gamepad) give the movement axes, which move the form the same way.
+engine::Vector2 ShownKnob(const engine::OnScreenJoystick& stick) {
+    engine::Vector2 v = stick.Value();
+    if (v.x != 0 || v.y != 0 || !stick.isActiveAndEnabled()) return v;
+    v = {engine::Input::GetAxis("Horizontal"), engine::Input::GetAxis("Vertical")};
+    const float length = std::sqrt(v.x * v.x + v.y * v.y);
+    return length > 1 ? engine::Vector2{v.x / length, v.y / length} : v;
+}
+
 const engine::Button* NearestButton(const GameObject& object) {
     for (const engine::Transform* t = &object.transform(); t; t = t->parent())
         if (const auto* b = t->gameObject().GetComponent<engine::Button>(); b && b->enabled())
@@ -31,10 +44,14 @@ std::optional<UiElement> ElementOf(const GameObject& o, const UiScreen& screen) 
     const auto* text = o.GetComponent<engine::Text>();
     const auto* slider = o.GetComponent<engine::Slider>();
     const auto* button = o.GetComponent<engine::Button>();
+    const auto* joystick = o.GetComponent<engine::OnScreenJoystick>();
+    const auto* minimap = o.GetComponent<engine::Minimap>();
     if (image && !image->enabled()) image = nullptr;
     if (text && !text->enabled()) text = nullptr;
     if (slider && !slider->enabled()) slider = nullptr;
-    if (!image && !text && !slider && !button) return std::nullopt;
+    if (joystick && !joystick->enabled()) joystick = nullptr;
+    if (minimap && !minimap->enabled()) minimap = nullptr;
+    if (!image && !text && !slider && !button && !joystick && !minimap) return std::nullopt;
 
     UiElement e;
     e.path = engine::ObjectPath(o);
@@ -64,6 +81,25 @@ std::optional<UiElement> ElementOf(const GameObject& o, const UiScreen& screen) 
     else if (const auto* above = NearestButton(o))
         e.clickPath = engine::ObjectPath(above->gameObject());
     e.catchesClicks = image != nullptr || button != nullptr;
+    if (joystick) {
+        e.isJoystick = true;
+        e.round = true;
+        e.knob = ShownKnob(*joystick);
+        e.knobTravel = std::max(joystick->handleRange, 0.0f) * screen.scale;
+        e.hasKnob = joystick->handle.Get() != nullptr;
+    }
+    if (const engine::Transform* parent = o.transform().parent())
+        if (const auto* stick = parent->gameObject().GetComponent<engine::OnScreenJoystick>())
+            if (const engine::RectTransform* knob = stick->handle.Get();
+                knob && &knob->gameObject() == &o) {
+                e.round = true;
+                // The scene keeps the knob at the stick's own value; the keys show on it too.
+                const engine::Vector2 extra = (ShownKnob(*stick) - stick->Value()) *
+                                              std::max(stick->handleRange, 0.0f) * screen.scale;
+                e.rect = {e.rect.x0 + extra.x, e.rect.y0 - extra.y, e.rect.x1 + extra.x,
+                          e.rect.y1 - extra.y};
+            }
+    if (minimap) e.minimap = minimap->State();
     return e;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/packages/minimap/minimap.h"
 #include "engine/ui/ui.h"
 
 namespace app::window {
@@ -49,6 +50,7 @@ struct UiElement {
     engine::Color textColor;
     float fontPixels = 14.0f;
     bool isButton = false;  // the object itself carries a Button
+    std::string keyHint;    // the key that presses it, as shown on it (the window fills it in)
     bool pressable = true;  // its Button is enabled and interactable (drawn greyed otherwise)
     // The button a click on this element presses: the object's own, or the nearest one above
     // it (a button's label or icon). Empty when there is none.
@@ -56,6 +58,15 @@ struct UiElement {
     // Images and buttons catch clicks; what lies under them does not get them. Texts and
     // sliders let clicks through.
     bool catchesClicks = false;
+    // An on-screen joystick on this object: where its knob stands, -1..1 on each axis (y up),
+    // and how far the knob may travel, in window pixels.
+    bool isJoystick = false;
+    engine::Vector2 knob{};
+    float knobTravel = 0.0f;
+    bool hasKnob = false;  // the joystick's knob is an element of its own (its handle)
+    bool round = false;    // a joystick or its knob: its image is drawn as a disc
+    // A minimap on this object: what it shows, drawn inside the rect.
+    std::optional<engine::MinimapState> minimap;
 };
 
 std::vector<UiElement> CollectUi(const UiScreen& screen);

@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 namespace {
@@ -195,6 +196,36 @@ void AnimSystem::PreUpdate() {
     for (const Ref<Animator>& r : batch_)
         if (Animator* a = r.Get(); a && a->isActiveAndEnabled()) a->Advance(dt);
     batch_.clear();
+}
+
+// ---------------------------------------------------------------- field tables
+
+TRIFORM_DEFINE_TYPE(AnimationEvent, t) {
+    TRIFORM_FIELDS(t, AnimationEvent, time, method)
+        .Help("the method called, with no argument, on the animator's object");
+    t.Help("time", "seconds into the state");
+}
+
+TRIFORM_DEFINE_TYPE(AnimatorState, t) {
+    TRIFORM_FIELDS(t, AnimatorState, name, length, loop, next, events);
+    t.Help("length", "seconds")
+        .Help("next", "where a state that does not loop goes when it ends; empty: it stays");
+}
+
+TRIFORM_DEFINE_TYPE(AnimatorTransition, t) {
+    TRIFORM_FIELDS(t, AnimatorTransition, from, to, trigger)
+        .Field("bool", &AnimatorTransition::boolName);
+    TRIFORM_FIELDS(t, AnimatorTransition, value);
+    t.Help("from", "empty: from any state")
+        .Help("trigger", "taken when this trigger is set (empty: no trigger needed)")
+        .Help("bool", "taken when this bool has `value` (empty: no bool needed)");
+}
+
+TRIFORM_DEFINE_TYPE(Animator, t) {
+    TRIFORM_FIELDS(t, Animator, states, transitions, defaultState, speed)
+        .Method("Play", &Animator::Play)
+        .Method("SetTrigger", &Animator::SetTrigger);
+    t.Help("defaultState", "empty: the first state").Help("speed", "how fast states play");
 }
 
 }  // namespace engine

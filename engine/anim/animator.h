@@ -99,6 +99,7 @@ class Animator : public Component {
 
 class AnimSystem : public EngineSystem {
   public:
+    SystemOrder Order() const override { return SystemOrder::Animation; }
     void PreUpdate() override;
     void Add(Animator& animator);
 

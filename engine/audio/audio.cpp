@@ -7,6 +7,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/scene/field_traits.h"
+
+using engine::ClipKind;
+TRIFORM_ENUM_NAMES(ClipKind, "Tone", "Noise", "File");
 
 namespace engine {
 namespace {
@@ -82,6 +86,13 @@ std::vector<std::shared_ptr<AudioClip>> AudioSource::playingClips() const {
     std::vector<std::shared_ptr<AudioClip>> out;
     if (mainPlaying_) out.push_back(mainClip_);
     for (const Voice& v : oneShots_) out.push_back(v.clip);
+    return out;
+}
+
+std::vector<AudioSource::PlayingVoice> AudioSource::playingVoices() const {
+    std::vector<PlayingVoice> out;
+    if (mainPlaying_) out.push_back({mainClip_, mainTime_});
+    for (const Voice& v : oneShots_) out.push_back({v.clip, v.time});
     return out;
 }
 
@@ -180,5 +191,25 @@ double WavLength(const std::string& file) {
         if (!in) return -1;
     }
 }
+
+// ---------------------------------------------------------------- field tables
+
+TRIFORM_DEFINE_TYPE(AudioClip, t) {
+    TRIFORM_FIELDS(t, AudioClip, type, length, frequency, attack, release, path);
+    t.Help("length", "seconds; a WAV file's own length when left out")
+        .Help("frequency", "of a tone, Hz")
+        .Help("attack", "seconds the sound takes to rise")
+        .Help("release", "seconds the sound takes to fade")
+        .Help("path", "a WAV file, relative to the assets folder");
+}
+
+TRIFORM_DEFINE_TYPE(AudioSource, t) {
+    TRIFORM_FIELDS(t, AudioSource, clip, volume, pitch, priority, loop, playOnAwake)
+        .Method("Play", &AudioSource::Play)
+        .Method("Stop", &AudioSource::Stop);
+    t.Help("priority", "0 most important .. 256 least");
+}
+
+TRIFORM_DEFINE_TYPE(AudioListener, t) {}
 
 }  // namespace engine

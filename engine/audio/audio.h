@@ -60,6 +60,12 @@ class AudioSource : public Component {
     float time() const { return mainPlaying_ ? static_cast<float>(mainTime_) : 0.0f; }
     // The clips still playing, the main clip first (the front end and snapshots read this).
     std::vector<std::shared_ptr<AudioClip>> playingClips() const;
+    // The same with how far each has played, in seconds of the clip; what a mixer follows.
+    struct PlayingVoice {
+        std::shared_ptr<AudioClip> clip;
+        double time = 0.0;
+    };
+    std::vector<PlayingVoice> playingVoices() const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -91,6 +97,7 @@ class AudioListener : public Component {
 // Advances the sources that play.
 class AudioSystem : public EngineSystem {
   public:
+    SystemOrder Order() const override { return SystemOrder::Audio; }
     void PreUpdate() override;
     void Add(AudioSource& source);
     std::size_t playingCount() const { return playing_.size(); }

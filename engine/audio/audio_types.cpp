@@ -1,4 +1,5 @@
-// The field tables of the audio classes, the "audioclip" asset kind, and the registration.
+// The audio library's registration and its "audioclip" asset kind; the field tables sit with
+// their classes.
 
 #include <nlohmann/json.hpp>
 
@@ -7,32 +8,7 @@
 #include "engine/scene/content_paths.h"
 #include "engine/scene/field_traits.h"
 
-using engine::ClipKind;
-TRIFORM_ENUM_NAMES(ClipKind, "Tone", "Noise", "File");
-
 namespace engine {
-
-TRIFORM_DEFINE_TYPE(AudioClip, t) {
-    t.Field("type", &AudioClip::type)
-        .Field("length", &AudioClip::length)
-        .Field("frequency", &AudioClip::frequency)
-        .Field("attack", &AudioClip::attack)
-        .Field("release", &AudioClip::release)
-        .Field("path", &AudioClip::path);
-}
-
-TRIFORM_DEFINE_TYPE(AudioSource, t) {
-    t.Field("clip", &AudioSource::clip)
-        .Field("volume", &AudioSource::volume)
-        .Field("pitch", &AudioSource::pitch)
-        .Field("priority", &AudioSource::priority)
-        .Field("loop", &AudioSource::loop)
-        .Field("playOnAwake", &AudioSource::playOnAwake)
-        .Method("Play", &AudioSource::Play)
-        .Method("Stop", &AudioSource::Stop);
-}
-
-TRIFORM_DEFINE_TYPE(AudioListener, t) {}
 
 namespace {
 

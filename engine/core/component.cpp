@@ -32,7 +32,7 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
-RoutineHandle Component::StartCoroutine(Routine routine) {
+RoutineHandle Component::StartRoutine(Routine routine) {
     if (!gameObject_ || !gameObject_->activeInHierarchy()) {
         Log::Warning("Coroutine couldn't be started because the game object '" +
                      (gameObject_ ? gameObject_->name() : std::string()) + "' is inactive!");
@@ -41,11 +41,11 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
     return Engine::Get().routines().Start(*this, std::move(routine));
 }
 
-void Component::StopCoroutine(RoutineHandle handle) {
+void Component::StopRoutine(RoutineHandle handle) {
     if (Engine* e = Engine::Current()) e->routines().Stop(handle);
 }
 
-void Component::StopAllCoroutines() {
+void Component::StopAllRoutines() {
     if (Engine* e = Engine::Current()) e->routines().StopAll(*this);
 }
 

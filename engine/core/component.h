@@ -57,9 +57,14 @@ class Component : public Object {
 
     // Routines. Starting one on an object that is not active in the hierarchy logs a warning and
     // returns an empty handle.
-    RoutineHandle StartCoroutine(Routine routine);
-    void StopCoroutine(RoutineHandle handle);
-    void StopAllCoroutines();
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    // Former names, kept only until code written against them has moved over; use the three
+    // above.
+    RoutineHandle StartCoroutine(Routine routine) { return StartRoutine(std::move(routine)); }
+    void StopCoroutine(RoutineHandle handle) { StopRoutine(handle); }
+    void StopAllCoroutines() { StopAllRoutines(); }
 
     // Timed calls by name, in scaled time, through the class's method table. They keep firing
     // while the component is disabled or its object is switched off; they end when cancelled or

@@ -82,11 +82,18 @@ Engine* Engine::Current() {
 }
 
 void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
-    SystemEntry entry{type, std::move(system)};
-    int order = entry.system->Order();
-    auto pos = std::find_if(systems_.begin(), systems_.end(),
-                            [&](const SystemEntry& e) { return e.system->Order() > order; });
-    systems_.insert(pos, std::move(entry));
+    systems_.push_back(SystemEntry{type, std::move(system)});
+    if (systemWalks_ == 0) PlaceJoinedSystems(systems_.size() - 1);
+}
+
+void Engine::PlaceJoinedSystems(std::size_t placed) {
+    // Each newcomer goes after every system of its order or an earlier one.
+    for (std::size_t i = placed; i < systems_.size(); ++i) {
+        const SystemOrder order = systems_[i].system->Order();
+        auto pos = std::find_if(systems_.begin(), systems_.begin() + i,
+                                [&](const SystemEntry& e) { return e.system->Order() > order; });
+        std::rotate(pos, systems_.begin() + i, systems_.begin() + i + 1);
+    }
 }
 
 // ---------------------------------------------------------------- frame
@@ -124,6 +131,9 @@ void Engine::Step() {
     RunDestroys();
     CompactLists();
     ForEachSystem([](EngineSystem& s) { s.EndOfFrame(); });
+    // What a scene switch destroyed while it woke its objects (a second copy of a single-instance
+    // component destroying itself in Awake) goes now, before any Start of that load.
+    RunDestroys();
     CompactLists();
     ForEachSystem([](EngineSystem& s) { s.Present(); });
 }
@@ -305,7 +315,10 @@ void Engine::OnComponentEnabledChanged(Component& c) {
 void Engine::Destroy(GameObject* object, float delay) {
     if (!object || !object->IsAlive()) return;
     if (delay > 0) {
-        delayedDestroys_.push_back({time_ + delay, delayedSeq_++, Ref<GameObject>(object)});
+        // Due with the same float slack as Wait and Invoke of the same delay, so that all three
+        // fall due in the same frame.
+        delayedDestroys_.push_back(
+            {time_ + delay - DueSlack(delay), delayedSeq_++, Ref<GameObject>(object)});
         return;
     }
     MarkForDestroy(*object);
@@ -331,8 +344,7 @@ void Engine::RunDestroys() {
                              return a.time != b.time ? a.time < b.time : a.seq < b.seq;
                          });
         std::size_t due = 0;
-        while (due < delayedDestroys_.size() && delayedDestroys_[due].time <= time_ + kTimeEpsilon)
-            ++due;
+        while (due < delayedDestroys_.size() && delayedDestroys_[due].time <= time_) ++due;
         for (std::size_t i = 0; i < due; ++i)
             if (GameObject* o = delayedDestroys_[i].object.Get()) MarkForDestroy(*o);
         delayedDestroys_.erase(delayedDestroys_.begin(), delayedDestroys_.begin() + long(due));
@@ -482,8 +494,27 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
 }
 
 void Engine::UnloadSceneObjects(int sceneId) {
-    for (GameObject* root : RootObjects())
-        if (root->scene_ == sceneId && root->IsAlive()) DestroyNow(*root);
+    // OnDisable and OnDestroy may create objects; they belong to the scene that is going and go
+    // with it, so the roots are looked at again until none of the scene is left. A scene whose
+    // objects keep making new ones as they go is cut off after a bounded number of rounds.
+    constexpr int kMaxRounds = 64;
+    for (int round = 0;; ++round) {
+        bool any = false;
+        for (GameObject* root : RootObjects()) {
+            if (root->scene_ != sceneId || !root->IsAlive()) continue;
+            if (round == kMaxRounds) {
+                Log::Error("Scene unload: objects keep creating objects as they are destroyed; '" +
+                           root->name() + "' and the others made last are left");
+                CompactLists();
+                return;
+            }
+            any = true;
+            DestroyNow(*root);
+        }
+        // Destroy() calls made by the callbacks are due now too.
+        RunDestroys();
+        if (!any) break;
+    }
     CompactLists();
 }
 

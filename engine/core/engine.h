@@ -15,11 +15,18 @@
 //  7. routines that are due (see routine.h)
 //  8. LateUpdate
 //  9. end of frame: delayed destroys that are due, pending destroys (OnDisable, OnDestroy,
-//     handles go empty), then systems' EndOfFrame (a pending scene load happens there)
+//     handles go empty), then systems' EndOfFrame (a pending scene load happens there), then
+//     the destroys asked for during it (an object destroyed in Awake or OnEnable while a scene
+//     loads is gone before any Start of that load)
 // 10. systems' Present (a front end draws; headless runs record)
 //
 // Objects created or components added during a frame get their Start in the next frame's start
 // step and their first Update after it.
+//
+// Systems take part in steps 2, 4, 9 and 10 and when an object is destroyed, always in the
+// order of SystemOrder below. The runner makes every system when a run starts; a lookup may
+// still make one later (tests do). A system made while the systems are being walked joins them
+// when that walk ends, so it first takes part in the next step.
 
 #include <cstdint>
 #include <memory>
@@ -36,11 +43,26 @@ namespace engine {
 class RoutineScheduler;
 class InvokeScheduler;
 
-// A subsystem that takes part in the frame. Lower order runs first within a phase.
+// Where each system stands in every step it takes part in, first to last.
+enum class SystemOrder {
+    ScriptInput,  // an input script's clicks reach the UI before anything else looks at it
+    AdSdk,        // what the ad service answered arrives with the input
+    Animation,
+    Audio,
+    Effects,
+    Ui,
+    Assets,
+    Scenes,      // a scene load asked for this frame happens in its EndOfFrame
+    Navigation,  // moves the agents, so the physics step sees where they went
+    Physics,
+    Autoplay,  // after Scenes, so the bot looks at a scene loaded this frame
+};
+
+// A subsystem that takes part in the frame.
 class EngineSystem {
   public:
     virtual ~EngineSystem() = default;
-    virtual int Order() const { return 0; }
+    virtual SystemOrder Order() const = 0;
     virtual void PreUpdate() {}
     virtual void FixedStep(float /*dt*/) {}
     virtual void EndOfFrame() {}
@@ -117,10 +139,13 @@ class Engine final : public Log::ClockSource {
     int activeScene() const { return activeScene_; }
     void SetActiveScene(int sceneId) { activeScene_ = sceneId; }
     void DontDestroyOnLoad(GameObject* object);
-    // Destroys every object of a scene now, ending their routines and timed calls.
+    // Destroys every object of a scene now, ending their routines and timed calls; objects that
+    // OnDisable or OnDestroy create meanwhile belong to the scene and go with it.
     void UnloadSceneObjects(int sceneId);
 
     // --- systems ---
+    // The engine's system of that kind, made now if it has none yet (the runner makes them all
+    // at start-up; tests make the ones they need this way).
     template <class S>
     S& System() {
         for (auto& s : systems_)
@@ -207,21 +232,19 @@ class Engine final : public Log::ClockSource {
     std::uint64_t delayedSeq_ = 0;
     bool listsDirty_ = false;
 
-    // Calls f on each system in order. A system made meanwhile (a first lookup inside a phase)
-    // is put in by its order; the walk goes on after the system it was at, so none runs twice
-    // and none is skipped.
+    // Calls f on each system in order. Systems made meanwhile wait at the end of the list, out
+    // of this walk, and take their places when the outermost walk is over.
     template <class F>
     void ForEachSystem(F&& f) {
-        for (std::size_t i = 0; i < systems_.size(); ++i) {
-            EngineSystem* s = systems_[i].system.get();
-            f(*s);
-            if (i >= systems_.size() || systems_[i].system.get() != s)
-                for (std::size_t j = 0; j < systems_.size(); ++j)
-                    if (systems_[j].system.get() == s) i = j;
-        }
+        const std::size_t n = systems_.size();
+        ++systemWalks_;
+        for (std::size_t i = 0; i < n; ++i) f(*systems_[i].system);
+        if (--systemWalks_ == 0 && systems_.size() > n) PlaceJoinedSystems(n);
     }
+    void PlaceJoinedSystems(std::size_t placed);
 
     std::vector<SystemEntry> systems_;
+    int systemWalks_ = 0;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<InvokeScheduler> invokes_;
 };

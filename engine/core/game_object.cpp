@@ -12,6 +12,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(Vector3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Touch();
 }
 
 Quaternion Transform::rotation() const {
@@ -21,6 +22,7 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(Quaternion q) {
     q = q.Normalized();
     localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q;
+    Touch();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -46,7 +48,7 @@ void Transform::Translate(Vector3 delta, Space relativeTo) {
 void Transform::Rotate(Vector3 axis, float degrees, Space relativeTo) {
     Quaternion turn = Quaternion::AngleAxis(degrees, axis);
     if (relativeTo == Space::Self)
-        localRotation_ = (localRotation_ * turn).Normalized();
+        localRotation_ = (localRotation_ * turn).Normalized(), Touch();
     else
         SetRotation(turn * rotation());
 }
@@ -54,7 +56,7 @@ void Transform::Rotate(Vector3 axis, float degrees, Space relativeTo) {
 void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
     Quaternion turn = Quaternion::Euler(eulerDegrees);
     if (relativeTo == Space::Self)
-        localRotation_ = (localRotation_ * turn).Normalized();
+        localRotation_ = (localRotation_ * turn).Normalized(), Touch();
     else
         SetRotation(turn * rotation());
 }
@@ -83,6 +85,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = newParent;
+    Touch();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(wp);

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects and their transforms.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,17 +18,29 @@ enum class Space { Self, World };
 
 class Transform {
   public:
-    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    explicit Transform(GameObject& owner) : owner_(&owner) { Touch(); }
     GameObject& gameObject() const { return *owner_; }
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p, Touch(); }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); }
+    void SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(), Touch(); }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) { localScale_ = s, Touch(); }
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e), Touch(); }
+
+    // Change stamps, for systems that mirror transforms and want to skip the ones that stayed
+    // put. Every change to a transform (position, rotation, scale, parent) takes the next value
+    // of one counter shared by all; changeStamp() is the latest over this transform and those
+    // above it, so it is above a value kept from changeCount() exactly when the world pose or
+    // scale may have changed since.
+    std::uint64_t changeStamp() const {
+        std::uint64_t s = stamp_;
+        for (const Transform* t = parent_; t; t = t->parent_) s = s > t->stamp_ ? s : t->stamp_;
+        return s;
+    }
+    static std::uint64_t changeCount() { return changes_; }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -70,8 +83,12 @@ class Transform {
   private:
     friend class GameObject;
     friend class Engine;
+    void Touch() { stamp_ = ++changes_; }
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
+    std::uint64_t stamp_ = 0;
+    static inline std::uint64_t changes_ = 0;
     std::vector<Transform*> children_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};

@@ -32,6 +32,7 @@ struct InputState {
     std::vector<QueuedEvent> queue;
     std::vector<QueuedEvent> delivering;
     std::function<void(const std::string&)> clickHandler;
+    std::function<void(const Input::Queued&)> listener;
 };
 
 InputState& S() {
@@ -66,13 +67,19 @@ float Input::GetAxis(std::string_view axis) {
 }
 
 void Input::QueueKey(std::string key, bool down) {
+    if (S().listener) S().listener({down ? "key-down" : "key-up", key, 0.0f});
     S().queue.push_back({QueuedEvent::Key, std::move(key), down, 0.0f});
 }
 void Input::QueueAxis(std::string axis, float value) {
+    if (S().listener) S().listener({"axis", axis, value});
     S().queue.push_back({QueuedEvent::Axis, std::move(axis), false, value});
 }
 void Input::QueueClick(std::string path) {
+    if (S().listener) S().listener({"click", path, 0.0f});
     S().queue.push_back({QueuedEvent::Click, std::move(path), false, 0.0f});
+}
+void Input::SetQueueListener(std::function<void(const Queued&)> listener) {
+    S().listener = std::move(listener);
 }
 void Input::SetClickHandler(std::function<void(const std::string&)> handler) {
     S().clickHandler = std::move(handler);

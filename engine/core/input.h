@@ -26,6 +26,15 @@ class Input {
     // The UI layer handles clicks; without a handler a click is logged as ignored.
     static void SetClickHandler(std::function<void(const std::string& path)> handler);
 
+    // Hears every change as it is queued, whoever queues it (a recorder of sessions). Empty:
+    // none. `kind` is "key-down", "key-up", "axis" or "click", as input scripts write them.
+    struct Queued {
+        const char* kind;
+        const std::string& name;
+        float value;
+    };
+    static void SetQueueListener(std::function<void(const Queued&)> listener);
+
     // The engine's input step.
     static void BeginFrame();
     static void Reset();

@@ -1,6 +1,9 @@
 #include "engine/core/reflect.h"
 
 #include <algorithm>
+#include <set>
+
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -45,9 +48,23 @@ std::map<std::string, const TypeInfo*, std::less<>>& Types() {
     static std::map<std::string, const TypeInfo*, std::less<>> types;
     return types;
 }
+
+// A table's mistakes are told once, when the class (or the first class whose fields hold the
+// record) registers, rather than on every registration call.
+void ReportTableErrors(const TypeInfo& type) {
+    static std::set<const TypeInfo*> reported;
+    if (!reported.insert(&type).second) return;
+    for (const std::string& mistake : type.tableErrors)
+        Log::Error("type table of " + type.name + ": " + mistake);
+    if (type.base) ReportTableErrors(*type.base);
+    for (const FieldInfo& f : type.fields)
+        if (const TypeInfo* record = f.Record()) ReportTableErrors(*record);
+}
+
 }  // namespace
 
 void TypeRegistry::Add(const TypeInfo& type) {
+    ReportTableErrors(type);
     Types()[type.name] = &type;
 }
 

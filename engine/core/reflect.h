@@ -1,19 +1,38 @@
 #pragma once
-// Type tables. Every component class and every plain record lists, in one table next to its
-// definition, the fields a scene file may set (by their exact names) and the methods that may be
-// called by name (timed calls, button bindings). The scene loader, the validator, timed calls
-// and button bindings all read this one table.
+// Type tables. Every component class and every plain record lists, in one table at the bottom
+// of its own source file, the fields a scene file may set (by their exact names) and the
+// methods that may be called by name (timed calls, button bindings). The scene loader, the
+// validator, timed calls, button bindings and `triform types` all read this one table.
 //
 //   // header
 //   class Spinner : public engine::Component {
 //       TRIFORM_COMPONENT(Spinner)
 //       float speed = 90;
+//       Vector3 axis = Vector3::Up();
+//       float turned = 0;  // degrees so far, kept by Update
 //       void Flip();
 //   };
-//   // source
+//   // source, at the bottom
 //   TRIFORM_DEFINE_TYPE(Spinner, t) {
-//       t.Field("speed", &Spinner::speed).Method("Flip", &Spinner::Flip);
+//       TRIFORM_FIELDS(t, Spinner, speed, axis).Help("degrees a second");
+//       TRIFORM_STATE_FIELDS(t, Spinner, turned);
+//       t.Method("Flip", &Spinner::Flip);
 //   }
+//
+// TRIFORM_FIELDS names each field after its member. Where the name in scene files differs from
+// the member, write the field out: `t.Field("fillAmount", &Image::fillAmount_)`. After a field,
+// these describe it (for `triform types` and docs/scene-types.md):
+//   .Help("one line")     what the field means to a scene author
+//   .Default("text")      the default as the reference shows it (Markdown), where reading
+//                         it from a default-constructed object would not tell the truth or
+//                         depends on the build: .Default("the build's banner units")
+//   .RunTime()            the code assigns it: run-time state, not scene data (what
+//                         TRIFORM_STATE_FIELDS does for each of its members)
+//   .AnyInteger()         an enumeration field that also stores numbers outside its
+//                         enumerators, as they are (the code gives them their meaning)
+// `.Help("field", "one line")` describes a field of the same table by name. A mistake in a
+// table (help for a field it does not have, a name listed twice, AnyInteger on a field that is
+// not an enumeration) is logged as an error when the class is registered.
 //
 // Field codecs (how a JSON value becomes a float, a reference, a record...) live with the scene
 // layer; core only keeps them type-erased, so `.Field()` needs engine/scene/field_traits.h.
@@ -58,16 +77,33 @@ struct MethodInfo {
 // itself for plain records; SelfOf<T>() undoes that.
 struct FieldInfo {
     std::string name;
-    std::string typeName;  // for messages and the validator: "float", "Level_Data[]", ...
     // Reads a JSON value into the field; false with `error` set when the value does not fit.
     std::function<bool(void* self, const JsonValue& value, LoadContext& ctx, std::string& error)>
         load;
     // Writes the field back as JSON (round trips, the validator's defaults).
     std::function<void(const void* self, nlohmann::json& out)> save;
     // For the reference of scene types: the enumerator names of an enum field (or a list of
-    // one), and the table of a record field (or a list of records).
+    // one).
     std::vector<std::string_view> enumerators;
-    const TypeInfo* record = nullptr;
+    // What the field means, for scene authors; empty when the name says it all.
+    std::string help;
+    // The default in words (Markdown), where the table states it; otherwise the reference
+    // reads it from a default-constructed object.
+    std::string defaultText;
+    // Assigned by the code while the game runs rather than set with the scene.
+    bool runTime = false;
+    // An enumeration field that stores any integer, not only its enumerators' values.
+    bool anyInteger = false;
+
+    // "float", "Level_Data[]", "Waypoint": for messages and the reference. Both are worked out
+    // when asked, not while the table is built, so a class may refer to itself, or to a class
+    // that refers back to it.
+    std::string TypeName() const { return typeNameOf ? typeNameOf() : std::string(); }
+    // The table of a record field (or of a list of records); nullptr for other fields.
+    const TypeInfo* Record() const { return recordOf ? recordOf() : nullptr; }
+
+    std::string (*typeNameOf)() = nullptr;
+    const TypeInfo* (*recordOf)() = nullptr;
 };
 
 struct TypeInfo {
@@ -91,6 +127,8 @@ struct TypeInfo {
     // Records only, optional: checks a record once its fields are read from a file and
     // returns what is wrong with it (empty when nothing is), for the loader to report.
     std::function<std::string(const void* self)> validate;
+    // Mistakes found while the table was built; TypeRegistry::Add logs them.
+    std::vector<std::string> tableErrors;
 
     // Walks the base classes as well.
     const FieldInfo* FindField(std::string_view fieldName) const;
@@ -154,13 +192,17 @@ const T* SelfOf(const void* self) {
 template <class T>
 class TypeBuilder {
   public:
+    using Owner = T;
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <class M>
     TypeBuilder& Field(std::string name, M T::*member) {
+        if (const TypeInfo* owner = OwnerOf(name))
+            Mistake("field '" + name + "' is listed twice" +
+                    (owner == &info_ ? "" : " (" + owner->name + " has it already)"));
         FieldInfo f;
         f.name = std::move(name);
-        f.typeName = FieldTraits<M>::Name();
+        f.typeNameOf = &FieldTraits<M>::Name;
         f.load = [member](void* self, const JsonValue& v, LoadContext& ctx, std::string& err) {
             return FieldTraits<M>::Load(SelfOf<T>(self)->*member, v, ctx, err);
         };
@@ -169,8 +211,48 @@ class TypeBuilder {
         };
         if constexpr (requires { FieldTraits<M>::Enumerators(); })
             f.enumerators = FieldTraits<M>::Enumerators();
-        if constexpr (requires { FieldTraits<M>::Record(); }) f.record = FieldTraits<M>::Record();
+        if constexpr (requires { FieldTraits<M>::Record(); }) f.recordOf = &FieldTraits<M>::Record;
+        anyIntegerLoad_ = nullptr;
+        if constexpr (requires { &FieldTraits<M>::LoadAnyInteger; }) {
+            anyIntegerLoad_ = [member](void* self, const JsonValue& v, LoadContext& ctx,
+                                       std::string& err) {
+                return FieldTraits<M>::LoadAnyInteger(SelfOf<T>(self)->*member, v, ctx, err);
+            };
+        }
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // --- what the last field listed means (see the top of this file) ---
+    TypeBuilder& Help(std::string text) {
+        if (FieldInfo* f = Last("Help")) f->help = std::move(text);
+        return *this;
+    }
+    TypeBuilder& Help(std::string_view fieldName, std::string text) {
+        for (FieldInfo& f : info_.fields)
+            if (f.name == fieldName) {
+                f.help = std::move(text);
+                return *this;
+            }
+        Mistake("Help for '" + std::string(fieldName) + "', which the table does not list");
+        return *this;
+    }
+    TypeBuilder& Default(std::string text) {
+        if (FieldInfo* f = Last("Default")) f->defaultText = std::move(text);
+        return *this;
+    }
+    TypeBuilder& RunTime() {
+        if (FieldInfo* f = Last("RunTime")) f->runTime = true;
+        return *this;
+    }
+    TypeBuilder& AnyInteger() {
+        FieldInfo* f = Last("AnyInteger");
+        if (f && !anyIntegerLoad_) {
+            Mistake("AnyInteger on '" + f->name + "', which is not an enumeration");
+        } else if (f) {
+            f->anyInteger = true;
+            f->load = anyIntegerLoad_;
+        }
         return *this;
     }
 
@@ -211,7 +293,25 @@ class TypeBuilder {
     }
 
   private:
+    // The table (this one or a base class's) that lists a field of that name already.
+    const TypeInfo* OwnerOf(const std::string& fieldName) const {
+        for (const TypeInfo* t = &info_; t; t = t->base)
+            for (const FieldInfo& other : t->fields)
+                if (other.name == fieldName) return t;
+        return nullptr;
+    }
+    FieldInfo* Last(const char* what) {
+        if (info_.fields.empty()) {
+            Mistake(std::string(what) + "() before any field");
+            return nullptr;
+        }
+        return &info_.fields.back();
+    }
+    void Mistake(std::string text) { info_.tableErrors.push_back(std::move(text)); }
+
     TypeInfo& info_;
+    // How the last field reads any integer, when it is an enumeration.
+    std::function<bool(void*, const JsonValue&, LoadContext&, std::string&)> anyIntegerLoad_;
 };
 
 namespace detail {
@@ -242,13 +342,6 @@ TypeInfo MakeTypeInfo(const char* name, const TypeInfo* base, void (*describe)(T
     describe(builder);
     return info;
 }
-template <class T>
-const TypeInfo* BaseTypeOf() {
-    if constexpr (requires { T::StaticType(); })
-        return &T::StaticType();
-    else
-        return nullptr;
-}
 }  // namespace detail
 
 }  // namespace engine
@@ -269,7 +362,7 @@ const TypeInfo* BaseTypeOf() {
     static const ::engine::TypeInfo& StaticType(); \
     static void DescribeType(::engine::TypeBuilder<Class>& t);
 
-// In the source file: TRIFORM_DEFINE_TYPE(Class, t) { t.Field(...)...; }
+// At the bottom of the class's source file: TRIFORM_DEFINE_TYPE(Class, t) { TRIFORM_FIELDS(...); }
 #define TRIFORM_DEFINE_TYPE(Class, builder) TRIFORM_DEFINE_TYPE_BASE(Class, void, builder)
 
 // For a component deriving from another listed component: its fields and methods are found too.
@@ -280,6 +373,40 @@ const TypeInfo* BaseTypeOf() {
         return info;                                                                  \
     }                                                                                 \
     void Class::DescribeType([[maybe_unused]] ::engine::TypeBuilder<Class>& builder)
+
+// Fields named after their members, in the order given (any number of them):
+//   TRIFORM_FIELDS(t, EnemyAgent, health, attackDistance, detectionRadius);
+// It is one `t.Field(...)...` chain, so `.Help(...)` and the like may follow for the last one.
+#define TRIFORM_FIELDS(builder, Class, ...) \
+    builder TRIFORM_DETAIL_FOR_EACH(TRIFORM_DETAIL_FIELD, Class, __VA_ARGS__)
+// The same for run-time state: fields the code assigns (each gets .RunTime()).
+#define TRIFORM_STATE_FIELDS(builder, Class, ...) \
+    builder TRIFORM_DETAIL_FOR_EACH(TRIFORM_DETAIL_STATE_FIELD, Class, __VA_ARGS__)
+
+#define TRIFORM_DETAIL_FIELD(Class, member) .Field(#member, &Class::member)
+#define TRIFORM_DETAIL_STATE_FIELD(Class, member) .Field(#member, &Class::member).RunTime()
+
+// Applies macro(ctx, x) to every further argument; good for 256 of them.
+#define TRIFORM_DETAIL_FOR_EACH(macro, ctx, ...) \
+    __VA_OPT__(TRIFORM_DETAIL_EXPAND(TRIFORM_DETAIL_FOR_EACH_STEP(macro, ctx, __VA_ARGS__)))
+#define TRIFORM_DETAIL_FOR_EACH_STEP(macro, ctx, first, ...) \
+    macro(ctx, first)                                        \
+        __VA_OPT__(TRIFORM_DETAIL_FOR_EACH_AGAIN TRIFORM_DETAIL_PARENS(macro, ctx, __VA_ARGS__))
+#define TRIFORM_DETAIL_FOR_EACH_AGAIN() TRIFORM_DETAIL_FOR_EACH_STEP
+#define TRIFORM_DETAIL_PARENS ()
+#define TRIFORM_DETAIL_EXPAND(...) \
+    TRIFORM_DETAIL_EXPAND4(        \
+        TRIFORM_DETAIL_EXPAND4(TRIFORM_DETAIL_EXPAND4(TRIFORM_DETAIL_EXPAND4(__VA_ARGS__))))
+#define TRIFORM_DETAIL_EXPAND4(...) \
+    TRIFORM_DETAIL_EXPAND3(         \
+        TRIFORM_DETAIL_EXPAND3(TRIFORM_DETAIL_EXPAND3(TRIFORM_DETAIL_EXPAND3(__VA_ARGS__))))
+#define TRIFORM_DETAIL_EXPAND3(...) \
+    TRIFORM_DETAIL_EXPAND2(         \
+        TRIFORM_DETAIL_EXPAND2(TRIFORM_DETAIL_EXPAND2(TRIFORM_DETAIL_EXPAND2(__VA_ARGS__))))
+#define TRIFORM_DETAIL_EXPAND2(...) \
+    TRIFORM_DETAIL_EXPAND1(         \
+        TRIFORM_DETAIL_EXPAND1(TRIFORM_DETAIL_EXPAND1(TRIFORM_DETAIL_EXPAND1(__VA_ARGS__))))
+#define TRIFORM_DETAIL_EXPAND1(...) __VA_ARGS__
 
 namespace engine::detail {
 template <class B>

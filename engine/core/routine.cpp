@@ -223,10 +223,13 @@ void RoutineScheduler::SuspendFor(Routine::Handle h, double seconds, bool realti
     std::uint32_t slot = h.promise().slot;
     slots_[slot].current = h;
     double now = realtime ? unscaledNow_ : now_;
-    Entry e{now + seconds - DueSlack(seconds), seq_++, 0, slot, slots_[slot].generation};
+    const double slack = DueSlack(seconds);
+    Entry e{now + seconds - slack, seq_++, 0, slot, slots_[slot].generation, now + seconds, slack};
     if (seconds <= 0) {
+        // Like NextFrame: it ends with the next frame.
         e.end = now;
         e.readyFrame = frame_ + 1;
+        e.slack = 0;
     }
     Push(realtime ? realtime_ : scaled_, e);
 }
@@ -234,7 +237,7 @@ void RoutineScheduler::SuspendFor(Routine::Handle h, double seconds, bool realti
 void RoutineScheduler::SuspendNextFrame(Routine::Handle h) {
     std::uint32_t slot = h.promise().slot;
     slots_[slot].current = h;
-    Push(scaled_, Entry{now_, seq_++, frame_ + 1, slot, slots_[slot].generation});
+    Push(scaled_, Entry{now_, seq_++, frame_ + 1, slot, slots_[slot].generation, now_, 0});
 }
 
 void RoutineScheduler::SuspendUntil(Routine::Handle h, bool (*test)(void*), void* context) {
@@ -243,19 +246,51 @@ void RoutineScheduler::SuspendUntil(Routine::Handle h, bool (*test)(void*), void
     polls_.push_back({seq_++, slot, slots_[slot].generation, test, context});
 }
 
+bool RoutineScheduler::Current(const Entry& e) const {
+    const Slot& s = slots_[e.slot];
+    return s.inUse && s.generation == e.generation && !s.stopRequested;
+}
+
 void RoutineScheduler::RunHeap(std::vector<Entry>& heap, double now, std::uint64_t frame) {
     deferred_.clear();
-    while (!heap.empty() && heap.front().end <= now) {
-        std::pop_heap(heap.begin(), heap.end(), LaterCmp{});
-        Entry e = heap.back();
-        heap.pop_back();
-        const Slot& s = slots_[e.slot];
-        if (!s.inUse || s.generation != e.generation || s.stopRequested) continue;
-        if (e.readyFrame > frame) {
-            deferred_.push_back(e);
-            continue;
+    // A resumed routine may begin a wait that is due at once; each pass takes those too.
+    for (;;) {
+        batch_.clear();
+        while (!heap.empty() && heap.front().end <= now) {
+            std::pop_heap(heap.begin(), heap.end(), LaterCmp{});
+            Entry e = heap.back();
+            heap.pop_back();
+            if (!Current(e)) continue;
+            if (e.readyFrame > frame) {
+                deferred_.push_back(e);
+                continue;
+            }
+            // A frame wait ends with the frame it waited for, i.e. now.
+            if (e.readyFrame != 0) e.ended = now;
+            batch_.push_back(e);
         }
-        Resume(e.slot);
+        if (batch_.empty()) break;
+        // In the order the waits ended; ends within float rounding of each other are a tie (a
+        // Wait of one step ends with the next frame, just as a NextFrame does), and ties go in
+        // the order the waits began.
+        std::sort(batch_.begin(), batch_.end(), [](const Entry& a, const Entry& b) {
+            return a.ended != b.ended ? a.ended < b.ended : a.seq < b.seq;
+        });
+        for (std::size_t i = 0; i < batch_.size();) {
+            std::size_t j = i + 1;
+            double tolerance = batch_[i].slack;
+            while (j < batch_.size()) {
+                tolerance = std::max(tolerance, batch_[j].slack);
+                if (batch_[j].ended - batch_[i].ended > tolerance) break;
+                ++j;
+            }
+            if (j - i > 1)
+                std::sort(batch_.begin() + long(i), batch_.begin() + long(j),
+                          [](const Entry& a, const Entry& b) { return a.seq < b.seq; });
+            i = j;
+        }
+        for (const Entry& e : batch_)
+            if (Current(e)) Resume(e.slot);
     }
     for (const Entry& e : deferred_) Push(heap, e);
     deferred_.clear();
@@ -271,7 +306,7 @@ void RoutineScheduler::Run(double time, double unscaled, std::uint64_t frame, bo
             const Slot& s = slots_[p.slot];
             if (!s.inUse || s.generation != p.generation) continue;
             if (p.test(p.context))
-                Push(scaled_, Entry{time, p.seq, 0, p.slot, p.generation});
+                Push(scaled_, Entry{time, p.seq, 0, p.slot, p.generation, time, 0});
             else
                 pollsKept_.push_back(p);
         }

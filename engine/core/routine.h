@@ -8,16 +8,17 @@
 //       co_await engine::WaitUntil([this] { return ready; });
 //       co_await Close();                 // runs another routine to its end
 //   }
-//   StartCoroutine(Open());
+//   StartRoutine(Open());
 //
 // Promises the game relies on:
-// - The first step runs inside the StartCoroutine call, up to the first wait.
+// - The first step runs inside the StartRoutine call, up to the first wait.
 // - A routine ends when its owner's object is switched off or destroyed, when it is stopped, or
 //   when its scene unloads. Disabling only the component does not end it.
 // - Routines resume in the frame's routine step (see engine.h for the frame order). Waits that
 //   end in the same frame resume in the order their waits ended; ties in the order they began
-//   waiting. A WaitUntil ends in the first routine step that finds its condition true; a
-//   NextFrame (or a Wait of 0 or less) ends in the next frame's routine step.
+//   waiting; ends within float rounding of each other are ties. A WaitUntil ends in the first
+//   routine step that finds its condition true; a NextFrame (or a Wait of 0 or less) ends in the
+//   next frame's routine step, at that frame's time, so it ties with a Wait that ends then.
 // - While the time scale is 0 no routine resumes, except those in WaitRealtime, which counts
 //   unscaled time.
 // - Coroutine frames come from a pool; a steady-state frame allocates nothing.

@@ -56,11 +56,13 @@ class RoutineScheduler {
         bool stopRequested = false;
     };
     struct Entry {
-        double end;
+        double end;  // due once the clock reaches it: the wait's end less its slack
         std::uint64_t seq;
-        std::uint64_t readyFrame;
+        std::uint64_t readyFrame;  // a frame wait: not before this frame, and it ends then
         std::uint32_t slot;
         std::uint32_t generation;
+        double ended = 0;  // when the wait ended, for the order of resumption
+        double slack = 0;  // how far `ended` may be off: ends this close together are a tie
     };
     struct Poll {
         std::uint64_t seq;
@@ -78,12 +80,14 @@ class RoutineScheduler {
     void Resume(std::uint32_t slot);
     void Free(std::uint32_t slot);
     void RunHeap(std::vector<Entry>& heap, double now, std::uint64_t frame);
+    bool Current(const Entry& e) const;
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<Entry> scaled_;
     std::vector<Entry> realtime_;
     std::vector<Entry> deferred_;
+    std::vector<Entry> batch_;  // the waits a pass of RunHeap resumes, in resumption order
     std::vector<Poll> polls_;
     std::vector<Poll> pollsKept_;
     std::uint64_t seq_ = 0;

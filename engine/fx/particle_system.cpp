@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 namespace {
@@ -56,6 +57,15 @@ void FxSystem::PreUpdate() {
         p->tracked_ = false;
         return true;
     });
+}
+
+// ---------------------------------------------------------------- field table
+
+TRIFORM_DEFINE_TYPE(ParticleSystem, t) {
+    TRIFORM_FIELDS(t, ParticleSystem, duration, loop, playOnAwake, startColor, startSize)
+        .Method("Play", &ParticleSystem::Play)
+        .Method("Stop", &ParticleSystem::Stop);
+    t.Help("duration", "seconds one run of the effect lasts");
 }
 
 }  // namespace engine

@@ -44,6 +44,7 @@ class ParticleSystem : public Component {
 
 class FxSystem : public EngineSystem {
   public:
+    SystemOrder Order() const override { return SystemOrder::Effects; }
     void PreUpdate() override;
     void Add(ParticleSystem& effect);
 

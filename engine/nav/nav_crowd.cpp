@@ -31,6 +31,20 @@ bool Sane(const NavAgentParams& p) {
 
 }  // namespace
 
+// Detour slows an agent only within two radii of its goal, far too late for one that is fast
+// and brakes gently: it would run past the goal. So the agent brakes ahead, from the distance
+// it needs to stop (v^2 / 2a): its speed is held to what it can still shed before the point
+// where it is to stop, its stopping distance short of the goal. The step it is about to take
+// is counted off first, since the speed changes only once a step.
+float NavCrowd::BrakingSpeed(const Agent& a, const dtCrowdAgent& ag, float dt) {
+    const float speed = a.params.speed;
+    if (!a.hasDestination || a.arrived || ag.targetState != DT_CROWDAGENT_TARGET_VALID)
+        return speed;
+    const float room = a.remaining - a.params.stoppingDistance - dtVlen(ag.vel) * dt;
+    if (room <= 0) return 0;
+    return std::min(speed, std::sqrt(2 * a.params.acceleration * room));
+}
+
 NavCrowd::NavCrowd(const NavMesh& mesh, int capacity, float maxAgentRadius)
     : mesh_(mesh), capacity_(std::max(1, capacity)) {
     crowd_ = dtAllocCrowd();
@@ -188,6 +202,7 @@ void NavCrowd::Update(float dt) {
             flags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
         if (ag->nneis == 0) flags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
         ag->params.updateFlags = flags;
+        ag->params.maxSpeed = BrakingSpeed(a, *ag, dt);
     }
     crowd_->update(dt, nullptr);
     for (int i = 0; i < capacity_; ++i) {

@@ -2,9 +2,10 @@
 // Agents walking a nav mesh together, over Detour's crowd: each has a speed, an acceleration and
 // a stopping distance, follows a path to its destination, and steers around the others.
 //
-// Handles are slot numbers, stable for an agent's life. An agent stops (brakes to a halt) once
-// the remaining path is within its stopping distance; the destination is kept, so the remaining
-// distance still reads the distance left to it.
+// Handles are slot numbers, stable for an agent's life. An agent brakes ahead so that it comes
+// to rest within its stopping distance of the destination and never past it, whatever its speed
+// and acceleration; it has arrived once the remaining path is within its stopping distance. The
+// destination is kept, so the remaining distance still reads the distance left to it.
 
 #include <cstdint>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "engine/nav/nav_mesh.h"
 
 class dtCrowd;
+struct dtCrowdAgent;
 
 namespace engine {
 
@@ -82,6 +84,7 @@ class NavCrowd {
         unsigned char flags = 0;  // Detour's steering flags as the params ask
     };
     static constexpr std::uint64_t kShortcutEvery = 4;
+    static float BrakingSpeed(const Agent& a, const dtCrowdAgent& ag, float dt);
     void Apply(int agent);
     bool Request(int agent);
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/nav/nav_system.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 
@@ -85,5 +86,20 @@ void NavWalkable::OnEnable() {
 void NavWalkable::OnDisable() {
     if (system_) system_->Disable(*this);
 }
+
+// ---------------------------------------------------------------- field tables
+
+TRIFORM_DEFINE_TYPE(NavMeshAgent, t) {
+    TRIFORM_FIELDS(t, NavMeshAgent, speed, acceleration, stoppingDistance, angularSpeed, radius,
+                   height, updateRotation, isStopped, avoidOthers)
+        .Method("ResetPath", &NavMeshAgent::ResetPath);
+    t.Help("stoppingDistance", "how near the destination the agent stops")
+        .Help("angularSpeed", "degrees a second it turns toward where it goes")
+        .Help("updateRotation", "whether the agent turns its object to face where it goes")
+        .Help("isStopped", "brakes to a halt and holds, keeping its destination")
+        .Help("avoidOthers", "whether it steers around other agents");
+}
+
+TRIFORM_DEFINE_TYPE(NavWalkable, t) {}
 
 }  // namespace engine

@@ -31,7 +31,7 @@ class NavSystem : public EngineSystem {
     NavSystem();
     ~NavSystem() override;
 
-    int Order() const override { return 200; }  // physics (210) sees where agents went
+    SystemOrder Order() const override { return SystemOrder::Navigation; }
     void FixedStep(float dt) override;
 
     static NavSystem& Get();

@@ -1,25 +1,10 @@
-// Field tables of the nav components, as scene files name them.
+// The nav library's registration; the field tables sit with their classes.
 
+#include "engine/core/reflect.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_system.h"
-#include "engine/scene/field_traits.h"
 
 namespace engine {
-
-TRIFORM_DEFINE_TYPE(NavMeshAgent, t) {
-    t.Field("speed", &NavMeshAgent::speed)
-        .Field("acceleration", &NavMeshAgent::acceleration)
-        .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-        .Field("angularSpeed", &NavMeshAgent::angularSpeed)
-        .Field("radius", &NavMeshAgent::radius)
-        .Field("height", &NavMeshAgent::height)
-        .Field("updateRotation", &NavMeshAgent::updateRotation)
-        .Field("isStopped", &NavMeshAgent::isStopped)
-        .Field("avoidOthers", &NavMeshAgent::avoidOthers)
-        .Method("ResetPath", &NavMeshAgent::ResetPath);
-}
-
-TRIFORM_DEFINE_TYPE(NavWalkable, t) {}
 
 void RegisterNavTypes() {
     TypeRegistry::Add<NavMeshAgent>();

@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/physics_system.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 
@@ -93,6 +94,14 @@ bool CharacterMover::Jump(float speed) {
 
 bool CharacterMover::isGrounded() const {
     return mover_ && mover_->isGrounded();
+}
+
+// ---------------------------------------------------------------- field table
+
+TRIFORM_DEFINE_TYPE_BASE(CharacterMover, Collider, t) {
+    TRIFORM_FIELDS(t, CharacterMover, radius, height, stepOffset, slopeLimit, skinWidth);
+    t.Help("stepOffset", "the highest step it climbs without a jump")
+        .Help("slopeLimit", "degrees; steeper ground is a wall");
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 
@@ -70,6 +71,25 @@ ShapeCheck Collider::ApplyShape(PhysicsWorld& world, const ShapeDesc& shape) {
 
 void Collider::ApplyPose(PhysicsWorld& world, Vector3 position, Quaternion rotation) {
     world.SetPose(body_, position, rotation);
+}
+
+bool Collider::GetShapeFields(ShapeFields&) const {
+    return false;
+}
+
+bool BoxCollider::GetShapeFields(ShapeFields& out) const {
+    out = {{size.x, size.y, size.z, center.x, center.y, center.z}, 0};
+    return true;
+}
+
+bool SphereCollider::GetShapeFields(ShapeFields& out) const {
+    out = {{radius, center.x, center.y, center.z, 0, 0}, 0};
+    return true;
+}
+
+bool CapsuleCollider::GetShapeFields(ShapeFields& out) const {
+    out = {{radius, height, center.x, center.y, center.z, 0}, direction};
+    return true;
 }
 
 std::string Collider::BrokenReason(const ShapeDesc& shape) const {
@@ -208,6 +228,31 @@ PrimitiveMesh MeshCollider::WorldMesh() const {
 std::string MeshCollider::BrokenReason(const ShapeDesc& shape) const {
     if (!FindRendererShape(gameObject())) return "has no MeshRenderer to take its shape from";
     return Collider::BrokenReason(shape);
+}
+
+// ---------------------------------------------------------------- field tables
+
+TRIFORM_DEFINE_TYPE(Collider, t) {
+    TRIFORM_FIELDS(t, Collider, isTrigger, center, walkable);
+    t.Help("isTrigger", "reports contacts and stops nothing")
+        .Help("center", "of the shape, in the object's own space")
+        .Help("walkable", "part of the ground the nav mesh is built from");
+}
+
+TRIFORM_DEFINE_TYPE_BASE(BoxCollider, Collider, t) {
+    TRIFORM_FIELDS(t, BoxCollider, size);
+}
+
+TRIFORM_DEFINE_TYPE_BASE(SphereCollider, Collider, t) {
+    TRIFORM_FIELDS(t, SphereCollider, radius);
+}
+
+TRIFORM_DEFINE_TYPE_BASE(CapsuleCollider, Collider, t) {
+    TRIFORM_FIELDS(t, CapsuleCollider, radius, height, direction).Help("0 X, 1 Y, 2 Z");
+}
+
+TRIFORM_DEFINE_TYPE_BASE(MeshCollider, Collider, t) {
+    TRIFORM_FIELDS(t, MeshCollider, convex).Help("always a hull; listed so scenes may say so");
 }
 
 }  // namespace engine

@@ -75,6 +75,16 @@ class Collider : public Component {
     // What is wrong with a shape that does not pass CheckShape, for the log.
     virtual std::string BrokenReason(const ShapeDesc& shape) const;
 
+    // The fields WorldShape reads besides the transform, so a step can tell that the shape
+    // stayed as it was without building it. False: the shape hangs on more than that (another
+    // component) and is built every step.
+    struct ShapeFields {
+        float v[6] = {};
+        int n = 0;
+        bool operator==(const ShapeFields&) const = default;
+    };
+    virtual bool GetShapeFields(ShapeFields& out) const;
+
   private:
     friend class PhysicsSystem;
     friend class CharacterMover;
@@ -91,18 +101,27 @@ class Collider : public Component {
     bool shapeBad_ = false;
     Vector3 syncedPosition_{};
     Quaternion syncedRotation_{};
+    std::uint64_t syncedStamp_ = 0;  // Transform::changeCount() when last taken up
+    ShapeFields syncedFields_;
+    bool fieldsKnown_ = false;
 };
 
 class BoxCollider : public Collider {
     TRIFORM_COMPONENT(BoxCollider)
     Vector3 size{1, 1, 1};
     ShapeDesc WorldShape() const override;
+
+  protected:
+    bool GetShapeFields(ShapeFields& out) const override;
 };
 
 class SphereCollider : public Collider {
     TRIFORM_COMPONENT(SphereCollider)
     float radius = 0.5f;
     ShapeDesc WorldShape() const override;
+
+  protected:
+    bool GetShapeFields(ShapeFields& out) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -111,6 +130,9 @@ class CapsuleCollider : public Collider {
     float height = 2.0f;
     int direction = 1;  // 0 X, 1 Y, 2 Z
     ShapeDesc WorldShape() const override;
+
+  protected:
+    bool GetShapeFields(ShapeFields& out) const override;
 };
 
 // The convex hull of the object's MeshRenderer primitive (its size and the object's scale

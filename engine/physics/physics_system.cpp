@@ -168,14 +168,24 @@ void PhysicsSystem::SyncPose(Collider& c) {
 
 void PhysicsSystem::SyncIn(Collider& c) {
     const bool mover = c.isMover_;
-    const ShapeDesc shape = c.WorldShape();
-    if (!(shape == c.applied_)) {
-        ShapeCheck check = c.ApplyShape(world_, shape);
-        c.applied_ = shape;
-        if (check == ShapeCheck::Invalid && !c.shapeBad_)
-            Log::Warning(ObjectPath(c.gameObject()) + ": " + c.Type().name + " " +
-                         c.BrokenReason(shape) + "; it collides with nothing until that is fixed");
-        c.shapeBad_ = check == ShapeCheck::Invalid;
+    // The shape and pose are looked at again only when the transform or the shape's own fields
+    // changed since the last step.
+    const bool moved = c.transform().changeStamp() > c.syncedStamp_;
+    Collider::ShapeFields fields;
+    const bool known = c.GetShapeFields(fields);
+    if (moved || !known || !c.fieldsKnown_ || !(fields == c.syncedFields_)) {
+        const ShapeDesc shape = c.WorldShape();
+        if (!(shape == c.applied_)) {
+            ShapeCheck check = c.ApplyShape(world_, shape);
+            c.applied_ = shape;
+            if (check == ShapeCheck::Invalid && !c.shapeBad_)
+                Log::Warning(ObjectPath(c.gameObject()) + ": " + c.Type().name + " " +
+                             c.BrokenReason(shape) +
+                             "; it collides with nothing until that is fixed");
+            c.shapeBad_ = check == ShapeCheck::Invalid;
+        }
+        c.syncedFields_ = fields;
+        c.fieldsKnown_ = known;
     }
     const bool trigger = c.isTrigger && !mover;
     if (trigger != c.appliedTrigger_) {
@@ -197,12 +207,13 @@ void PhysicsSystem::SyncIn(Collider& c) {
         world_.SetUseGravity(c.body_, rb->useGravity);
         world_.SetFreezeRotation(c.body_, rb->freezeRotation);
     }
-    SyncPose(c);
+    if (moved) SyncPose(c);
     if (rb && type == BodyType::Kinematic && (rb->hasMoveTarget_ || rb->hasMoveRotation_)) {
         Vector3 p = rb->hasMoveTarget_ ? rb->movePosition_ : c.syncedPosition_;
         Quaternion q = rb->hasMoveRotation_ ? rb->moveRotation_ : c.syncedRotation_;
         world_.SetPose(c.body_, p, q);
     }
+    c.syncedStamp_ = Transform::changeCount();
 }
 
 void PhysicsSystem::SyncOut(Collider& c) {
@@ -212,7 +223,8 @@ void PhysicsSystem::SyncOut(Collider& c) {
     rb->hasMoveTarget_ = rb->hasMoveRotation_ = false;
     if (c.appliedType_ != BodyType::Dynamic && !(c.appliedType_ == BodyType::Kinematic && moved))
         return;
-    if (!world_.InSimulation(c.body_)) return;
+    // A sleeping body did not move in this step.
+    if (!world_.InSimulation(c.body_) || world_.IsSleeping(c.body_)) return;
     Transform& t = c.transform();
     t.SetPosition(world_.Position(c.body_));
     t.SetRotation(world_.Rotation(c.body_));

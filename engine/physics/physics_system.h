@@ -34,8 +34,7 @@ class PhysicsSystem : public EngineSystem {
     PhysicsSystem();
     ~PhysicsSystem() override;
 
-    // After the nav system, which moves agents, and before anything else that steps.
-    int Order() const override { return 210; }
+    SystemOrder Order() const override { return SystemOrder::Physics; }
     void FixedStep(float dt) override;
 
     // The running engine's system, made on first use.

@@ -32,6 +32,28 @@ Quaternion FromBt(const btQuaternion& q) {
     return {q.x(), q.y(), q.z(), q.w()};
 }
 
+// Bullet's user index 2 of a body tells the pair test whether it may have moved since the last
+// step: 1 for a dynamic body (Bullet's own sleeping rules apply) or one placed, reshaped or added
+// since; 0 for a body at rest. A pair of two bodies at rest keeps its last result.
+constexpr int kRestIndex = 0;
+constexpr int kLiveIndex = 1;
+
+void TestMovedPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                    const btDispatcherInfo& info) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (o0->getUserIndex2() == kRestIndex && o1->getUserIndex2() == kRestIndex) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// Pairs with a body taken out of the world: its proxy is masked to nothing until Bullet lets go.
+struct DropMaskedPairs : btOverlapCallback {
+    bool processOverlap(btBroadphasePair& pair) override {
+        return pair.m_pProxy0->m_collisionFilterMask == 0 ||
+               pair.m_pProxy1->m_collisionFilterMask == 0;
+    }
+};
+
 bool Finite(float v) {
     return std::isfinite(v);
 }
@@ -153,6 +175,10 @@ struct PhysicsWorld::Body {
     bool freezeRotation = false;
     float mass = 1.0f;
     bool inWorld = false;
+    bool pendingOut = false;  // out of the simulation, still held by Bullet until the next Flush
+    bool queued = false;      // named in dropped_ since the last Flush
+    bool stirred = false;
+    std::uint32_t era = 1;  // moves on when the body is disabled or destroyed
     std::unique_ptr<btCollisionShape> child;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rb;
@@ -162,7 +188,16 @@ struct PhysicsWorld::Body {
     }
 };
 
+// A body taken out of the world with what it owns, kept until Bullet lets go of it.
+struct PhysicsWorld::Dropped {
+    btRigidBody* rb = nullptr;
+    std::unique_ptr<btRigidBody> owned;
+    std::unique_ptr<btCollisionShape> child;
+    std::unique_ptr<btCompoundShape> compound;
+};
+
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    impl_->dispatcher.setNearCallback(TestMovedPairs);
     impl_->world.setGravity(ToBt(gravity_));
     // Characters and agents are moved by hand every frame. Boxes stretched a little ahead of
     // the motion spare the broadphase a re-insert each step; a teleport still updates exactly.
@@ -172,11 +207,14 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    // All at once: one by one, Bullet would walk every remaining pair for each body.
     for (auto& slot : slots_)
-        if (slot && slot->alive) RemoveFromWorld(*slot);
+        if (slot && slot->alive) RemoveFromWorld(*slot, false);
+    Flush();
 }
 
 btDiscreteDynamicsWorld& PhysicsWorld::native() {
+    Flush();
     return impl_->world;
 }
 
@@ -278,7 +316,14 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     Body* b = Find(id);
     if (!b) return;
     Forget(*b);
-    RemoveFromWorld(*b);
+    RemoveFromWorld(*b, false);
+    if (b->queued) {
+        // Bullet may still hold it: the body and its shapes live until the next Flush.
+        b->rb->setUserPointer(nullptr);
+        dropped_.push_back({b->rb.get(), std::move(b->rb), std::move(b->child),
+                            std::move(b->compound)});
+        b->pendingOut = b->queued = false;
+    }
     b->rb.reset();
     b->compound.reset();
     b->child.reset();
@@ -294,6 +339,10 @@ bool PhysicsWorld::Exists(BodyId id) const {
 void PhysicsWorld::AddToWorld(Body& b) {
     if (b.inWorld || !b.enabled || b.check != ShapeCheck::Ok) return;
     btRigidBody& rb = *b.rb;
+    if (b.pendingOut) {
+        impl_->world.removeRigidBody(&rb);
+        b.pendingOut = false;
+    }
     rb.setCollisionShape(b.Shape());
 
     int flags = rb.getCollisionFlags() &
@@ -343,12 +392,52 @@ void PhysicsWorld::AddToWorld(Body& b) {
     }
     impl_->world.updateSingleAabb(&rb);
     b.inWorld = true;
+    if (b.type == BodyType::Dynamic) ++dynamicInWorld_;
+    rb.setUserIndex2(b.type == BodyType::Dynamic ? kLiveIndex : kRestIndex);
+    Stir(b);
+    changed_ = true;
 }
 
-void PhysicsWorld::RemoveFromWorld(Body& b) {
+void PhysicsWorld::RemoveFromWorld(Body& b, bool now) {
+    if (b.pendingOut && now) {
+        impl_->world.removeRigidBody(b.rb.get());
+        b.pendingOut = false;
+    }
     if (!b.inWorld) return;
-    impl_->world.removeRigidBody(b.rb.get());
     b.inWorld = false;
+    if (b.type == BodyType::Dynamic) --dynamicInWorld_;
+    changed_ = true;
+    if (now) {
+        impl_->world.removeRigidBody(b.rb.get());
+        return;
+    }
+    btBroadphaseProxy* proxy = b.rb->getBroadphaseHandle();
+    proxy->m_collisionFilterGroup = 0;
+    proxy->m_collisionFilterMask = 0;
+    b.pendingOut = b.queued = true;
+    dropped_.push_back({b.rb.get(), nullptr, nullptr, nullptr});
+}
+
+void PhysicsWorld::Flush() {
+    if (dropped_.empty()) return;
+    DropMaskedPairs masked;
+    impl_->broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&masked,
+                                                                            &impl_->dispatcher);
+    for (Dropped& d : dropped_) {
+        const btBroadphaseProxy* proxy = d.rb->getBroadphaseHandle();
+        // Still masked: not put back in, nor removed at once, since it was dropped.
+        if (proxy && proxy->m_collisionFilterMask == 0) impl_->world.removeRigidBody(d.rb);
+    }
+    for (Dropped& d : dropped_)
+        if (auto* b = static_cast<Body*>(d.rb->getUserPointer())) b->pendingOut = b->queued = false;
+    dropped_.clear();
+}
+
+void PhysicsWorld::Stir(Body& b) {
+    if (b.stirred) return;
+    b.stirred = true;
+    b.rb->setUserIndex2(kLiveIndex);
+    stirred_.push_back(&b);
 }
 
 void PhysicsWorld::Refresh(Body& b) {
@@ -356,14 +445,28 @@ void PhysicsWorld::Refresh(Body& b) {
     AddToWorld(b);
 }
 
-void PhysicsWorld::Forget(const Body& b) {
-    std::erase_if(overlaps_, [&](const Pair& p) { return p.a == b.id || p.b == b.id; });
+void PhysicsWorld::Forget(Body& b) {
+    // Its pairs go stale at once; the book sheds them before the next step looks at it.
+    if (++b.era == 0) b.era = 1;
+    bookStale_ = true;
+}
+
+bool PhysicsWorld::StaleInBook(const Pair& p) const {
+    const Body* a = Find(p.a);
+    const Body* b = Find(p.b);
+    return !a || !b || a->era != p.eraA || b->era != p.eraB;
+}
+
+std::size_t PhysicsWorld::OverlapCount() const {
+    if (!bookStale_) return overlaps_.size();
+    return static_cast<std::size_t>(std::count_if(
+        overlaps_.begin(), overlaps_.end(), [this](const Pair& p) { return !StaleInBook(p); }));
 }
 
 ShapeCheck PhysicsWorld::SetShape(BodyId id, const ShapeDesc& shape) {
     Body* b = Find(id);
     if (!b) return ShapeCheck::Invalid;
-    RemoveFromWorld(*b);
+    RemoveFromWorld(*b);  // at once: Bullet must not keep the shape about to be freed
     b->shape = shape;
     BuildShape(*b);
     // Never leave the body pointing at the shape just freed, even while it is out of the world.
@@ -416,7 +519,7 @@ void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
         AddToWorld(*b);
     } else {
         Forget(*b);
-        RemoveFromWorld(*b);
+        RemoveFromWorld(*b, false);
     }
 }
 
@@ -493,7 +596,10 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
     rb.setWorldTransform(t);
     if (b->type != BodyType::Kinematic || !b->inWorld) rb.setInterpolationWorldTransform(t);
     if (b->type == BodyType::Dynamic) rb.activate(true);
-    if (b->inWorld) impl_->world.updateSingleAabb(&rb);
+    if (b->inWorld) {
+        impl_->world.updateSingleAabb(&rb);
+        Stir(*b);
+    }
 }
 
 Vector3 PhysicsWorld::Position(BodyId id) const {
@@ -553,10 +659,37 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
     }
 }
 
+bool PhysicsWorld::AnyDynamicAwake() const {
+    if (dynamicInWorld_ == 0) return false;
+    const auto& bodies = impl_->world.getNonStaticRigidBodies();
+    const btVector3 still(0, 0, 0);
+    for (int i = 0; i < bodies.size(); ++i) {
+        const btRigidBody* rb = bodies[i];
+        // A body just put to sleep still has its last velocity until a step clears it.
+        if (rb->isActive() || rb->getLinearVelocity() != still ||
+            rb->getAngularVelocity() != still)
+            return true;
+    }
+    return false;
+}
+
 void PhysicsWorld::Step(float dt) {
     events_.clear();
     if (!(dt > 0) || !Finite(dt)) return;
+    Flush();
+    if (bookStale_) {
+        std::erase_if(overlaps_, [this](const Pair& p) { return StaleInBook(p); });
+        bookStale_ = false;
+    }
+    // Nothing placed, added or removed and nothing awake: the step would change nothing.
+    if (stirred_.empty() && !changed_ && !AnyDynamicAwake()) return;
     impl_->world.stepSimulation(dt, 0, dt);
+    for (Body* b : stirred_) {
+        b->stirred = false;
+        if (b->rb) b->rb->setUserIndex2(b->type == BodyType::Dynamic ? kLiveIndex : kRestIndex);
+    }
+    stirred_.clear();
+    changed_ = false;
 
     // Collect the pairs that touch and involve a trigger. A manifold may hold points that are
     // near but apart; only a point at or below zero distance counts.
@@ -576,7 +709,7 @@ void PhysicsWorld::Step(float dt) {
         const Body* b1 = static_cast<const Body*>(o1->getUserPointer());
         if (!b0 || !b1) continue;
         if (b0->serial > b1->serial) std::swap(b0, b1);
-        scratch_.push_back({b0->serial, b1->serial, b0->id, b1->id});
+        scratch_.push_back({b0->serial, b1->serial, b0->id, b1->id, b0->era, b1->era});
     }
     std::sort(scratch_.begin(), scratch_.end());
     scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());

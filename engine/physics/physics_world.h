@@ -6,6 +6,13 @@
 // body are), kinematic (moved by hand, push dynamic bodies) or dynamic (simulated). Any body may
 // be a trigger: it reports overlaps and never pushes or is pushed.
 //
+// What a step costs. A pair of bodies neither of which is simulated (static or kinematic, trigger
+// or not) is tested again only in a step after one of them was placed, reshaped or put in the
+// world; otherwise its last result stands. A step in which nothing was placed, added or removed
+// and no dynamic body is awake leaves everything as it was and does no work at all. Bodies taken
+// out of the world (destroyed or disabled) are dropped from Bullet together before the next
+// step, in one pass over the pairs, so tearing down a level is linear in its size.
+//
 // Trigger overlaps. After each Step the world compares the set of overlapping pairs that involve
 // at least one trigger with the set after the previous Step and records an Exit for each pair
 // that ended and an Enter for each pair that began: all exits first, then all enters, each group
@@ -162,8 +169,9 @@ class PhysicsWorld {
     void Step(float dt);
     // The events of the last Step (empty after a step of zero length).
     const std::vector<TriggerEvent>& Events() const { return events_; }
-    // How many trigger pairs overlap after the last Step.
-    std::size_t OverlapCount() const { return overlaps_.size(); }
+    // How many trigger pairs overlap after the last Step (bodies disabled or destroyed since
+    // no longer count).
+    std::size_t OverlapCount() const;
 
     // Closest solid (non-trigger unless asked) body along a ray, skipping `ignore`.
     bool Raycast(Vector3 from, Vector3 direction, float maxDistance, RayHit* hit,
@@ -185,14 +193,20 @@ class PhysicsWorld {
     struct Impl;
     Body* Find(BodyId id) const;
     void AddToWorld(Body& b);
-    void RemoveFromWorld(Body& b);
+    // Takes the body out of the simulation. Unless `now`, Bullet lets go of it in the next
+    // Flush: until then it is masked out of every pair and query.
+    void RemoveFromWorld(Body& b, bool now = true);
     void Refresh(Body& b);  // out and back in, after a change Bullet cannot take in place
-    void Forget(const Body& b);
+    void Forget(Body& b);
     bool BuildShape(Body& b);
+    void Stir(Body& b);  // its pairs are tested again in the next step
+    void Flush();        // hands the bodies taken out since the last Flush back from Bullet
+    bool AnyDynamicAwake() const;
 
     struct Pair {
         std::uint64_t serialA, serialB;
         BodyId a, b;
+        std::uint32_t eraA = 0, eraB = 0;  // the bodies' eras when the pair was seen
         bool operator<(const Pair& o) const {
             return serialA != o.serialA ? serialA < o.serialA : serialB < o.serialB;
         }
@@ -200,6 +214,7 @@ class PhysicsWorld {
             return serialA == o.serialA && serialB == o.serialB;
         }
     };
+    bool StaleInBook(const Pair& p) const;
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<Body>> slots_;
@@ -210,6 +225,12 @@ class PhysicsWorld {
     std::vector<Pair> overlaps_;  // sorted
     std::vector<Pair> scratch_;
     std::vector<TriggerEvent> events_;
+    struct Dropped;
+    std::vector<Dropped> dropped_;  // taken out, not yet handed back from Bullet
+    std::vector<Body*> stirred_;    // placed, reshaped or added since the last step
+    bool changed_ = true;           // bodies added or removed since the last step
+    bool bookStale_ = false;        // overlaps_ may hold pairs of bodies gone or disabled
+    std::size_t dynamicInWorld_ = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 
@@ -87,6 +88,13 @@ void Rigidbody::MoveRotation(Quaternion rotation) {
 
 bool Rigidbody::IsSleeping() const {
     return system_ && collider_ && system_->world().IsSleeping(collider_->body());
+}
+
+// ---------------------------------------------------------------- field table
+
+TRIFORM_DEFINE_TYPE(Rigidbody, t) {
+    TRIFORM_FIELDS(t, Rigidbody, mass, isKinematic, useGravity, freezeRotation);
+    t.Help("isKinematic", "moved by the code, not by forces");
 }
 
 }  // namespace engine

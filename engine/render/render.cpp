@@ -3,6 +3,12 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/scene/field_traits.h"
+
+using engine::Primitive;
+using engine::TexturePattern;
+TRIFORM_ENUM_NAMES(TexturePattern, "Solid", "Checker", "Stripes", "File");
+TRIFORM_ENUM_NAMES(Primitive, "Box", "Sphere", "Cylinder", "Capsule", "Plane");
 
 namespace engine {
 namespace {
@@ -79,6 +85,37 @@ const char* PrimitiveName(Primitive primitive) {
             return "Plane";
     }
     return "Box";
+}
+
+// ---------------------------------------------------------------- field tables
+
+TRIFORM_DEFINE_TYPE(Texture, t) {
+    TRIFORM_FIELDS(t, Texture, pattern, color, color2, cells, width, height, path);
+    t.Help("cells", "checker squares along each side; stripes across")
+        .Help("width", "pixels, for a front end that builds an image from the pattern")
+        .Help("path", "a PNG file, relative to the assets folder");
+}
+
+TRIFORM_DEFINE_TYPE(Material, t) {
+    TRIFORM_FIELDS(t, Material, mainTexture, mainTextureOffset, mainTextureScale, color);
+}
+
+TRIFORM_DEFINE_TYPE(Mesh, t) {
+    TRIFORM_FIELDS(t, Mesh, path, offset, scale);
+    t.Help("path", "a glTF 2.0 model (.gltf or .glb), relative to the assets folder")
+        .Help("offset", "moves the model in its object's space")
+        .Help("scale", "of the model, on top of the object's");
+}
+
+TRIFORM_DEFINE_TYPE(MeshRenderer, t) {
+    TRIFORM_FIELDS(t, MeshRenderer, primitive, size, material, mesh);
+    t.Help("mesh", "a model drawn instead of the primitive; the primitive is the fallback");
+}
+
+TRIFORM_DEFINE_TYPE(Camera, t) {
+    TRIFORM_FIELDS(t, Camera, fieldOfView, depth)
+        .Help("of the cameras that are on, the one with the highest depth shows");
+    t.Help("fieldOfView", "vertical, degrees");
 }
 
 }  // namespace engine

@@ -51,6 +51,21 @@ class Material : public Asset {
     Color Sample(Vector2 uv) const;
 };
 
+// A model file (glTF 2.0, .gltf or .glb) that a mesh renderer draws in place of its primitive.
+// The engine only names the file and checks that it is there; the front end reads it. A model
+// is built to fill the box its primitive would (robot, deer, car) or stands on its origin
+// (buildings, props); `offset` and `scale` fit it to an object built otherwise.
+class Mesh : public Asset {
+  public:
+    TRIFORM_RECORD(Mesh)
+    static constexpr const char* kAssetKind = "Mesh";
+    std::string path;  // relative to the assets folder, e.g. "../models/Robot.gltf"
+    Vector3 offset{};  // in the object's own space, before its scale
+    float scale = 1.0f;
+    // Where the file was found when the asset loaded (not a field).
+    std::string file;
+};
+
 enum class Primitive { Box, Sphere, Cylinder, Capsule, Plane };
 
 class MeshRenderer : public Component {
@@ -58,6 +73,9 @@ class MeshRenderer : public Component {
     Primitive primitive = Primitive::Box;
     Vector3 size{1, 1, 1};  // extents before the object's scale
     std::shared_ptr<Material> material;
+    // Drawn instead of the primitive where it loads; the primitive stays the fallback. The
+    // model's surfaces named "Paint" take `material`; its other surfaces keep their own colour.
+    std::shared_ptr<Mesh> mesh;
 };
 
 class Camera : public Component {
@@ -72,7 +90,7 @@ class Camera : public Component {
 
 const char* PrimitiveName(Primitive primitive);
 
-// Registers the render classes and the "texture" and "material" asset kinds.
+// Registers the render classes and the "texture", "material" and "mesh" asset kinds.
 void RegisterRenderTypes();
 
 }  // namespace engine

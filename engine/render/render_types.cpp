@@ -1,44 +1,14 @@
-// The field tables of the render classes, their asset kinds, and the library's registration.
+// The render library's registration and its asset kinds; the field tables sit with their
+// classes.
 
 #include <nlohmann/json.hpp>
 
 #include "engine/render/render.h"
 #include "engine/scene/asset.h"
+#include "engine/scene/content_paths.h"
 #include "engine/scene/field_traits.h"
 
-using engine::Primitive;
-using engine::TexturePattern;
-TRIFORM_ENUM_NAMES(TexturePattern, "Solid", "Checker", "Stripes", "File");
-TRIFORM_ENUM_NAMES(Primitive, "Box", "Sphere", "Cylinder", "Capsule", "Plane");
-
 namespace engine {
-
-TRIFORM_DEFINE_TYPE(Texture, t) {
-    t.Field("pattern", &Texture::pattern)
-        .Field("color", &Texture::color)
-        .Field("color2", &Texture::color2)
-        .Field("cells", &Texture::cells)
-        .Field("width", &Texture::width)
-        .Field("height", &Texture::height)
-        .Field("path", &Texture::path);
-}
-
-TRIFORM_DEFINE_TYPE(Material, t) {
-    t.Field("mainTexture", &Material::mainTexture)
-        .Field("mainTextureOffset", &Material::mainTextureOffset)
-        .Field("mainTextureScale", &Material::mainTextureScale)
-        .Field("color", &Material::color);
-}
-
-TRIFORM_DEFINE_TYPE(MeshRenderer, t) {
-    t.Field("primitive", &MeshRenderer::primitive)
-        .Field("size", &MeshRenderer::size)
-        .Field("material", &MeshRenderer::material);
-}
-
-TRIFORM_DEFINE_TYPE(Camera, t) {
-    t.Field("fieldOfView", &Camera::fieldOfView).Field("depth", &Camera::depth);
-}
 
 namespace {
 
@@ -63,6 +33,31 @@ std::shared_ptr<Asset> LoadTexture(const JsonValue& data, LoadContext& ctx) {
     return texture;
 }
 
+// A model must be there and look like glTF: JSON text or the binary container. Reading it is
+// the front end's job; a mesh that fails here is no mesh, and its renderers draw their
+// primitive.
+std::shared_ptr<Asset> LoadMesh(const JsonValue& data, LoadContext& ctx) {
+    auto mesh = std::make_shared<Mesh>();
+    detail::LoadRecordFields(Mesh::StaticType(), mesh.get(), data, ctx, "kind");
+    if (mesh->path.empty()) {
+        ctx.Error("a mesh needs a path");
+        return nullptr;
+    }
+    const bool binary = mesh->path.ends_with(".glb");
+    if (std::string problem = detail::CheckAssetFile(
+            mesh->path, binary ? std::string_view("glTF") : std::string_view("{"), "glTF");
+        !problem.empty()) {
+        ctx.Error(problem);
+        return nullptr;
+    }
+    if (!(mesh->scale > 0)) {
+        ctx.Error("the scale of a mesh must be above 0");
+        mesh->scale = 1.0f;
+    }
+    mesh->file = ContentPaths::AssetsDirectory() + "/" + mesh->path;
+    return mesh;
+}
+
 }  // namespace
 
 void RegisterRenderTypes() {
@@ -70,6 +65,7 @@ void RegisterRenderTypes() {
     TypeRegistry::Add<Camera>();
     AssetDatabase::RegisterKind("texture", &LoadTexture, &Texture::StaticType());
     AssetDatabase::RegisterKind<Material>("material");
+    AssetDatabase::RegisterKind("mesh", &LoadMesh, &Mesh::StaticType());
 }
 
 }  // namespace engine

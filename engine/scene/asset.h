@@ -65,6 +65,8 @@ class Template {
 
 class AssetDatabase : public EngineSystem {
   public:
+    SystemOrder Order() const override { return SystemOrder::Assets; }
+
     // Builds an asset from its file's JSON object (which still holds "kind"). Returns nullptr
     // after reporting what is wrong through ctx; ctx also resolves other assets by name.
     using Loader = std::function<std::shared_ptr<Asset>(const JsonValue& data, LoadContext& ctx)>;

@@ -10,6 +10,7 @@
 //   Color [[r,g,b] or [r,g,b,a] in 0..1, or "#rrggbb" / "#rrggbbaa"]
 //   MethodArg [null, true, 3, 1.5 or "text"]
 //   std::vector<T> of any of these [[...]]
+//   std::optional<T> of any of these [the value, or null for none]
 //   records: any struct with TRIFORM_RECORD [{"field": value, ...}]
 //   Ref<GameObject> ["Root/Child" path within the file, or null]
 //   Ref<T> for a component class T [path of the object that has it]
@@ -24,6 +25,11 @@
 // be 0, 1, 2, ...):
 //   TRIFORM_ENUM_NAMES(BannerPosition, "TopLeft", "TopCenter", "TopRight", "Center",
 //                      "BottomLeft", "BottomCenter", "BottomRight");
+// (TRIFORM_ENUM_NAMES_IN(ads, BannerPosition, ...) for an enum declared in a namespace.) A
+// number outside the enumerators is refused and the field keeps its default, unless the table
+// lists the field with .AnyInteger(): then any number the enum's underlying type holds is
+// stored as it is, for code that gives such values a meaning of its own:
+//   t.Field("Axis", &ObjectRotator::Axis).AnyInteger().Help("0 X, 1 Y, 2 Z; any other is X");
 
 #include <array>
 #include <cmath>
@@ -233,8 +239,10 @@ LoadContext::Assign AssignRef(Ref<T>& ref) {
                     ref.Reset(t);
                     return true;
                 }
-            error =
-                "'" + (o ? ObjectPath(*o) : std::string("?")) + "' has no " + T::StaticType().name;
+            error = std::string("'")
+                        .append(o ? ObjectPath(*o) : std::string("?"))
+                        .append("' has no ")
+                        .append(T::StaticType().name);
             return false;
         }
     };
@@ -347,8 +355,13 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                     }
                 std::string all;
                 for (auto n : names) all += (all.empty() ? "" : ", ") + std::string(n);
-                error = "'" + std::string(s) + "' is not " + detail::WithArticle(Name()) +
-                        " (one of " + all + ")";
+                error = std::string("'")
+                            .append(s)
+                            .append("' is not ")
+                            .append(detail::WithArticle(Name()))
+                            .append(" (one of ")
+                            .append(all)
+                            .append(")");
                 return false;
             }
             if (v.is_number()) {
@@ -369,6 +382,15 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
             f = static_cast<E>(raw);
             return true;
         }
+    }
+    // For a field listed with .AnyInteger(): names as above, and any number its underlying type
+    // holds, kept as it is.
+    static bool LoadAnyInteger(E& f, const JsonValue& v, LoadContext& ctx, std::string& error) {
+        if (!v.is_number()) return Load(f, v, ctx, error);
+        U raw{};
+        if (!FieldTraits<U>::Load(raw, v, ctx, error)) return false;
+        f = static_cast<E>(raw);
+        return true;
     }
     static void Save(const E& f, nlohmann::json& out) {
         auto raw = static_cast<U>(f);
@@ -448,7 +470,8 @@ struct FieldTraits<std::vector<T>> {
         f.clear();
         f.resize(v.size());
         for (std::size_t i = 0; i < v.size(); ++i) {
-            LoadContext::FieldScope scope(ctx, "[" + std::to_string(i) + "]");
+            LoadContext::FieldScope scope(ctx,
+                                          std::string("[").append(std::to_string(i)).append("]"));
             std::string elementError;
             bool ok;
             if constexpr (std::is_same_v<T, bool>) {
@@ -589,23 +612,39 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
     }
 };
 
-// A text that may be absent: null in a scene file (or no value at all) is empty.
-template <>
-struct FieldTraits<std::optional<std::string>> {
-    static std::string Name() { return "string or null"; }
-    static bool Load(std::optional<std::string>& f, const JsonValue& v, LoadContext&,
+// A value that may be absent: null in a scene file is no value ("string or null").
+template <class T>
+struct FieldTraits<std::optional<T>> {
+    static std::string Name() { return FieldTraits<T>::Name() + " or null"; }
+    static std::vector<std::string_view> Enumerators() {
+        if constexpr (requires { FieldTraits<T>::Enumerators(); })
+            return FieldTraits<T>::Enumerators();
+        else
+            return {};
+    }
+    static const TypeInfo* Record() {
+        if constexpr (requires { FieldTraits<T>::Record(); })
+            return FieldTraits<T>::Record();
+        else
+            return nullptr;
+    }
+    static bool Load(std::optional<T>& f, const JsonValue& v, LoadContext& ctx,
                      std::string& error) {
         if (v.is_null()) {
             f.reset();
             return true;
         }
-        if (!v.is_string()) return error = detail::Expected("a string or null", v), false;
-        f = v.get<std::string>();
-        return true;
+        // Read in place (a reference fix-up keeps the value's address); a value that does not
+        // fit leaves the field as it was.
+        const bool had = f.has_value();
+        if (!had) f.emplace();
+        if (FieldTraits<T>::Load(*f, v, ctx, error)) return true;
+        if (!had) f.reset();
+        return false;
     }
-    static void Save(const std::optional<std::string>& f, nlohmann::json& out) {
+    static void Save(const std::optional<T>& f, nlohmann::json& out) {
         if (f)
-            out = *f;
+            FieldTraits<T>::Save(*f, out);
         else
             out = nullptr;
     }
@@ -634,6 +673,15 @@ struct FieldTraits<Template> {
     template <>                                                                    \
     struct engine::EnumNames<Namespace::Enum> {                                    \
         static constexpr std::string_view typeName = #Enum;                        \
+        static constexpr auto names = ::engine::detail::EnumNameList(__VA_ARGS__); \
+    }
+
+// The same with the name scene files and messages use given outright, for an enum nested in a
+// class. At global scope: TRIFORM_ENUM_NAMES_AS(game::ObjectRotator::Axis, "Axis", "X", "Y", "Z").
+#define TRIFORM_ENUM_NAMES_AS(Enum, Name, ...)                                     \
+    template <>                                                                    \
+    struct engine::EnumNames<Enum> {                                               \
+        static constexpr std::string_view typeName = Name;                         \
         static constexpr auto names = ::engine::detail::EnumNameList(__VA_ARGS__); \
     }
 

@@ -108,15 +108,20 @@ const std::vector<std::string>& SceneManager::Index() {
         Log::Error("index.json: expected a list of scene names, got " + detail::Describe(doc));
         return *index_;
     }
+    // A bad entry is left out: no search or load may ever take it for a scene.
     for (std::size_t i = 0; i < doc.size(); ++i) {
+        const std::string entry = "index.json: [" + std::to_string(i) + "]: ";
         if (!doc[i].is_string()) {
-            Log::Error("index.json: [" + std::to_string(i) + "]: expected a scene name, got " +
-                       detail::Describe(doc[i]));
-            // Keep the later scenes at their build indices.
-            index_->push_back("");
+            Log::Error(entry + "expected a scene name, got " + detail::Describe(doc[i]) +
+                       "; skipped");
             continue;
         }
-        index_->push_back(doc[i].get<std::string>());
+        std::string name = doc[i].get<std::string>();
+        if (!ValidSceneName(name)) {
+            Log::Error(entry + detail::Describe(doc[i]) + " is not a scene name; skipped");
+            continue;
+        }
+        index_->push_back(std::move(name));
     }
     return *index_;
 }

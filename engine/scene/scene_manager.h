@@ -52,7 +52,7 @@ class SceneManager : public EngineSystem {
   public:
     SceneManager();
     ~SceneManager() override;
-    int Order() const override { return 100; }
+    SystemOrder Order() const override { return SystemOrder::Scenes; }
     void EndOfFrame() override;
 
     // Folders (process-wide; see content_paths.h). The app passes `--scenes DIR` here.
@@ -74,7 +74,9 @@ class SceneManager : public EngineSystem {
     static AsyncOperation LoadSceneAsync(int buildIndex);
 
     static Scene GetActiveScene();
-    // The scene index (read once per engine from <scenes>/index.json).
+    // The scene index (read once per engine from <scenes>/index.json). An entry that is not a
+    // scene name (not a text, or a text such as "../x" that names no file of the folder) is an
+    // error naming the file and the entry, and is left out; the entries after it move up.
     static int sceneCountInBuildSettings();
     static int BuildIndexOf(const std::string& name);  // -1 when not listed
     static std::string SceneNameAt(int buildIndex);    // "" when out of range

@@ -8,11 +8,18 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/services/text_file.h"
 
 namespace engine {
 namespace {
 
 std::string& Override() {
+    static std::string dir;
+    return dir;
+}
+
+// The folder whose leftovers were cleared last; a folder is cleared when the game first opens it.
+std::string& Cleared() {
     static std::string dir;
     return dir;
 }
@@ -45,7 +52,14 @@ std::string DataFolder::Path() {
     std::string dir = Resolve();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) Log::Error("Could not create the data folder " + dir + ": " + ec.message());
+    if (ec) {
+        Log::Error("Could not create the data folder " + dir + ": " + ec.message());
+        return dir;
+    }
+    if (Cleared() != dir) {
+        Cleared() = dir;
+        TextFile::RemoveStaleTemporaryFiles(dir);
+    }
     return dir;
 }
 

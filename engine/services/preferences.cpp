@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/services/data_folder.h"
+#include "engine/services/json_text.h"
 #include "engine/services/text_file.h"
 
 namespace engine {
@@ -17,6 +18,9 @@ struct PrefsState {
     std::string path;  // the file the values were read from; empty = nothing read yet
     nlohmann::json values = nlohmann::json::object();
     bool dirty = false;  // changed since the last successful write
+    // The file is there but could not be read: it may hold values this run never saw, so it is
+    // never replaced; changes stay in memory until Reload reads it again.
+    bool unreadable = false;
 };
 
 PrefsState& State() {
@@ -53,22 +57,23 @@ void Load(PrefsState& s, std::string path) {
     s.path = std::move(path);
     s.values = nlohmann::json::object();
     s.dirty = false;
+    s.unreadable = false;
     std::string error;
     std::optional<std::string> text = TextFile::Read(s.path, &error);
     if (!text) {
-        if (!error.empty())
+        if (!error.empty()) {
+            s.unreadable = true;
             Log::Warning("Could not read the preferences " + s.path + ": " + error +
-                         "; starting with none");
+                         "; starting with none, and the file is left as it is");
+        }
         return;
     }
     bool tooDeep = false;
-    nlohmann::json parsed = nlohmann::json::parse(
-        *text,
-        [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    nlohmann::json parsed = JsonText::Parse(
+        *text, [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
             tooDeep = tooDeep || depth > kMaxDepth;
             return !tooDeep;
-        },
-        false);
+        });
     if (tooDeep) {
         Log::Warning("The preferences " + s.path + " nest deeper than " +
                      std::to_string(kMaxDepth) + " levels; starting with none");
@@ -90,6 +95,11 @@ PrefsState& Current() {
 }
 
 bool Write(PrefsState& s) {
+    if (s.unreadable) {
+        Log::Error("Could not save the preferences " + s.path +
+                   ": the file could not be read in this run, so it is not replaced");
+        return false;
+    }
     if (!TextFile::Write(
             s.path, s.values.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"))
         return false;
@@ -169,6 +179,7 @@ void PlayerPrefs::Reload() {
     s.path.clear();
     s.values = nlohmann::json::object();
     s.dirty = false;
+    s.unreadable = false;
 }
 
 }  // namespace engine

@@ -5,10 +5,14 @@
 // resolves to another folder, the next call reads that folder's file.
 //
 // A missing key, or a key that holds the other kind of value, reads as the caller's default. A
-// file that cannot be read, is not a JSON object or nests deeper than 64 levels is logged as a
-// warning and the store starts empty; the next change replaces it. Keys and texts are UTF-8: a
-// key or text given with invalid bytes is stored (and looked up) with U+FFFD in their place, and
-// storing one logs a warning.
+// file that is not a JSON object (the whole text: nothing may follow it, not even after a NUL)
+// or nests deeper than 64 levels is logged as a warning and the store starts empty; the next
+// change replaces it. A file that is there but cannot be read is logged too and the store
+// starts empty, but that file is never replaced: changes are kept in memory, each write logs an
+// error, and Reload tries the file again.
+//
+// Keys and texts are UTF-8: a key or text given with invalid bytes is stored (and looked up)
+// with U+FFFD in their place, and storing one logs a warning.
 
 #include <string>
 #include <string_view>

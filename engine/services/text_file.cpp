@@ -1,12 +1,16 @@
 #include "engine/services/text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -28,6 +32,37 @@ std::string TempTemplate(const std::string& path) {
     std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     return dir + "." + name + ".XXXXXX";
+}
+
+std::string FolderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The rename is only lasting once the folder's entry is on the disk as well.
+int SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = 0;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        // A file system that cannot flush a folder has nothing more to flush.
+        if (errno != EINVAL && errno != ENOTSUP) err = errno;
+        break;
+    }
+    ::close(fd);
+    return err;
+}
+
+std::map<std::string, int>& InjectedReadErrors() {
+    static std::map<std::string, int> errors;
+    return errors;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -54,6 +89,12 @@ std::optional<std::string> Read(const std::string& path, std::string* error) {
     std::string& err = error ? *error : ignored;
     err.clear();
 
+    if (auto& injected = InjectedReadErrors(); !injected.empty()) {
+        if (auto it = injected.find(path); it != injected.end()) {
+            err = Reason(it->second);
+            return std::nullopt;
+        }
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) err = Reason(errno);
@@ -94,13 +135,63 @@ bool Write(const std::string& path, std::string_view text) {
         LogWriteError(path, err);
         return false;
     }
+    if (int syncErr = SyncFolder(FolderOf(path)); syncErr != 0) {
+        LogWriteError(path, syncErr);
+        return false;
+    }
     return true;
+}
+
+bool IsTemporaryName(std::string_view name) {
+    constexpr std::size_t kSuffix = 7;  // "." and mkostemp's six characters
+    if (name.size() < 1 + kSuffix + 1 || name.front() != '.') return false;
+    std::string_view suffix = name.substr(name.size() - kSuffix);
+    if (suffix.front() != '.') return false;
+    for (char c : suffix.substr(1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    std::string_view target = name.substr(1, name.size() - 1 - kSuffix);
+    // Only the files the game keeps: its JSON files and the copies of damaged ones.
+    return !target.empty() && target.front() != '.' &&
+           (EndsWith(target, ".json") || EndsWith(target, ".json.bad"));
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir))
+        if (IsTemporaryName(entry->d_name)) stale.emplace_back(entry->d_name);
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        std::string path = folder;
+        if (path.empty() || path.back() != '/') path.push_back('/');
+        path += name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0)
+            ++removed;
+        else
+            Log::Error("Could not delete " + path + ": " + Reason(errno));
+    }
+    if (removed > 0)
+        Log::Warning("Removed " + std::to_string(removed) + " temporary file" +
+                     (removed == 1 ? "" : "s") + " left in " + folder +
+                     " by saves that did not finish");
+    return removed;
 }
 
 bool Delete(const std::string& path) {
     if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
     Log::Error("Could not delete " + path + ": " + Reason(errno));
     return false;
+}
+
+void FailReadsForTesting(const std::string& path, int err) {
+    if (err == 0)
+        InjectedReadErrors().erase(path);
+    else
+        InjectedReadErrors()[path] = err;
 }
 
 }  // namespace engine::TextFile

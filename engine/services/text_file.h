@@ -17,12 +17,26 @@ bool Exists(const std::string& path);
 std::optional<std::string> Read(const std::string& path, std::string* error = nullptr);
 
 // Replaces the file as one step: the text goes to a temporary file in the same folder, is
-// flushed to the disk and renamed over the old file. On failure the old file is left exactly
-// as it was, the temporary file is removed, an error naming the path and the reason is logged
-// and the result is false. The file written is readable and writable by its owner only.
+// flushed to the disk and renamed over the old file, and then the folder itself is flushed, so
+// that once the result is true a power cut cannot bring the old file back. On failure the old
+// file is left exactly as it was (unless only the folder's flush failed), the temporary file is
+// removed, an error naming the path and the reason is logged and the result is false. The file
+// written is readable and writable by its owner only.
 bool Write(const std::string& path, std::string_view text);
+
+// Whether a name in a folder is one of Write's temporary files: "." + target name + "." + six
+// letters or digits. A save killed half-way leaves one behind.
+bool IsTemporaryName(std::string_view name);
+
+// Removes the temporary files a killed save left in the folder (only names of Write's own
+// making); returns how many went. Removals are logged as one warning.
+int RemoveStaleTemporaryFiles(const std::string& folder);
 
 // True when no file is left at the path (also when there was none); a failure is logged.
 bool Delete(const std::string& path);
+
+// For tests only: from now on Read of exactly this path fails with the error `err` as if the
+// system had said so (a failure that root cannot get past). An err of 0 ends it.
+void FailReadsForTesting(const std::string& path, int err);
 
 }  // namespace engine::TextFile

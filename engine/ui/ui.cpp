@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/scene/field_traits.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -110,6 +111,77 @@ UiRect ScreenRect(const GameObject& object, Vector2 screenSize) {
             rect = rt->Layout(rect);
     }
     return rect;
+}
+
+// ---------------------------------------------------------------- field tables
+
+TRIFORM_DEFINE_TYPE(Sprite, t) {
+    TRIFORM_FIELDS(t, Sprite, path, color);
+    t.Help("path", "a PNG file, relative to the assets folder; none: a flat colour");
+}
+
+TRIFORM_DEFINE_TYPE(RectTransform, t) {
+    TRIFORM_FIELDS(t, RectTransform, anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot);
+    t.Help("anchorMin", "share of the parent's rectangle, 0..1 on each axis")
+        .Help("anchoredPosition", "of the pivot from the anchors, in UI units")
+        .Help("sizeDelta", "size beyond the anchors' span, in UI units");
+}
+
+TRIFORM_DEFINE_TYPE(Canvas, t) {
+    TRIFORM_FIELDS(t, Canvas, sortingOrder).Help("higher canvases are drawn over lower ones");
+}
+
+TRIFORM_DEFINE_TYPE(Image, t) {
+    TRIFORM_FIELDS(t, Image, sprite, color)
+        .Field("fillAmount", &Image::fillAmount_)
+        .Help("share of the image shown, 0..1")
+        .Method("SetFillAmount", &Image::SetFillAmount);
+}
+
+TRIFORM_DEFINE_TYPE(Text, t) {
+    TRIFORM_FIELDS(t, Text, text, color, fontSize);
+}
+
+TRIFORM_DEFINE_TYPE(Slider, t) {
+    t.Field("value", &Slider::value_).Method("SetValue", &Slider::SetValue);
+}
+
+namespace {
+
+// What Button::Click would find wrong with a binding, told when the scene loads instead.
+std::string CheckBinding(const ButtonBinding& b) {
+    using Kind = MethodArg::Kind;
+    if (b.component == "GameObject") {
+        if (b.method == "SetActive" && b.argument.kind == Kind::Bool) return {};
+        return "GameObject offers only SetActive with true or false";
+    }
+    const TypeInfo* type = TypeRegistry::Find(b.component);
+    if (!type || !type->isComponent) return "no component class '" + b.component + "'";
+    // The method may belong to a class derived from the one named.
+    const MethodInfo* m = type->FindMethod(b.method);
+    for (const TypeInfo* t : TypeRegistry::All())
+        if (!m && t->IsA(*type)) m = t->FindMethod(b.method);
+    if (!m) return "no method " + b.component + "." + b.method + " to call";
+    if (m->arg != b.argument.kind && !(m->arg == Kind::Float && b.argument.kind == Kind::Int))
+        return "method " + b.component + "." + b.method + " takes " + MethodArg::KindName(m->arg) +
+               ", not " + MethodArg::KindName(b.argument.kind);
+    return {};
+}
+
+}  // namespace
+
+TRIFORM_DEFINE_TYPE(ButtonBinding, t) {
+    TRIFORM_FIELDS(t, ButtonBinding, target, component, method, argument).Validate(CheckBinding);
+    t.Help("target", "the object whose component is called")
+        .Help("component", "a component class, or GameObject for SetActive")
+        .Help("argument", "null, true/false, a number or a text, as the method takes");
+}
+
+TRIFORM_DEFINE_TYPE(Button, t) {
+    TRIFORM_FIELDS(t, Button, interactable, onClick)
+        .Help("called in order on each click")
+        .Method("Click", &Button::Click);
+    t.Help("interactable", "a button that is not interactable is greyed and takes no click");
 }
 
 }  // namespace engine

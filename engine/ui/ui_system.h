@@ -25,6 +25,7 @@ class UiSystem : public EngineSystem {
   public:
     UiSystem();
     ~UiSystem() override;
+    SystemOrder Order() const override { return SystemOrder::Ui; }
 
     // Applies the click rules now; logs the warning for a click that is ignored.
     ClickResult Click(std::string_view path);

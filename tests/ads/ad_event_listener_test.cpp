@@ -7,7 +7,7 @@
 
 using namespace ads;
 
-namespace ads_test {
+namespace ads::test {
 namespace {
 
 using engine::LogLevel;
@@ -117,4 +117,4 @@ TEST_F(AdEventListenerTest, FailuresAreLoggedAsErrorsWithActionUnitAndReason) {
 }
 
 }  // namespace
-}  // namespace ads_test
+}  // namespace ads::test

@@ -13,7 +13,7 @@
 using namespace save;
 using namespace ads;
 
-namespace ads_test {
+namespace ads::test {
 namespace {
 
 using engine::LogLevel;
@@ -168,4 +168,4 @@ TEST_F(FacadeTest, AdsCallingWithoutAWrapperWarnsInsteadOfFailing) {
 }
 
 }  // namespace
-}  // namespace ads_test
+}  // namespace ads::test

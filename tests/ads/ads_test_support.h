@@ -21,7 +21,7 @@
 
 using namespace ads;
 
-namespace ads_test {
+namespace ads::test {
 
 inline const std::string kBanner = "b0000000000000000000000000000001";
 inline const std::string kBanner2 = "b0000000000000000000000000000002";
@@ -120,4 +120,4 @@ class AdsTest : public ::testing::Test {
     std::filesystem::path dataDir_;
 };
 
-}  // namespace ads_test
+}  // namespace ads::test

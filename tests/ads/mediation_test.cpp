@@ -13,7 +13,7 @@
 using namespace save;
 using namespace ads;
 
-namespace ads_test {
+namespace ads::test {
 namespace {
 
 using engine::LogLevel;
@@ -360,4 +360,4 @@ TEST_F(MediationTest, SecondWrapperRemovesItselfAndTheFirstStaysForTheRun) {
 }
 
 }  // namespace
-}  // namespace ads_test
+}  // namespace ads::test

@@ -15,7 +15,7 @@
 
 using namespace ads;
 
-namespace ads_test {
+namespace ads::test {
 namespace {
 
 using engine::LogLevel;
@@ -158,5 +158,21 @@ TEST_F(SampleSceneTest, LeaderBoardOpensItsPageWhichReturnsToTheAdsSampleWithThe
     EXPECT_EQ(AdSdk::Instance().CountRecords("LoadConsentDialog"), 1);
 }
 
+TEST_F(SampleSceneTest, ABannerPositionBeyondTheEnumeratorsLoadsAndRequestsWithoutABanner) {
+    engine::ContentPaths::SetScenesDirectory(TRIFORM_SOURCE_DIR "/tests/ads/scenes");
+    ASSERT_TRUE(SceneManager::LoadScene("WrapperOffScreenBanner"));
+    engine_.Step();
+    engine_.Step();
+    EXPECT_EQ(SceneErrors(), Lines{});
+    Mediation* m = Mediation::Instance;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(static_cast<int>(m->bannerPosition), 9);
+
+    Clear();
+    m->RequestBanner();
+    EXPECT_EQ(GameLines(), (Lines{"requesting banner with AdUnit: " + kBanner}));
+    EXPECT_TRUE(SdkCalls().empty());
+}
+
 }  // namespace
-}  // namespace ads_test
+}  // namespace ads::test

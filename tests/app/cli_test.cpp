@@ -72,6 +72,20 @@ TEST(CommandLine, GoodArgumentsFillTheRunOptions) {
              ASSERT_TRUE(o.maxTime.has_value());
              EXPECT_EQ(*o.maxTime, 0.0);
          }},
+        {{"run", "--snapshot-file", "s.jsonl", "--snapshot-at-end", "Canvas/Main Menu", "Robot",
+          "--snapshot-at-end", "Coins", "-q"},
+         [](const RunOptions& o) {
+             EXPECT_EQ(o.snapshotFile, "s.jsonl");
+             EXPECT_TRUE(o.snapshotAtEnd);
+             EXPECT_EQ(o.snapshotAtEndPaths,
+                       (std::vector<std::string>{"Canvas/Main Menu", "Robot", "Coins"}));
+             EXPECT_TRUE(o.quiet);
+         }},
+        {{"play", "--snapshot-at-end"},
+         [](const RunOptions& o) {
+             EXPECT_TRUE(o.snapshotAtEnd);
+             EXPECT_TRUE(o.snapshotAtEndPaths.empty());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -100,6 +114,13 @@ TEST(CommandLine, BadArgumentsStopWithExitCodeTwoAndSayWhy) {
         {{"run", "--platform", "ios"}, "--platform"},
         {{"run", "--ads", "fill_rate"}, "KEY=VALUE"},
         {{"run", "--ads", "=1"}, "KEY=VALUE"},
+        {{"run", "--ads", "fill_rate=2"},
+         "bad value \"2\" for key \"fill_rate\" (a number from 0 to 1)"},
+        {{"run", "--ads", "fill_rat=1"}, "unknown key \"fill_rat\""},
+        {{"run", "--scenes", "/no/such/scenes"}, "--scenes"},
+        {{"run", "--fsp", "30"}, "Did you mean --fps (not --fsp)?"},
+        {{"play", "--snapshot-fiel", "s.jsonl"}, "Did you mean --snapshot-file"},
+        {{"run", "--screenshot", "s.png"}, "--screenshot is an option of `triform play` only"},
         {{"run", "--input"}, "--input"},
         {{"run", "--no-such-flag"}, "--no-such-flag"},
         {{"run", "extra"}, "extra"},

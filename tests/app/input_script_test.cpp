@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 
@@ -17,15 +19,19 @@ TEST(InputScript, ParsesActionsCommentsBlankLinesAndWindowsLineEnds) {
         "0.5 key-up Escape\n"
         "   # indented comment\n"
         "1e0 axis Horizontal -0.75\n"
-        "2 click Canvas/#Odd\n";
+        "2 click Canvas/#Odd\n"
+        "3 snapshot\n"
+        "3 snapshot Canvas/Main Menu | Robot/Camera  |Coins\n";
     app::InputScript s = app::ParseInputScript(text, "in.txt");
     ASSERT_TRUE(s.ok()) << s.error;
     const std::vector<InputAction> expected = {
-        {0.0, Kind::Click, "Canvas/Main Menu/Play Button", 0.0f, 3},
-        {0.5, Kind::KeyDown, "Escape", 0.0f, 4},
-        {0.5, Kind::KeyUp, "Escape", 0.0f, 5},
-        {1.0, Kind::Axis, "Horizontal", -0.75f, 7},
-        {2.0, Kind::Click, "Canvas/#Odd", 0.0f, 8},
+        {0.0, Kind::Click, "Canvas/Main Menu/Play Button", 0.0f, 3, {}},
+        {0.5, Kind::KeyDown, "Escape", 0.0f, 4, {}},
+        {0.5, Kind::KeyUp, "Escape", 0.0f, 5, {}},
+        {1.0, Kind::Axis, "Horizontal", -0.75f, 7, {}},
+        {2.0, Kind::Click, "Canvas/#Odd", 0.0f, 8, {}},
+        {3.0, Kind::Snapshot, "", 0.0f, 9, {}},
+        {3.0, Kind::Snapshot, "", 0.0f, 10, {"Canvas/Main Menu", "Robot/Camera", "Coins"}},
     };
     EXPECT_EQ(s.actions, expected);
     EXPECT_TRUE(app::ParseInputScript("", "empty.txt").ok());
@@ -46,6 +52,11 @@ TEST(InputScript, MalformedLineIsReportedWithItsNumberAndNothingIsKept) {
         {"1 click   \n", "input.txt:1: click needs an object path"},
         {"1 key-down\n", "input.txt:1: key-down takes one key name"},
         {"1 key-up A B\n", "input.txt:1: key-up takes one key name"},
+        {"1 key-down Spcae\n", "input.txt:1: unknown key 'Spcae' (the README lists the key names)"},
+        {"1 key-down space\n", "input.txt:1: unknown key 'space' (the README lists the key names)"},
+        {"1 key-up Esc\n", "input.txt:1: unknown key 'Esc' (the README lists the key names)"},
+        {"1 snapshot A || B\n", "input.txt:1: snapshot: an empty object path between '|'"},
+        {"1 snapshot A |\n", "input.txt:1: snapshot: an empty object path after '|'"},
         {"1 axis Horizontal\n", "input.txt:1: axis takes a name and a value"},
         {"1 axis Horizontal 1 2\n", "input.txt:1: axis takes a name and a value"},
         {"1 axis Horizontal left\n", "input.txt:1: bad axis value 'left'"},
@@ -68,25 +79,53 @@ TEST(InputScript, MissingFileIsAnError) {
     EXPECT_EQ(s.error.rfind("/no/such/dir/in.txt: ", 0), 0u) << s.error;
 }
 
-// Each action must take effect in the first frame whose unscaled time reaches its time.
+// Each action must take effect in the first frame whose unscaled time n / fps reaches its time,
+// however long the run.
 TEST(InputScriptPlayer, ActionTakesEffectInTheFirstFrameThatReachesItsTime) {
+    struct Case {
+        double seconds;
+        int fps;
+        std::uint64_t frame;
+    };
+    const Case cases[] = {
+        {0, 10, 1},
+        {0.25, 10, 3},
+        {0.3, 10, 3},
+        {1.05, 10, 11},
+        {2000, 60, 120000},
+        {6000, 60, 360000},
+        {10000, 60, 600000},
+        {600, 1000, 600000},
+        {0.001, 60, 1},
+        {1.0 / 60 * 7, 60, 7},
+        {1e300, 60, std::numeric_limits<std::uint64_t>::max()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.seconds << " s at " << c.fps << " fps");
+        EXPECT_EQ(app::FrameAt(c.seconds, c.fps), c.frame);
+    }
+
     engine::Engine engine(engine::EngineConfig{0.1, 1});
     app::InputScript s = app::ParseInputScript(
-        "0 key-down A\n"     // frame 1 (0.1)
-        "0.25 key-down B\n"  // frame 3 (0.3)
-        "0.3 key-down C\n"   // frame 3: exactly on a frame, despite the sum of steps
-        "1.0 key-down D\n"   // frame 10
+        "0 key-down J\n"     // frame 1 (0.1)
+        "0.25 key-down K\n"  // frame 3 (0.3)
+        "0.3 key-down L\n"   // frame 3: exactly on a frame, despite the sum of steps
+        "0.3 snapshot L\n"
+        "1.0 key-down M\n"  // frame 10
         "1.0 axis Horizontal 0.5\n"
-        "1.05 key-up D\n",  // frame 11
+        "1.05 key-up M\n",  // frame 11
         "t");
     ASSERT_TRUE(s.ok()) << s.error;
-    app::InputScriptPlayer player(s.actions);
+    app::InputScriptPlayer player(s.actions, 10);
 
     std::vector<std::string> seen;
-    for (int frame = 1; frame <= 12; ++frame) {
-        player.QueueDue(engine.unscaledTime() + engine.fixedStep());
+    for (std::uint64_t frame = 1; frame <= 12; ++frame) {
+        std::vector<const app::InputAction*> snapshots;
+        player.QueueDue(frame, snapshots);
         engine.Step();
-        for (const char* key : {"A", "B", "C", "D"}) {
+        for (const app::InputAction* a : snapshots)
+            seen.push_back(std::to_string(frame) + ":snapshot " + a->paths.at(0));
+        for (const char* key : {"J", "K", "L", "M"}) {
             if (engine::Input::GetKeyDown(key))
                 seen.push_back(std::to_string(frame) + ":" + key + " down");
             if (engine::Input::GetKeyUp(key))
@@ -99,7 +138,35 @@ TEST(InputScriptPlayer, ActionTakesEffectInTheFirstFrameThatReachesItsTime) {
             EXPECT_EQ(engine::Input::GetAxis("Horizontal"), 0.5f);
         }
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"1:A down", "3:B down", "3:C down", "10:D down",
-                                              "11:D up"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:J down", "3:snapshot L", "3:K down", "3:L down",
+                                              "10:M down", "11:M up"}));
     EXPECT_TRUE(player.finished());
+}
+
+// A script's direction keys move the axes exactly as the window's keyboard does: opposite keys
+// cancel, and releasing one of two keys held for one direction keeps it.
+TEST(InputScriptPlayer, DirectionKeysMoveTheAxesLikeTheKeyboard) {
+    engine::Engine engine(engine::EngineConfig{0.1, 1});
+    app::InputScript s = app::ParseInputScript(
+        "0.1 key-down W\n"
+        "0.2 key-down UpArrow\n"
+        "0.2 key-down LeftArrow\n"
+        "0.3 key-up W\n"
+        "0.3 key-down D\n"
+        "0.4 key-up UpArrow\n"
+        "0.4 key-up LeftArrow\n"
+        "0.5 key-down Space\n",
+        "t");
+    ASSERT_TRUE(s.ok()) << s.error;
+    app::InputScriptPlayer player(s.actions, 10);
+    const std::vector<std::pair<float, float>> expected = {
+        {0, 1}, {-1, 1}, {0, 1}, {1, 0}, {1, 0}};  // (horizontal, vertical) in frames 1..5
+    for (std::uint64_t frame = 1; frame <= expected.size(); ++frame) {
+        std::vector<const app::InputAction*> snapshots;
+        player.QueueDue(frame, snapshots);
+        engine.Step();
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(engine::Input::GetAxis("Horizontal"), expected[frame - 1].first);
+        EXPECT_EQ(engine::Input::GetAxis("Vertical"), expected[frame - 1].second);
+    }
 }

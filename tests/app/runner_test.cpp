@@ -7,13 +7,34 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/demo_scene.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/scene/field_traits.h"
 #include "engine/services/application.h"
 #include "engine/services/data_folder.h"
 #include "engine/services/preferences.h"
 
 namespace fs = std::filesystem;
+
+// Rings its bell (an object) once `seconds` of game time have passed since it started.
+class SnapCountdown : public engine::Component {
+    TRIFORM_COMPONENT(SnapCountdown)
+    float seconds = 1.0f;
+    engine::Ref<engine::GameObject> bell;
+    bool rung = false;
+    void Start() override { Invoke("Ring", seconds); }
+    void Ring() { rung = true; }
+};
+
+TRIFORM_DEFINE_TYPE(SnapCountdown, t) {
+    t.Field("seconds", &SnapCountdown::seconds)
+        .Field("bell", &SnapCountdown::bell)
+        .Field("rung", &SnapCountdown::rung)
+        .Method("Ring", &SnapCountdown::Ring);
+}
 
 namespace {
 
@@ -82,6 +103,7 @@ TEST_F(RunnerTest, SameSeedAndInputGiveTheSameJsonLogByteForByte) {
 TEST_F(RunnerTest, ExitCodes) {
     WriteFile("quit.txt", "0.5 key-down Escape\n");
     WriteFile("bad.txt", "0 click A\n1 fly away\n");
+    WriteFile("snap.txt", "0.5 snapshot Echo\n0.5 key-down Escape\n");
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -96,6 +118,10 @@ TEST_F(RunnerTest, ExitCodes) {
         {{"run", "-q", "--input", Path("bad.txt")}, 3},
         {{"run", "-q", "--input", Path("missing.txt")}, 3},
         {{"run", "-q", "--max-time", "1", "--log-json", Path("no/such/dir/log.jsonl")}, 4},
+        {{"run", "-q", "--input", Path("snap.txt")}, 2},  // a snapshot needs --snapshot-file
+        {{"play", "-q", "--max-time", "0.1", "--snapshot-at-end", "Echo"}, 2},
+        {{"run", "-q", "--input", Path("snap.txt"), "--snapshot-file", Path("snap.jsonl")}, 0},
+        {{"run", "-q", "--snapshot-at-end", "--snapshot-file", Path("no/such/dir/s.jsonl")}, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -223,4 +249,189 @@ TEST_F(RunnerTest, FirstSceneIsTheNamedOneOrBuildIndexZero) {
         EXPECT_EQ(Main(args), c.code);
         EXPECT_NE(ReadFile(Path("log.jsonl")).find(c.logged), std::string::npos);
     }
+}
+
+namespace {
+
+const std::string kSnapScenes = TRIFORM_FIXTURES_DIR "/snapshot/scenes";
+
+// The game's own hooks, with the countdown the snapshot scene holds.
+app::RunHooks SnapHooks() {
+    app::RunHooks hooks = app::DefaultRunHooks();
+    hooks.registerTypes = [types = hooks.registerTypes] {
+        types();
+        engine::TypeRegistry::Add<SnapCountdown>();
+    };
+    return hooks;
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+}  // namespace
+
+// Snapshots at three times show what moved, what was switched on and what a timed call changed;
+// the session, the presentation and the end-of-run snapshot come along, byte for byte the same on
+// a second run.
+TEST_F(RunnerTest, SnapshotsShowObjectsSessionAndScreenAtTheirFrames) {
+    WriteFile("in.txt",
+              "0 snapshot Ball | Canvas/Pause Panel | Countdown | Nowhere\n"
+              "1 click Canvas/Open\n"
+              "1 snapshot Ball | Canvas/Pause Panel | Countdown\n"
+              "2 snapshot Ball|Canvas/Pause Panel|Countdown\n");
+    app::InputScript script = app::LoadInputScript(Path("in.txt"));
+    ASSERT_TRUE(script.ok()) << script.error;
+    auto run = [&](const std::string& file) {
+        app::RunOptions o;
+        o.quiet = true;
+        o.fps = 10;
+        o.maxTime = 2.5;
+        o.scenesDir = kSnapScenes;
+        o.dataDir = Path("data");
+        o.snapshotFile = Path(file);
+        o.snapshotAtEnd = true;
+        o.snapshotAtEndPaths = {"Countdown"};
+        return app::RunHeadless(o, script.actions, SnapHooks());
+    };
+    ASSERT_EQ(run("a.jsonl"), 0);
+    ASSERT_EQ(run("b.jsonl"), 0);
+    const std::string text = ReadFile(Path("a.jsonl"));
+    EXPECT_EQ(text, ReadFile(Path("b.jsonl")));
+
+    const std::vector<nlohmann::json> snaps = JsonLines(text);
+    ASSERT_EQ(snaps.size(), 4u) << text;
+    std::vector<std::uint64_t> frames;
+    for (const auto& s : snaps) frames.push_back(s["frame"].get<std::uint64_t>());
+    EXPECT_EQ(frames, (std::vector<std::uint64_t>{1, 10, 20, 25}));
+    EXPECT_EQ(snaps[0]["session"]["scene"], "Snap");
+    EXPECT_EQ(snaps[0]["session"]["timeScale"], 1.0);
+    EXPECT_EQ(snaps[0]["session"]["GameManager"]["CurrentLevel"], 1);
+    EXPECT_EQ(snaps[0]["session"]["SaveData"], (nlohmann::json{{"Level", 1}, {"Coins", 0}}));
+    EXPECT_EQ(snaps[0]["session"]["RemoveAds"], false);
+
+    // The ball falls.
+    auto height = [&](std::size_t i) {
+        return snaps[i]["objects"][0]["position"][1].get<double>();
+    };
+    EXPECT_LT(height(1), height(0));
+    EXPECT_LT(height(2), height(1));
+    const nlohmann::json& ball = snaps[0]["objects"][0];
+    EXPECT_EQ(ball["tag"], "Player");
+    EXPECT_EQ(ball["localEulerAngles"], nlohmann::json::parse("[0, 90, 0]"));
+    EXPECT_EQ(ball["localScale"], nlohmann::json::parse("[2, 2, 2]"));
+    EXPECT_EQ(ball["children"], nlohmann::json::parse(R"(["Shadow", "Light Ring"])"));
+    EXPECT_EQ(ball["components"][0]["type"], "Rigidbody");
+    EXPECT_EQ(ball["components"][0]["fields"]["useGravity"], true);
+
+    // The panel is switched on by the click, and only then is on the screen.
+    auto panel = [&](std::size_t i) { return snaps[i]["objects"][1]; };
+    EXPECT_EQ(panel(0)["activeSelf"], false);
+    EXPECT_EQ(panel(1)["activeSelf"], true);
+    EXPECT_EQ(panel(1)["activeInHierarchy"], true);
+    auto shows = [&](std::size_t i, const std::string& path) {
+        for (const auto& e : snaps[i]["presentation"]["ui"])
+            if (e["path"] == path) return true;
+        return false;
+    };
+    EXPECT_FALSE(shows(0, "Canvas/Pause Panel/Title"));
+    EXPECT_TRUE(shows(1, "Canvas/Pause Panel/Title"));
+
+    // The timed call at 1.6 s rings the bell between the second snapshot and the third.
+    auto countdown = [&](std::size_t i, std::size_t object) {
+        return snaps[i]["objects"][object]["components"][0];
+    };
+    EXPECT_EQ(countdown(1, 2), nlohmann::json::parse(R"({"type": "SnapCountdown", "enabled": true,
+        "fields": {"seconds": 1.5, "bell": "Canvas/Open", "rung": false}})"));
+    EXPECT_EQ(countdown(2, 2)["fields"]["rung"], true);
+    EXPECT_EQ(countdown(3, 0)["fields"]["rung"], true);
+
+    EXPECT_EQ(snaps[0]["objects"][3], (nlohmann::json{{"path", "Nowhere"}, {"exists", false}}));
+}
+
+// Input at time 0 meets the first scene in frame 1, and a click says why it does nothing.
+TEST_F(RunnerTest, InputAtTimeZeroReachesTheFirstScene) {
+    WriteFile("click.txt",
+              "0 click Canvas/Open\n"
+              "0 click Canvas/Nowhere\n"
+              "0.5 click Canvas/Pause Panel/Title\n"
+              "0.5 snapshot Canvas/Pause Panel\n");
+    app::InputScript script = app::LoadInputScript(Path("click.txt"));
+    ASSERT_TRUE(script.ok()) << script.error;
+    app::RunOptions o;
+    o.quiet = true;
+    o.fps = 10;
+    o.maxTime = 0.5;
+    o.scenesDir = kSnapScenes;
+    o.dataDir = Path("data");
+    o.snapshotFile = Path("s.jsonl");
+    o.logJson = Path("log.jsonl");
+    ASSERT_EQ(app::RunHeadless(o, script.actions, SnapHooks()), 0);
+    const std::string log = ReadFile(Path("log.jsonl"));
+    EXPECT_EQ(log.find("is hidden"), log.find("Canvas/Pause Panel/Title is hidden")) << log;
+    EXPECT_NE(log.find("has no button"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find(
+            R"("frame":1,"time":0.1,"unscaled":0.1,"level":"warning","message":"click ignored: Canvas/Nowhere: no such object")"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(JsonLines(ReadFile(Path("s.jsonl"))).at(0)["objects"][0]["activeSelf"], true);
+
+    // A key at 0 reaches the scene's objects in frame 1 (the echo quits on Escape).
+    WriteFile("quit.txt", "0 key-down Escape\n");
+    ASSERT_EQ(Main({"run", "-q", "--scenes", kScenes, "--data-dir", Path("data"), "--input",
+                    Path("quit.txt"), "--log-json", Path("log.jsonl")}),
+              0);
+    EXPECT_NE(LastLine(ReadFile(Path("log.jsonl"))).find("Run ended: quit at frame 1\""),
+              std::string::npos);
+}
+
+// Frames are counted whole: a run reaches its max time in the frame n / fps says, however long
+// it is, and so does an action at the very end.
+TEST_F(RunnerTest, RunsEndInTheFrameTheirMaxTimeFallsOn) {
+    struct Case {
+        int fps;
+        double maxTime;
+        std::string ended;
+    };
+    const std::vector<Case> cases = {
+        {60, 2000, "max time 2000 s at frame 120000"},
+        {1000, 600, "max time 600 s at frame 600000"},
+        {10, 0.3, "max time 0.3 s at frame 3"},
+        {10, 0.05, "max time 0.05 s at frame 1"},
+        {10, 0, "max time 0 s at frame 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ended);
+        app::RunOptions o;
+        o.fps = c.fps;
+        o.maxTime = c.maxTime;
+        o.quiet = true;
+        o.dataDir = Path("data");
+        o.logJson = Path("log.jsonl");
+        app::RunHooks hooks;
+        hooks.loadFirstScene = [](const app::RunOptions&) { return true; };
+        ASSERT_EQ(app::RunHeadless(o, {}, hooks), 0);
+        EXPECT_NE(LastLine(ReadFile(Path("log.jsonl"))).find("Run ended: " + c.ended),
+                  std::string::npos)
+            << LastLine(ReadFile(Path("log.jsonl")));
+    }
+    WriteFile("late.txt", "2000 key-down Escape\n");
+    ASSERT_EQ(Main({"run", "-q", "--scenes", kScenes, "--data-dir", Path("data"), "--max-time",
+                    "2001", "--input", Path("late.txt"), "--log-json", Path("log.jsonl")}),
+              0);
+    EXPECT_NE(LastLine(ReadFile(Path("log.jsonl"))).find("Run ended: quit at frame 120000\""),
+              std::string::npos);
+}
+
+// A --scene that is not there names the scenes that are.
+TEST_F(RunnerTest, AMissingFirstSceneListsTheScenesThatExist) {
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(
+        Main({"run", "-q", "--scenes", kScenes, "--scene", "Strat", "--data-dir", Path("data")}),
+        app::kExitEngineFailure);
+    EXPECT_TRUE(log->Has(engine::LogLevel::Error, "The scenes in " + kScenes + ": Other, Start"));
 }

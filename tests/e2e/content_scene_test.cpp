@@ -111,8 +111,9 @@ TEST_P(GamePlayLevel, StartsCleanlyWithItsFormTasksAndRewards) {
     ASSERT_NE(spawn, nullptr);
     const engine::Vector3 at = c.Players[0].PlayerObject->transform().position();
     const engine::Vector3 want = spawn->transform().position();
-    EXPECT_FLOAT_EQ(at.x, want.x);
-    EXPECT_FLOAT_EQ(at.z, want.z);
+    // The robot stands on its own mover by now, which may settle it by a hair.
+    EXPECT_NEAR(at.x, want.x, 1e-3f);
+    EXPECT_NEAR(at.z, want.z, 1e-3f);
 
     // Tasks: one per objective, the first one's instruction showing.
     ASSERT_FALSE(level.Objectives.empty());

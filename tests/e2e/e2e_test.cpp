@@ -323,7 +323,7 @@ TEST_F(E2eTest, EveryAdsSampleButtonReachesTheSimulatedSdk) {
 
     // LeaderBoard opens the leaderboard sample, where the ads buttons are gone, and that scene
     // goes back to the ads sample 3 s later, which asks for its consent dialog again.
-    EXPECT_NE(Find(log, "click ignored: Canvas/Buttons/Interstitial is hidden"), nullptr);
+    EXPECT_NE(Find(log, "click ignored: Canvas/Buttons/Interstitial: no such object"), nullptr);
     const auto consent = FindAll(log, "AdSDK: LoadConsentDialog()");
     ASSERT_EQ(consent.size(), 2u);
     EXPECT_NEAR(consent[1]->unscaled, 4.5 + 3, 2 * kFrame);

@@ -11,7 +11,7 @@ using namespace game;
 
 using engine::GameObject;
 using engine::LogLevel;
-using gametest::GameplayTest;
+using game::test::GameplayTest;
 
 namespace {
 

@@ -10,7 +10,7 @@
 using namespace game;
 
 using engine::GameObject;
-using gametest::GameplayTest;
+using game::test::GameplayTest;
 
 namespace {
 

@@ -25,7 +25,7 @@
 using namespace game;
 using namespace save;
 
-namespace gametest {
+namespace game::test {
 
 using engine::GameObject;
 
@@ -193,4 +193,4 @@ class GameplayTest : public ::testing::Test {
     std::vector<std::string> journal_;
 };
 
-}  // namespace gametest
+}  // namespace game::test

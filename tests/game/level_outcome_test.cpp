@@ -14,8 +14,8 @@ using namespace save;
 
 using engine::GameObject;
 using engine::LogLevel;
-using gametest::GameplayTest;
-using gametest::LevelSpec;
+using game::test::GameplayTest;
+using game::test::LevelSpec;
 
 namespace {
 

@@ -15,8 +15,8 @@ using engine::GameObject;
 using engine::LogLevel;
 using engine::Quaternion;
 using engine::Vector3;
-using gametest::GameplayTest;
-using gametest::LevelSpec;
+using game::test::GameplayTest;
+using game::test::LevelSpec;
 
 namespace {
 
@@ -288,7 +288,7 @@ TEST_F(GameplayTest, ControlsFollowTheLevelNumber) {
             for (const auto& s : k.switches)
                 if (s == on) wanted = true;
             o->SetActive(!wanted);
-            o->AddComponent<gametest::SwitchRecorder>()->journal = &journal_;
+            o->AddComponent<game::test::SwitchRecorder>()->journal = &journal_;
         }
         engine().Step();
         EXPECT_EQ(journal_, k.switches);

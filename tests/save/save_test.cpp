@@ -154,6 +154,10 @@ TEST_F(SaveTest, LoadTakesValidFilesAndResetsEverythingElse) {
         {"Coins beyond 32 bits", Replace(ValidProgress(false, 1, 0), "0,", "2147483648,"), kReset},
         {"Coins too big for any integer", Replace(ValidProgress(false, 1, 0), "0,", "1e400,"),
          kReset},
+        // The parser would stop at the NUL and take the record before it.
+        {"NUL and junk after the record", ValidProgress(true, 3, 7) + std::string(1, '\0') + "junk",
+         kReset},
+        {"NUL alone after the record", ValidProgress(true, 3, 7) + std::string(1, '\0'), kReset},
     };
     const std::string newGame = ValidProgress(false, 1, 0);
     const std::string bad = progress_ + ".bad";
@@ -276,4 +280,62 @@ TEST_F(SaveTest, UnreadableFileIsLeftAlone) {
         log->Messages(LogLevel::Error),
         std::vector<std::string>{"Could not read " + progress_ + ": " + std::strerror(EISDIR)});
     EXPECT_TRUE(log->Messages(LogLevel::Warning).empty());
+}
+
+TEST_F(SaveTest, FileThatCouldNotBeReadIsNeverReplaced) {
+    // Root reads a file of mode 000 all the same, so the failure is injected in the file layer.
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string text;
+        void (*load)();
+        void (*win)();  // a change that is saved at once
+    };
+    const std::string adsText =
+        "{\n    \"RemoveAds\": true,\n    \"hashOfSaveData\": \"" +
+        OpenSslSha256("{\n    \"RemoveAds\": true,\n    \"hashOfSaveData\": \"\"\n}") + "\"\n}";
+    const Case cases[] = {
+        {"progress", progress_, ValidProgress(false, 3, 40), &SaveLoad::LoadProgress,
+         [] {
+             SaveData::Instance.Level += 1;
+             SaveLoad::SaveProgress();
+         }},
+        {"remove ads", ads_, adsText, &RemoveAdsSaveLoad::LoadProgress,
+         [] {
+             RemoveAdsSaveData::Instance.RemoveAds = false;
+             RemoveAdsSaveLoad::SaveProgress();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveData::ResetInstance();
+        RemoveAdsSaveData::ResetInstance();
+        ASSERT_TRUE(TextFile::Write(c.path, c.text));
+        TextFile::FailReadsForTesting(c.path, EACCES);
+        engine::ScopedLogCapture log;
+        c.load();
+        c.win();
+        c.win();
+        TextFile::FailReadsForTesting(c.path, 0);
+
+        EXPECT_EQ(TextFile::Read(c.path), c.text);
+        EXPECT_FALSE(fs::exists(c.path + ".bad"));
+        const std::string refused =
+            "Could not save " + c.path +
+            ": the file could not be read in this run, so it is not replaced";
+        EXPECT_EQ(
+            log->Messages(LogLevel::Error),
+            (std::vector<std::string>{"Could not read " + c.path + ": " + std::strerror(EACCES),
+                                      refused, refused}));
+
+        // Once a read succeeds the file is the record again, and saves go through.
+        c.load();
+        c.win();
+        EXPECT_NE(TextFile::Read(c.path), c.text);
+        EXPECT_EQ(log->Messages(LogLevel::Error).size(), 3u);
+    }
+    SaveLoad::LoadProgress();
+    EXPECT_EQ(SaveData::Instance.Level, 4);
+    RemoveAdsSaveLoad::LoadProgress();
+    EXPECT_FALSE(RemoveAdsSaveData::Instance.RemoveAds);
 }

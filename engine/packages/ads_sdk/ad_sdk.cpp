@@ -425,6 +425,8 @@ bool AdSdk::HasRewardedVideo(const std::string& adUnitId) const {
 
 void AdSdk::StartCover(AdKind kind, const std::string& adUnitId, double seconds) {
     covering_ = CoverState{CoveringAd{kind, adUnitId, now_}, ++nextTicket_};
+    // A person at the window answers the dialog themselves; it does not close on its own.
+    if (kind == AdKind::ConsentDialog && consentWaitsForAnswer_) return;
     Schedule(now_ + seconds, [this, ticket = covering_->ticket] {
         if (covering_ && covering_->ticket == ticket) EndCover(true, std::nullopt);
     });

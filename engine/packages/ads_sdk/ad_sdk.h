@@ -20,7 +20,7 @@
 
 #include "engine/core/random.h"
 #include "engine/packages/ads_sdk/ad_settings.h"
-#include "engine/packages/ads_sdk/ad_types.h"
+#include "engine/packages/ads_sdk/ad_vocabulary.h"
 
 namespace engine::ads {
 
@@ -109,6 +109,9 @@ class AdSdk {
     void Dismiss();                        // the close button of what covers the game
     void Click();                          // a click on the covering ad
     void AnswerConsentDialog(bool grant);  // the player's answer in the consent dialog
+    // With a person at a window the consent dialog stays up until AnswerConsentDialog; headless
+    // runs keep the settings' consent_seconds and consent_answer.
+    void SetConsentWaitsForAnswer(bool waits) { consentWaitsForAnswer_ = waits; }
     void ClickBanner(const std::string& adUnitId);
     void ExpandBanner(const std::string& adUnitId);
     void CollapseBanner(const std::string& adUnitId);
@@ -181,6 +184,7 @@ class AdSdk {
     std::map<std::string, Slot> rewarded_;
     bool consentLoading_ = false;
     bool consentReady_ = false;
+    bool consentWaitsForAnswer_ = false;
     bool gdprForced_ = false;
     ConsentStatus consent_ = ConsentStatus::Unknown;
     std::optional<CoverState> covering_;

@@ -13,6 +13,7 @@ namespace engine::ads {
 class AdSdkSystem : public EngineSystem {
   public:
     AdSdkSystem();
+    SystemOrder Order() const override { return SystemOrder::AdSdk; }
     void PreUpdate() override;
 };
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/services/json_text.h"
 
 namespace engine::ads {
 namespace {
@@ -158,35 +159,48 @@ bool JsonToText(const nlohmann::json& value, std::string& out) {
     return false;
 }
 
+// Sets the key on `settings`, or says what is wrong and leaves them as they were.
+std::string SetKey(AdSettings& settings, std::string_view key, std::string_view value) {
+    for (const Key& k : kKeys) {
+        if (key != k.name) continue;
+        AdSettings changed = settings;
+        if (!k.set(changed, value))
+            return "bad value \"" + std::string(value) + "\" for key \"" + std::string(key) +
+                   "\" (" + k.expected + ")";
+        settings = std::move(changed);
+        return "";
+    }
+    return "unknown key \"" + std::string(key) + "\"";
+}
+
 }  // namespace
 
 bool AdSettings::Set(std::string_view key, std::string_view value, std::string_view source) {
-    for (const Key& k : kKeys) {
-        if (key != k.name) continue;
-        AdSettings changed = *this;
-        if (!k.set(changed, value)) {
-            Warn(source, "bad value \"" + std::string(value) + "\" for key \"" + std::string(key) +
-                             "\" (" + k.expected + "), ignored");
-            return false;
-        }
-        *this = std::move(changed);
-        return true;
-    }
-    Warn(source, "unknown key \"" + std::string(key) + "\", ignored");
-    return false;
+    const std::string error = SetKey(*this, key, value);
+    if (!error.empty()) Warn(source, error + ", ignored");
+    return error.empty();
+}
+
+std::string AdSettings::CheckOption(std::string_view option) {
+    const auto equals = option.find('=');
+    if (equals == std::string_view::npos)
+        return std::string("\"").append(option).append("\" is not key=value");
+    AdSettings scratch;
+    return SetKey(scratch, Trim(option.substr(0, equals)), Trim(option.substr(equals + 1)));
 }
 
 bool AdSettings::ApplyOption(std::string_view option, std::string_view source) {
     const auto equals = option.find('=');
     if (equals == std::string_view::npos) {
-        Warn(source, "\"" + std::string(option) + "\" is not key=value, ignored");
+        Warn(source, std::string("\"").append(option).append("\" is not key=value, ignored"));
         return false;
     }
     return Set(Trim(option.substr(0, equals)), Trim(option.substr(equals + 1)), source);
 }
 
 void AdSettings::ApplyJson(std::string_view text, std::string_view source) {
-    const auto json = nlohmann::json::parse(text, nullptr, false);
+    // The whole text is the document: the data files all read the same way.
+    const auto json = engine::JsonText::Parse(text);
     if (json.is_discarded() || !json.is_object()) {
         Warn(source, "not a JSON object, settings left as they were");
         return;

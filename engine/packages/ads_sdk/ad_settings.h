@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/packages/ads_sdk/ad_types.h"
+#include "engine/packages/ads_sdk/ad_vocabulary.h"
 
 namespace engine::ads {
 
@@ -33,6 +33,10 @@ struct AdSettings {
     bool Set(std::string_view key, std::string_view value, std::string_view source);
     // "key=value", as given to `triform run --ads`.
     bool ApplyOption(std::string_view option, std::string_view source = "--ads");
+    // What would be wrong with that option, logging nothing: empty when it can be used,
+    // otherwise "unknown key ..." or "bad value ... (what it must be)". The command line refuses
+    // such an option before the run starts.
+    static std::string CheckOption(std::string_view option);
     // Every member of one JSON object; a text that is not one is a warning and changes nothing.
     void ApplyJson(std::string_view text, std::string_view source);
     // The file's settings over the defaults; a missing file gives the defaults silently.

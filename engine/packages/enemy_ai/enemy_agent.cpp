@@ -10,6 +10,7 @@
 #include "engine/packages/enemy_ai/enemy_projectile.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/scene/field_traits.h"
 #include "engine/scene/instantiate.h"
 
 namespace engine {
@@ -59,8 +60,13 @@ void EnemyAgent::AddDeathStep(std::function<void()> step, const Object* owner) {
     deathSteps_.push_back(std::move(s));
 }
 
-void EnemyAgent::AddDeathListener(std::function<void(EnemyAgent&)> listener) {
-    if (listener) deathListeners_.push_back(std::move(listener));
+void EnemyAgent::AddDeathListener(std::function<void(EnemyAgent&)> listener, const Object* owner) {
+    if (!listener) return;
+    DeathListener l;
+    l.tell = std::move(listener);
+    l.owned = owner != nullptr;
+    l.owner.Reset(const_cast<Object*>(owner));
+    deathListeners_.push_back(std::move(l));
 }
 
 void EnemyAgent::Update() {
@@ -217,8 +223,9 @@ void EnemyAgent::Die() {
 
     dead_ = true;
     state_ = EnemyAgentState::Dead;
-    const auto listeners = deathListeners_;
-    for (const auto& listener : listeners) listener(*this);
+    const std::vector<DeathListener> listeners = deathListeners_;
+    for (const DeathListener& l : listeners)
+        if (!l.owned || l.owner) l.tell(*this);
 
     if (NavMeshAgent* nav = nav_.Get()) {
         nav->ResetPath();
@@ -244,6 +251,23 @@ void EnemyAgent::SetAnim(bool chase, bool attack) {
     if (!animator) return;
     animator->SetBool("Chase", chase);
     animator->SetBool("Attack", attack);
+}
+
+// ---------------------------------------------------------------- field table
+
+TRIFORM_DEFINE_TYPE(EnemyAgent, t) {
+    TRIFORM_FIELDS(t, EnemyAgent, health, attackDistance, detectionRadius, fireInterval, turnSpeed,
+                   muzzle, muzzleOffset, aimHeight, projectile, projectileSpeed, projectileLifetime,
+                   projectileDamage, projectileRadius, deathState, friendlyFire);
+    t.Help("attackDistance", "how near a target it stops and shoots")
+        .Help("detectionRadius", "how near a target must come to be noticed")
+        .Help("fireInterval", "seconds between shots")
+        .Help("turnSpeed", "degrees a second while attacking")
+        .Help("muzzle", "where shots start; none: muzzleOffset from the agent")
+        .Help("aimHeight", "shots aim this far above the target's position")
+        .Help("projectile", "the look of a shot; none: a bare trigger sphere")
+        .Help("deathState", "the animator state played when it dies")
+        .Help("friendlyFire", "whether hits of kind Enemy count");
 }
 
 }  // namespace engine

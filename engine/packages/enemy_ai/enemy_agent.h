@@ -29,7 +29,8 @@
 //     they run is ignored; steps added meanwhile do not run; a step whose owner is gone is
 //     skipped. These are the game's own steps: they see the agent not yet dead.
 //  2. the dead flag (isDead) turns true;
-//  3. the death listeners (AddDeathListener) are told, in order;
+//  3. the death listeners (AddDeathListener) are told, in order; one whose owner is gone is
+//     skipped;
 //  4. the nav agent drops its path and is switched off;
 //  5. the Animator, if any, plays deathState (when it has that state); "Chase"/"Attack" false;
 //  6. every rigid body on the object and below it is handed to physics (made non-kinematic) and
@@ -93,8 +94,9 @@ class EnemyAgent : public Component {
 
     // The game's death steps. With an owner, the step is skipped once the owner is destroyed.
     void AddDeathStep(std::function<void()> step, const Object* owner = nullptr);
-    // Told after the dead flag is set (the package's own death notification).
-    void AddDeathListener(std::function<void(EnemyAgent&)> listener);
+    // Told after the dead flag is set (the package's own death notification). With an owner,
+    // the listener is skipped once the owner is destroyed.
+    void AddDeathListener(std::function<void(EnemyAgent&)> listener, const Object* owner = nullptr);
 
     bool isDead() const { return dead_; }
     EnemyAgentState state() const { return state_; }
@@ -123,7 +125,12 @@ class EnemyAgent : public Component {
     Ref<GameObject> target_;
     Ref<GameObject> provoker_;
     std::vector<DeathStep> deathSteps_;
-    std::vector<std::function<void(EnemyAgent&)>> deathListeners_;
+    struct DeathListener {
+        std::function<void(EnemyAgent&)> tell;
+        bool owned = false;
+        Ref<Object> owner;
+    };
+    std::vector<DeathListener> deathListeners_;
     EnemyAgentState state_ = EnemyAgentState::Idle;
     bool dying_ = false;
     bool dead_ = false;

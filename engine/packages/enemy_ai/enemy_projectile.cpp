@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 
@@ -38,6 +39,13 @@ void EnemyProjectile::OnTriggerEnter(Collider& other) {
 void EnemyProjectile::Spend() {
     spent_ = true;
     GameObject::Destroy(&gameObject());
+}
+
+// ---------------------------------------------------------------- field table
+
+TRIFORM_DEFINE_TYPE(EnemyProjectile, t) {
+    TRIFORM_FIELDS(t, EnemyProjectile, direction, speed, lifetime, damage, shooter);
+    t.Help("lifetime", "seconds before an unspent shot vanishes");
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 MinimapState Minimap::State() const {
@@ -72,6 +73,20 @@ float MinimapMarker::fade() const {
     if (!removing_) return 1.0f;
     const float f = fadeLeft_ / fadeTime;
     return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+}
+
+// ---------------------------------------------------------------- field tables
+
+TRIFORM_DEFINE_TYPE(Minimap, t) {
+    t.Field("target", &Minimap::target_).Help("the object at the centre of the map");
+    TRIFORM_FIELDS(t, Minimap, range, rotateWithTarget);
+    t.Help("range", "world units from the centre to the rim");
+}
+
+TRIFORM_DEFINE_TYPE(MinimapMarker, t) {
+    TRIFORM_FIELDS(t, MinimapMarker, color, size, fadeTime)
+        .Help("seconds a removal takes unless it is immediate")
+        .Method("DestroyMarker", &MinimapMarker::DestroyMarker);
 }
 
 }  // namespace engine

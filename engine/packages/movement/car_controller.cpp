@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/character_mover.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 namespace {
@@ -59,6 +60,16 @@ void CarController::Update() {
         speed_ = std::max(along, 0.0f);
     else if (speed_ < 0 && along > speed_ + kSlack)
         speed_ = std::min(along, 0.0f);
+}
+
+// ---------------------------------------------------------------- field table
+
+TRIFORM_DEFINE_TYPE_BASE(CarController, MovementController, t) {
+    TRIFORM_FIELDS(t, CarController, maxSpeed, reverseSpeed, acceleration, brakeDeceleration,
+                   coastDeceleration, turnSpeed, turnFullSpeed)
+        .Method("Stop", &CarController::Stop);
+    t.Help("turnSpeed", "degrees a second at full turning")
+        .Help("turnFullSpeed", "the speed from which the car turns fully");
 }
 
 }  // namespace engine

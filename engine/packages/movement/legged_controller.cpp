@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/physics/character_mover.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 namespace {
@@ -82,5 +83,20 @@ void LeggedController::Update() {
                                               : facing);
     }
 }
+
+// ---------------------------------------------------------------- field tables
+
+TRIFORM_DEFINE_TYPE_BASE(LeggedController, MovementController, t) {
+    TRIFORM_FIELDS(t, LeggedController, walkSpeed, runSpeed, jumpSpeed, turnSpeed, runKey, jumpKey,
+                   viewpoint)
+        .Method("SetRun", &LeggedController::SetRun)
+        .Method("ToggleRun", &LeggedController::ToggleRun)
+        .Method("Jump", &LeggedController::Jump);
+    t.Help("turnSpeed", "degrees a second").Help("viewpoint", "moves go by where it looks");
+}
+
+TRIFORM_DEFINE_TYPE_BASE(RobotController, LeggedController, t) {}
+
+TRIFORM_DEFINE_TYPE_BASE(DeerController, LeggedController, t) {}
 
 }  // namespace engine

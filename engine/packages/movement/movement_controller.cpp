@@ -7,6 +7,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/physics/character_mover.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 namespace {
@@ -45,6 +46,13 @@ void MovementController::OnEnable() {
 
 void MovementController::OnDisable() {
     ResetState();
+}
+
+// ---------------------------------------------------------------- field table
+
+TRIFORM_DEFINE_TYPE(MovementController, t) {
+    TRIFORM_FIELDS(t, MovementController, joystick, horizontalAxis, verticalAxis);
+    t.Help("joystick", "read beside the input axes, when set");
 }
 
 }  // namespace engine

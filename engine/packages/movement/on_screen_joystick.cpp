@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 namespace {
@@ -75,6 +76,16 @@ void OnScreenJoystick::OnDisable() {
 
 void OnScreenJoystick::LateUpdate() {
     if (RectTransform* knob = handle.Get()) knob->anchoredPosition = Value() * handleRange;
+}
+
+// ---------------------------------------------------------------- field table
+
+TRIFORM_DEFINE_TYPE(OnScreenJoystick, t) {
+    TRIFORM_FIELDS(t, OnScreenJoystick, horizontalAxis, verticalAxis, handleRange, deadZone, handle)
+        .Method("Release", &OnScreenJoystick::Release);
+    t.Help("horizontalAxis", "the input axis the stick sets")
+        .Help("handleRange", "UI units the handle moves from the centre")
+        .Help("deadZone", "share of the range that still reads as 0");
 }
 
 }  // namespace engine

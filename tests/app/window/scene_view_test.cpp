@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/fx/particle_system.h"
 
 namespace {
 
@@ -151,6 +152,68 @@ TEST_F(SceneBuilderTest, TextureCoordinatesCoverAPlaneOnceAndFollowTheOffset) {
     EXPECT_NEAR(maxU, 2.25f, 1e-6);
     EXPECT_NEAR(minV, 0.0f, 1e-6);
     EXPECT_NEAR(maxV, 1.0f, 1e-6);
+}
+
+// What is behind the camera is not drawn; what is drawn goes nearest first, floors before the
+// rest, so the depth test spares the pixels behind; planes show both sides, boxes their outside.
+TEST_F(SceneBuilderTest, OnlyWhatIsInViewIsDrawnNearestFirst) {
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({0, 1, -10});
+    Renderer("Far", engine::Primitive::Box, {1, 1, 1}, Plain({1, 0, 0, 1}))
+        ->transform()
+        .SetPosition({0, 0, 20});
+    Renderer("Near", engine::Primitive::Box, {1, 1, 1}, Plain({0, 1, 0, 1}))
+        ->transform()
+        .SetPosition({0, 0, 0});
+    Renderer("Floor", engine::Primitive::Plane, {50, 0, 50}, Plain({0, 0, 1, 1}));
+    Renderer("Behind", engine::Primitive::Box, {1, 1, 1}, Plain({1, 1, 1, 1}))
+        ->transform()
+        .SetPosition({0, 0, -30});
+    builder.Build(16.0f / 9.0f, frame);
+    EXPECT_EQ(frame.culled, 1);
+    ASSERT_EQ(frame.batches.size(), 3u);
+    auto colour = [&](const app::window::SceneBatch& b) {
+        return frame.vertices[static_cast<std::size_t>(b.first)].color;
+    };
+    EXPECT_TRUE(frame.batches[0].twoSided);
+    EXPECT_GT(colour(frame.batches[0]).b, 0);
+    EXPECT_GT(colour(frame.batches[1]).g, 0);
+    EXPECT_GT(colour(frame.batches[2]).r, 0);
+    EXPECT_FALSE(frame.batches[1].twoSided);
+}
+
+// A playing effect gives off quads that face the camera, drawn after everything solid; they
+// thin out as the effect ages, and a stopped effect shows nothing.
+TEST_F(SceneBuilderTest, PlayingEffectsShowAsGlowingQuads) {
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({0, 0, -10});
+    Renderer("Box", engine::Primitive::Box, {1, 1, 1}, Plain({1, 1, 1, 1}));
+    auto* effect = GameObject::Create("Flash")->AddComponent<engine::ParticleSystem>();
+    effect->duration = 1.0f;
+    effect->startColor = {1, 0.5f, 0, 1};
+    effect->Play();
+    engine.Step();
+    builder.Build(1.0f, frame);
+    ASSERT_EQ(frame.batches.size(), 2u);
+    const auto& glow = frame.batches.back();
+    EXPECT_EQ(glow.kind, app::window::BatchKind::Glow);
+    ASSERT_GT(glow.count, 0);
+    // Facing the camera, which looks along +Z: each quad lies flat in x and y.
+    const auto* q = &frame.vertices[static_cast<std::size_t>(glow.first)];
+    EXPECT_NEAR(q[0].position.z, q[1].position.z, 1e-4);
+    EXPECT_NEAR(q[0].position.z, q[2].position.z, 1e-4);
+    const float early = q[0].color.a;
+
+    for (int i = 0; i < 40; ++i) engine.Step();
+    builder.Build(1.0f, frame);
+    ASSERT_EQ(frame.batches.back().kind, app::window::BatchKind::Glow);
+    EXPECT_LT(frame.vertices[static_cast<std::size_t>(frame.batches.back().first)].color.a, early);
+
+    effect->Stop();
+    builder.Build(1.0f, frame);
+    EXPECT_EQ(frame.batches.size(), 1u);
 }
 
 }  // namespace

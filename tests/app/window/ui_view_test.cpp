@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/packages/minimap/minimap.h"
+#include "engine/packages/movement/on_screen_joystick.h"
 #include "engine/ui/ui.h"
 
 namespace {
@@ -90,6 +93,35 @@ TEST_F(UiViewTest, DrawsCanvasesBySortingOrderAndSkipsWhatIsOff) {
     EXPECT_EQ(elements[1].clickPath, "Menu/Go");
     EXPECT_FALSE(elements[1].catchesClicks);
     EXPECT_TRUE(elements[1].hasText);
+}
+
+// The stick shows where the form is steered, by a finger or by the keys; the map what it sees.
+TEST_F(UiViewTest, TheJoystickKnobFollowsTheAxesAndTheMinimapItsState) {
+    GameObject* hud = Canvas("Hud", 0);
+    GameObject* stickObject = Rect(hud, "Joystick", {0, 0}, {200, 200});
+    stickObject->AddComponent<engine::Image>();
+    auto* stick = stickObject->AddComponent<engine::OnScreenJoystick>();
+    stick->handleRange = 50;
+    GameObject* knob = Rect(stickObject, "Knob", {0, 0}, {60, 60});
+    knob->AddComponent<engine::Image>();
+    stick->handle = knob->GetComponent<engine::RectTransform>();
+    GameObject* mapObject = Rect(hud, "Map", {300, 0}, {100, 100});
+    mapObject->AddComponent<engine::Minimap>()->range = 40;
+    engine::Input::QueueAxis("Horizontal", 1);
+    engine.Step();
+
+    const auto elements = CollectUi(screen);
+    ASSERT_EQ(Paths(elements),
+              (std::vector<std::string>{"Hud/Joystick", "Hud/Joystick/Knob", "Hud/Map"}));
+    EXPECT_TRUE(elements[0].isJoystick && elements[0].round && elements[0].hasKnob);
+    EXPECT_EQ(elements[0].knob, Vector2(1, 0));
+    EXPECT_EQ(elements[0].knobTravel, 50.0f);
+    EXPECT_TRUE(elements[1].round);
+    // Held nowhere, the knob stands where the keys point: full right, 50 pixels from the centre.
+    EXPECT_EQ(elements[1].rect, (PixelRect{660, 330, 720, 390}));
+    ASSERT_TRUE(elements[2].minimap.has_value());
+    EXPECT_EQ(elements[2].minimap->range, 40.0f);
+    EXPECT_FALSE(elements[2].catchesClicks);
 }
 
 TEST_F(UiViewTest, ImagesCarryFillAndSpriteColour) {

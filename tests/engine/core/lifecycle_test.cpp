@@ -108,6 +108,49 @@ TEST_F(LifecycleTest, DelayedDestroyCountsGameTime) {
     EXPECT_FALSE(h);
 }
 
+// Notes the frame in which a Wait and an Invoke of the same delay fall due.
+class DueFrames : public Component {
+    TRIFORM_COMPONENT(DueFrames)
+    std::uint64_t waited = 0, invoked = 0;
+    Routine WaitFor(float delay) {
+        co_await Wait(delay);
+        waited = Time::frameCount();
+    }
+    void Invoked() { invoked = Time::frameCount(); }
+};
+TRIFORM_DEFINE_TYPE(DueFrames, t) {
+    t.Method("Invoked", &DueFrames::Invoked);
+}
+
+TEST_F(LifecycleTest, DelayedDestroyFallsDueInTheFrameOfAWaitOfTheSameDelay) {
+    struct Case {
+        float delay;
+        float scale;
+        std::uint64_t frame;  // at 60 Hz, counted from when all three were asked for
+    };
+    const Case cases[] = {{0.1f, 1, 6}, {0.3f, 1, 18}, {1.1f, 1, 66}, {0.2f, 0.5f, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.delay << " s at time scale " << c.scale);
+        engine.SetTimeScale(c.scale);
+        const std::uint64_t start = Time::frameCount();
+        auto* timers = GameObject::Create("Timers")->AddComponent<DueFrames>();
+        timers->StartRoutine(timers->WaitFor(c.delay));
+        timers->Invoke("Invoked", c.delay);
+        Ref<GameObject> doomed(GameObject::Create("Doomed"));
+        GameObject::Destroy(doomed.Get(), c.delay);
+        std::uint64_t destroyed = 0;
+        for (int i = 0; i < 200 && !destroyed; ++i) {
+            engine.Step();
+            if (!doomed) destroyed = Time::frameCount();
+        }
+        EXPECT_EQ(timers->waited - start, c.frame);
+        EXPECT_EQ(timers->invoked - start, c.frame);
+        EXPECT_EQ(destroyed - start, c.frame);
+        GameObject::Destroy(&timers->gameObject());
+        engine.Step();
+    }
+}
+
 class Early : public Component {
     TRIFORM_COMPONENT(Early)
     void Start() override { g_events->push_back("early"); }
@@ -133,14 +176,15 @@ int g_resets = 0;
 // every system still runs once in each phase of a frame.
 std::map<std::string, int>* g_phaseCalls = nullptr;
 struct EarlySystem : EngineSystem {
-    int Order() const override { return -10; }
+    SystemOrder Order() const override { return SystemOrder::ScriptInput; }
     void EndOfFrame() override { ++(*g_phaseCalls)["early"]; }
 };
 struct MiddleSystem : EngineSystem {
+    SystemOrder Order() const override { return SystemOrder::Ui; }
     void EndOfFrame() override { ++(*g_phaseCalls)["middle"]; }
 };
 struct LateSystem : EngineSystem {
-    int Order() const override { return 10; }
+    SystemOrder Order() const override { return SystemOrder::Autoplay; }
     void EndOfFrame() override {
         ++(*g_phaseCalls)["late"];
         Engine::Get().System<EarlySystem>();  // goes in before every other system
@@ -160,6 +204,50 @@ TEST(EngineSystems, ASystemMadeDuringAPhaseMakesNoOtherRunTwice) {
         EXPECT_EQ(calls, (std::map<std::string, int>{{"early", 1}, {"late", 2}, {"middle", 2}}));
     }
     g_phaseCalls = nullptr;
+}
+
+// Each probe notes its PreUpdate and FixedStep; the physics one makes two more systems in the
+// middle of the input step, one placed before it and one after.
+std::vector<std::string>* g_walk = nullptr;
+template <SystemOrder Place>
+struct Probe : EngineSystem {
+    explicit Probe(std::string name) : name_(std::move(name)) {}
+    SystemOrder Order() const override { return Place; }
+    void PreUpdate() override { g_walk->push_back(name_ + " input"); }
+    void FixedStep(float) override { g_walk->push_back(name_ + " physics"); }
+    std::string name_;
+};
+struct AudioProbe : Probe<SystemOrder::Audio> {
+    AudioProbe() : Probe("audio") {}
+};
+struct BotProbe : Probe<SystemOrder::Autoplay> {
+    BotProbe() : Probe("bot") {}
+};
+struct ScriptProbe : Probe<SystemOrder::ScriptInput> {
+    ScriptProbe() : Probe("script") {}
+};
+struct PhysicsProbe : Probe<SystemOrder::Physics> {
+    PhysicsProbe() : Probe("physics") {}
+    void PreUpdate() override {
+        Probe::PreUpdate();
+        Engine::Get().System<AudioProbe>();
+        Engine::Get().System<BotProbe>();
+    }
+};
+
+TEST(EngineSystems, StepsGoBySystemOrderAndANewcomerJoinsAfterTheWalk) {
+    std::vector<std::string> walk;
+    g_walk = &walk;
+    {
+        Engine engine;
+        engine.System<PhysicsProbe>();
+        engine.System<ScriptProbe>();  // made last, walked first
+        engine.Step();
+        EXPECT_EQ(walk,
+                  (std::vector<std::string>{"script input", "physics input", "script physics",
+                                            "audio physics", "physics physics", "bot physics"}));
+    }
+    g_walk = nullptr;
 }
 
 TEST(SingletonsTest, EveryEngineStartsFromClearedSingletons) {

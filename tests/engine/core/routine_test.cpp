@@ -31,6 +31,11 @@ class Runner : public Component {
             co_await NextFrame();
         }
     }
+    Routine OneFrame(std::string name) {
+        log.push_back(name + ":begin@" + std::to_string(Time::frameCount()));
+        co_await NextFrame();
+        log.push_back(name + ":end@" + std::to_string(Time::frameCount()));
+    }
     bool flag = false;
     Routine Until() {
         co_await WaitUntil([this] { return flag; });
@@ -46,7 +51,7 @@ class RoutineTest : public ::testing::Test {
 };
 
 TEST_F(RoutineTest, FirstStepRunsInsideStartAndWaitEndsOnFrameBoundary) {
-    r->StartCoroutine(r->Steps("a", 0.1f));  // at time 0: due at 0.1 s = frame 6 of 60 Hz
+    r->StartRoutine(r->Steps("a", 0.1f));  // at time 0: due at 0.1 s = frame 6 of 60 Hz
     EXPECT_EQ(r->log, (std::vector<std::string>{"a:begin@0"}));
     engine.StepFrames(5);
     EXPECT_EQ(r->log.size(), 1u);
@@ -55,16 +60,51 @@ TEST_F(RoutineTest, FirstStepRunsInsideStartAndWaitEndsOnFrameBoundary) {
 }
 
 TEST_F(RoutineTest, SameFrameResumptionOrderedByEndThenBegin) {
-    r->StartCoroutine(r->Steps("long", 0.1f));
-    r->StartCoroutine(r->Steps("short", 0.09f));  // ends earlier, same frame (6)
-    r->StartCoroutine(r->Steps("tie", 0.1f));     // same end as long, began later
+    r->StartRoutine(r->Steps("long", 0.1f));
+    r->StartRoutine(r->Steps("short", 0.09f));  // ends earlier, same frame (6)
+    r->StartRoutine(r->Steps("tie", 0.1f));     // same end as long, began later
     engine.StepFrames(6);
     std::vector<std::string> ends(r->log.begin() + 3, r->log.end());
     EXPECT_EQ(ends, (std::vector<std::string>{"short:end@6", "long:end@6", "tie:end@6"}));
 }
 
+TEST_F(RoutineTest, AOneStepWaitAndANextFrameEndTogetherAndResumeInTheOrderTheyBegan) {
+    const float step = 1.0f / 60.0f;
+    struct Case {
+        const char* name;
+        bool waitFirst;
+        float scale;
+    };
+    const Case cases[] = {
+        {"Wait, then NextFrame", true, 1.0f},
+        {"NextFrame, then Wait", false, 1.0f},
+        {"Wait of a half step at half speed, then NextFrame", true, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r->log.clear();
+        engine.SetTimeScale(c.scale);
+        const float wait = step * c.scale;
+        if (c.waitFirst) {
+            r->StartRoutine(r->Steps("wait", wait));
+            r->StartRoutine(r->OneFrame("next"));
+        } else {
+            r->StartRoutine(r->OneFrame("next"));
+            r->StartRoutine(r->Steps("wait", wait));
+        }
+        const std::string now = std::to_string(Time::frameCount());
+        const std::string then = std::to_string(Time::frameCount() + 1);
+        engine.Step();
+        const std::string first = c.waitFirst ? "wait" : "next";
+        const std::string second = c.waitFirst ? "next" : "wait";
+        EXPECT_EQ(r->log,
+                  (std::vector<std::string>{first + ":begin@" + now, second + ":begin@" + now,
+                                            first + ":end@" + then, second + ":end@" + then}));
+    }
+}
+
 TEST_F(RoutineTest, NestedRoutineRunsToItsEnd) {
-    r->StartCoroutine(r->Parent());
+    r->StartRoutine(r->Parent());
     EXPECT_EQ(r->log, (std::vector<std::string>{"parent:begin", "child:begin"}));
     engine.StepSeconds(0.2);
     EXPECT_EQ(r->log, (std::vector<std::string>{"parent:begin", "child:begin", "child:end",
@@ -77,8 +117,8 @@ TEST_F(RoutineTest, TimeScaleZeroHoldsRoutinesWhileUpdateRuns) {
         void Update() override { ++updates; }
     };
     auto* counter = r->gameObject().AddComponent<Counter>();
-    r->StartCoroutine(r->Steps("a", 0.1f));
-    r->StartCoroutine(r->Frames());
+    r->StartRoutine(r->Steps("a", 0.1f));
+    r->StartRoutine(r->Frames());
     engine.SetTimeScale(0);
     engine.StepFrames(30);
     EXPECT_EQ(r->log, (std::vector<std::string>{"a:begin@0", "frame@0"}));
@@ -86,11 +126,13 @@ TEST_F(RoutineTest, TimeScaleZeroHoldsRoutinesWhileUpdateRuns) {
     EXPECT_EQ(Time::deltaTime(), 0.0f);
     engine.SetTimeScale(1);
     engine.StepFrames(6);
-    EXPECT_EQ(r->log.back(), "a:end@36");
+    // The wait and the last frame wait end together; the wait began first.
+    EXPECT_EQ(std::vector<std::string>(r->log.end() - 2, r->log.end()),
+              (std::vector<std::string>{"a:end@36", "frame@36"}));
 }
 
 TEST_F(RoutineTest, SwitchingObjectOffEndsRoutinesButDisablingDoesNot) {
-    RoutineHandle h = r->StartCoroutine(r->Frames());
+    RoutineHandle h = r->StartRoutine(r->Frames());
     engine.StepFrames(2);
     r->SetEnabled(false);
     engine.Step();
@@ -104,10 +146,10 @@ TEST_F(RoutineTest, SwitchingObjectOffEndsRoutinesButDisablingDoesNot) {
 }
 
 TEST_F(RoutineTest, WaitUntilAndStopOne) {
-    r->StartCoroutine(r->Until());
-    RoutineHandle frames = r->StartCoroutine(r->Frames());
+    r->StartRoutine(r->Until());
+    RoutineHandle frames = r->StartRoutine(r->Frames());
     engine.StepFrames(3);
-    r->StopCoroutine(frames);
+    r->StopRoutine(frames);
     r->flag = true;
     engine.StepFrames(2);
     EXPECT_EQ(r->log,
@@ -116,14 +158,14 @@ TEST_F(RoutineTest, WaitUntilAndStopOne) {
 
 TEST_F(RoutineTest, DestroyingOwnerEndsRoutineAndStartOnInactiveObjectWarns) {
     ScopedLogCapture logs;
-    RoutineHandle h = r->StartCoroutine(r->Frames());
+    RoutineHandle h = r->StartRoutine(r->Frames());
     GameObject::Destroy(&r->gameObject());
     engine.Step();
     EXPECT_FALSE(h.Running());
     GameObject* off = GameObject::Create("Off");
     auto* r2 = off->AddComponent<Runner>();
     off->SetActive(false);
-    EXPECT_FALSE(r2->StartCoroutine(r2->Frames()).Running());
+    EXPECT_FALSE(r2->StartRoutine(r2->Frames()).Running());
     EXPECT_EQ(logs->CountContaining(LogLevel::Warning, "inactive"), 1);
     EXPECT_EQ(engine.routines().ActiveCount(), 0u);
 }

@@ -73,10 +73,47 @@ TEST_F(CrowdTest, StopsShortByTheStoppingDistanceAndSpeedsUpGently) {
     ASSERT_TRUE(crowd.Arrived(a));
     for (int i = 0; i < 240; ++i) crowd.Update(kDt);
     float left = Vector3::Distance(crowd.Position(a), crowd.Destination(a));
-    // It brakes after the mark, at acceleration 2 from its speed there.
-    EXPECT_LT(left, 3.0f);
-    EXPECT_GT(left, 0.5f);
+    // It braked ahead of the mark and halted on it.
+    EXPECT_LE(left, 3.0f);
+    EXPECT_GT(left, 2.8f);
     EXPECT_NEAR(crowd.RemainingDistance(a), left, 1e-3f);
+}
+
+TEST_F(CrowdTest, ComesToRestWithinItsStoppingDistanceAndNeverPastTheGoal) {
+    ASSERT_TRUE(mesh);
+    struct Case {
+        float speed, acceleration, stoppingDistance;
+    };
+    const Case cases[] = {
+        {3.5f, 8, 0}, {8, 8, 0}, {8, 8, 0.5f}, {8, 8, 3}, {12, 24, 1}, {4, 2, 0}, {10, 40, 0.5f},
+    };
+    const Vector3 from{-8, 0, 8}, goal{8, 0, 8};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "speed " << c.speed << ", acceleration " << c.acceleration
+                     << ", stopping distance " << c.stoppingDistance);
+        NavCrowd crowd(*mesh, 8);
+        NavAgentParams p;
+        p.speed = c.speed;
+        p.acceleration = c.acceleration;
+        p.stoppingDistance = c.stoppingDistance;
+        int a = crowd.AddAgent(from, p);
+        ASSERT_TRUE(crowd.SetDestination(a, goal));
+        float furthest = from.x, topSpeed = 0;
+        for (int i = 0; i < 60 * 20; ++i) {
+            crowd.Update(kDt);
+            furthest = std::max(furthest, crowd.Position(a).x);
+            topSpeed = std::max(topSpeed, crowd.Velocity(a).Magnitude());
+        }
+        const float left = Vector3::Distance(crowd.Position(a), goal);
+        EXPECT_TRUE(crowd.Arrived(a));
+        EXPECT_LT(crowd.Velocity(a).Magnitude(), 0.01f);
+        EXPECT_LE(furthest, goal.x - c.stoppingDistance + 0.05f) << "ran past where it stops";
+        EXPECT_LE(left, std::max(c.stoppingDistance, 0.1f) + 0.01f);
+        EXPECT_GE(left, c.stoppingDistance - 0.25f) << "stopped well short";
+        EXPECT_NEAR(crowd.RemainingDistance(a), left, 1e-3f);
+        EXPECT_GT(topSpeed, c.speed * 0.9f) << "braked too early to reach its speed";
+    }
 }
 
 TEST_F(CrowdTest, OffMeshPlacesAndTargetsAreRefused) {

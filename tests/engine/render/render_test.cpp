@@ -111,6 +111,47 @@ TEST_F(RenderAssets, TextureAndSpriteFilesAreCheckedWhenLoaded) {
     }
 }
 
+// A mesh names a model file that must be there and look like glTF; one that is not is an error
+// naming the file, and no mesh, so its renderers keep drawing their primitive.
+TEST_F(RenderAssets, MeshFilesAreCheckedWhenLoaded) {
+    std::filesystem::create_directories(dir / "models");
+    std::ofstream(dir / "models/robot.gltf") << R"({"asset": {"version": "2.0"}})";
+    std::ofstream(dir / "models/robot.glb", std::ios::binary) << "glTF" << std::string(8, '\0');
+    std::ofstream(dir / "models/fake.gltf") << "solid robot";
+    const struct {
+        const char* json;
+        const char* error;  // empty: it loads
+    } cases[] = {
+        {R"({"kind": "mesh", "path": "models/robot.gltf", "offset": [0, -1, 0], "scale": 2})", ""},
+        {R"({"kind": "mesh", "path": "models/robot.glb"})", ""},
+        {R"({"kind": "mesh", "path": "models/gone.gltf"})", "no glTF file 'models/gone.gltf' in "},
+        {R"({"kind": "mesh", "path": "models/fake.gltf"})",
+         "'models/fake.gltf' is not a glTF file"},
+        {R"({"kind": "mesh", "path": "models/robot.glb.gltf"})", "no glTF file"},
+        {R"({"kind": "mesh"})", "a mesh needs a path"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        ScopedLogCapture logs;
+        const std::string name = "mesh" + std::to_string(n++);
+        std::ofstream(dir / (name + ".json")) << c.json;
+        auto mesh = AssetDatabase::Get().Load<Mesh>(name);
+        if (*c.error) {
+            EXPECT_FALSE(mesh) << c.json;
+            EXPECT_EQ(logs->CountContaining(LogLevel::Error, name + ".json: " + c.error), 1)
+                << c.json;
+        } else {
+            ASSERT_TRUE(mesh) << c.json;
+            EXPECT_TRUE(logs->Messages(LogLevel::Error).empty()) << c.json;
+            EXPECT_EQ(mesh->file, dir.string() + "/" + mesh->path);
+        }
+    }
+    auto fitted = AssetDatabase::Get().Load<Mesh>("mesh0");
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->offset, (Vector3{0, -1, 0}));
+    EXPECT_EQ(fitted->scale, 2.0f);
+}
+
 TEST(CameraChoice, TheHighestCameraThatIsOnShows) {
     Engine engine;
     EXPECT_EQ(Camera::Showing(), nullptr);

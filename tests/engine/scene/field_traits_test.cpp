@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 #include "engine/core/engine.h"
 #include "engine/scene/content_paths.h"
@@ -10,9 +11,9 @@
 
 namespace {
 
-using scenetest::Corner;
-using scenetest::Stop;
-using scenetest::Tint;
+using engine::test::Corner;
+using engine::test::Stop;
+using engine::test::Tint;
 
 }  // namespace
 
@@ -155,7 +156,7 @@ TEST(FieldTraits, ListsAndRecordsKeepGoodElementsAndReportBadOnesByPath) {
 TEST(AssetDatabase, LoadsAKindOnceAndSharesTheInstance) {
     engine::Engine engine;
     engine::ScopedLogCapture logs;
-    scenetest::FixtureContent content;
+    engine::test::FixtureContent content;
     auto& db = engine::AssetDatabase::Get();
     auto a = db.Load<Tint>("red");
     ASSERT_NE(a, nullptr);
@@ -173,9 +174,45 @@ TEST(AssetDatabase, LoadsAKindOnceAndSharesTheInstance) {
 
     EXPECT_EQ(db.Load("missing"), nullptr);
     EXPECT_EQ(db.Load("../red"), nullptr);
-    EXPECT_EQ(db.Load<scenetest::Stop>("red"), nullptr);        // not that kind
+    EXPECT_EQ(db.Load<engine::test::Stop>("red"), nullptr);     // not that kind
     EXPECT_EQ(db.Load(std::string("red.json\0", 9)), nullptr);  // a NUL does not cut it short
     EXPECT_EQ(logs->Messages(engine::LogLevel::Error).size(), 5u);
+}
+
+TEST(FieldTraits, AnOptionalValueIsNullOrAValueOfItsKindAndABadValueLeavesItAsItWas) {
+    struct Case {
+        json value;
+        bool ok;
+        std::optional<int> after;
+    };
+    const Case cases[] = {
+        {json(3), true, 3},
+        {json(nullptr), true, std::nullopt},
+        {json("x"), false, std::nullopt},
+        {json(4), true, 4},
+        {json(2.5), false, 4},
+        {json(nullptr), true, std::nullopt},
+    };
+    std::optional<int> field;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        std::string error;
+        EXPECT_EQ(LoadValue(field, c.value, error), c.ok) << error;
+        EXPECT_EQ(field, c.after);
+    }
+    EXPECT_EQ(engine::FieldTraits<std::optional<int>>::Name(), "int or null");
+
+    std::optional<Corner> corner;
+    std::string error;
+    EXPECT_TRUE(LoadValue(corner, json("TopRight"), error));
+    EXPECT_EQ(corner, Corner::TopRight);
+    json saved;
+    engine::FieldTraits<std::optional<Corner>>::Save(corner, saved);
+    EXPECT_EQ(saved, json("TopRight"));
+    corner.reset();
+    engine::FieldTraits<std::optional<Corner>>::Save(corner, saved);
+    EXPECT_EQ(saved, json(nullptr));
+    EXPECT_EQ(engine::FieldTraits<std::optional<Corner>>::Enumerators().size(), 4u);
 }
 
 }  // namespace

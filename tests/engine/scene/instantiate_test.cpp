@@ -12,7 +12,7 @@ using engine::GameObject;
 using engine::LogLevel;
 using engine::Quaternion;
 using engine::Vector3;
-using namespace scenetest;
+using namespace engine::test;
 
 class Copies : public ::testing::Test {
   protected:

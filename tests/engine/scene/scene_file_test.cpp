@@ -13,7 +13,7 @@ namespace {
 
 using engine::LogLevel;
 using nlohmann::json;
-using namespace scenetest;
+using namespace engine::test;
 
 json ReadFixture(const std::string& name) {
     std::string text, error;

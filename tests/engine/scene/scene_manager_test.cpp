@@ -1,6 +1,10 @@
 #include "engine/scene/scene_manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/engine.h"
 #include "tests/engine/scene/test_components.h"
@@ -10,7 +14,52 @@ namespace {
 using engine::GameObject;
 using engine::LogLevel;
 using engine::SceneManager;
-using namespace scenetest;
+using namespace engine::test;
+
+// A single-instance component: a second copy destroys its own object in Awake.
+class OnlyOne : public engine::Component {
+    TRIFORM_COMPONENT(OnlyOne)
+    static inline OnlyOne* instance = nullptr;
+    static inline std::vector<std::string> events;
+    void Awake() override {
+        if (instance && instance != this) {
+            events.push_back("Awake, destroys itself " + gameObject().name());
+            GameObject::Destroy(&gameObject());
+            return;
+        }
+        instance = this;
+    }
+    void Start() override { events.push_back("Start " + gameObject().name()); }
+    void Update() override { events.push_back("Update " + gameObject().name()); }
+    void OnDestroy() override {
+        if (instance == this) instance = nullptr;
+    }
+};
+TRIFORM_DEFINE_TYPE(OnlyOne, t) {}
+
+// Leaves objects behind as it goes: one made in OnDisable and one in OnDestroy.
+class LeavesRemnants : public engine::Component {
+    TRIFORM_COMPONENT(LeavesRemnants)
+    void OnDisable() override { GameObject::Create("Remnant of OnDisable"); }
+    void OnDestroy() override { GameObject::Create("Remnant of OnDestroy"); }
+};
+TRIFORM_DEFINE_TYPE(LeavesRemnants, t) {}
+
+// A scenes folder of the test's own, gone with the object.
+struct TempScenes {
+    std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                 ("triform-scenes-" + std::to_string(getpid()) + "-" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempScenes() {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "scenes");
+    }
+    ~TempScenes() { std::filesystem::remove_all(root); }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(root / "scenes" / name) << text;
+    }
+    void Use() const { engine::ContentPaths::SetScenesDirectory((root / "scenes").string()); }
+};
 
 class Scenes : public ::testing::Test {
   protected:
@@ -88,6 +137,87 @@ TEST_F(Scenes, ARequestThatCannotBeMetLogsAndKeepsTheCurrentScene) {
         EXPECT_EQ(SceneManager::GetActiveScene().name, "First");
         EXPECT_TRUE(GameObject::Find("Clock")) << c.error;
     }
+}
+
+TEST_F(Scenes, IndexEntriesThatAreNotSceneNamesAreSkipped) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("triform-index-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes");
+    auto write = [](const fs::path& path, const std::string& text) { std::ofstream(path) << text; };
+    // "../x" names a file that is there, just outside the folder.
+    write(root / "x.json", R"({"objects": []})");
+    write(root / "scenes" / "Menu.json", R"({"objects": [{"name": "MenuSign"}]})");
+    write(root / "scenes" / "index.json", R"(["../x", 7, "", "Menu", "a\\b", "Menu2"])");
+    engine::ContentPaths::SetScenesDirectory((root / "scenes").string());
+
+    EXPECT_EQ(SceneManager::sceneCountInBuildSettings(), 2);
+    EXPECT_EQ(SceneManager::SceneNameAt(0), "Menu");
+    EXPECT_EQ(SceneManager::SceneNameAt(1), "Menu2");
+    EXPECT_EQ(logs->Messages(LogLevel::Error),
+              (std::vector<std::string>{
+                  R"(index.json: [0]: "../x" is not a scene name; skipped)",
+                  "index.json: [1]: expected a scene name, got 7; skipped",
+                  R"(index.json: [2]: "" is not a scene name; skipped)",
+                  R"(index.json: [4]: "a\\b" is not a scene name; skipped)",
+              }));
+    ASSERT_TRUE(SceneManager::LoadScene(0));
+    engine.Step();
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu");
+    EXPECT_TRUE(GameObject::Find("MenuSign"));
+    fs::remove_all(root);
+}
+
+TEST_F(Scenes, ASecondCopyDestroyedInAwakeNeverStarts) {
+    engine::TypeRegistry::Add<OnlyOne>();
+    TempScenes folder;
+    folder.Write("Two.json", R"({"objects": [{"name": "First", "components": [{"type": "OnlyOne"}]},
+                                             {"name": "Copy", "components": [{"type": "OnlyOne"}]}]})");
+    folder.Write("Empty.json", R"({"objects": []})");
+    folder.Use();
+    OnlyOne::events.clear();
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous load" : "plain load");
+        if (async)
+            ASSERT_FALSE(SceneManager::LoadSceneAsync("Two").failed());
+        else
+            ASSERT_TRUE(SceneManager::LoadScene("Two"));
+        for (int frame = 0; frame < 8 && SceneManager::GetActiveScene().name != "Two"; ++frame)
+            engine.Step();
+        EXPECT_FALSE(GameObject::Find("Copy"));
+        engine.Step();
+        EXPECT_EQ(OnlyOne::events, (std::vector<std::string>{"Awake, destroys itself Copy",
+                                                             "Start First", "Update First"}));
+        ASSERT_TRUE(SceneManager::LoadScene("Empty"));
+        engine.Step();
+        OnlyOne::events.clear();
+    }
+    EXPECT_TRUE(logs->Messages(LogLevel::Error).empty());
+}
+
+TEST_F(Scenes, ObjectsMadeWhileASceneUnloadsGoWithIt) {
+    engine::TypeRegistry::Add<LeavesRemnants>();
+    TempScenes folder;
+    folder.Write("Leaving.json",
+                 R"({"objects": [{"name": "Leaver", "components": [{"type": "LeavesRemnants"}]},
+                                                 {"name": "Parent", "children": [
+                                                     {"name": "Child", "components": [{"type": "LeavesRemnants"}]}]}]})");
+    folder.Write("Empty.json", R"({"objects": []})");
+    folder.Use();
+    ASSERT_TRUE(SceneManager::LoadScene("Leaving"));
+    engine.Step();
+    GameObject* keeper = GameObject::Create("Keeper");
+    GameObject::DontDestroyOnLoad(keeper);
+    keeper->AddComponent<LeavesRemnants>();
+
+    for (const char* next : {"Empty", "Empty"}) {
+        ASSERT_TRUE(SceneManager::LoadScene(next));
+        engine.Step();
+        std::vector<std::string> names;
+        for (GameObject* o : engine.RootObjects()) names.push_back(o->name());
+        EXPECT_EQ(names, std::vector<std::string>{"Keeper"});
+    }
+    EXPECT_TRUE(logs->Messages(LogLevel::Error).empty());
 }
 
 TEST_F(Scenes, AsyncProgressRisesOverFramesAndTheSceneSwitchesWhenDone) {

@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/scene/content_paths.h"
 
-namespace scenetest {
+namespace engine::test {
 
 TRIFORM_DEFINE_TYPE(Tint, t) {
     t.Field("color", &Tint::color).Field("strength", &Tint::strength);
@@ -73,7 +73,7 @@ int Ticker::routineTicks = 0;
 int Ticker::invokeTicks = 0;
 
 void Ticker::Start() {
-    StartCoroutine(Loop());
+    StartRoutine(Loop());
     InvokeRepeating("Tick", 0.1f, 0.1f);
 }
 
@@ -105,4 +105,4 @@ FixtureContent::~FixtureContent() {
     engine::ContentPaths::Reset();
 }
 
-}  // namespace scenetest
+}  // namespace engine::test

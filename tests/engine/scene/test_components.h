@@ -9,7 +9,7 @@
 #include "engine/scene/asset.h"
 #include "engine/scene/field_traits.h"
 
-namespace scenetest {
+namespace engine::test {
 
 enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
 
@@ -96,6 +96,6 @@ struct FixtureContent {
     ~FixtureContent();
 };
 
-}  // namespace scenetest
+}  // namespace engine::test
 
-TRIFORM_ENUM_NAMES(scenetest::Corner, "TopLeft", "TopRight", "BottomLeft", "BottomRight");
+TRIFORM_ENUM_NAMES(engine::test::Corner, "TopLeft", "TopRight", "BottomLeft", "BottomRight");

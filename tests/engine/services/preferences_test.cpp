@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/services/data_folder.h"
+#include "engine/services/text_file.h"
 
 namespace fs = std::filesystem;
 using engine::DataFolder;
@@ -118,6 +121,8 @@ TEST_F(PlayerPrefsTest, FileContentsThatAreNotUsable) {
         {"{\"Agree\": 1", -1, true},
         {"", -1, true},
         {R"({"Agree": 1, "Other": [[[[{"a": [1]}]]]]})", 1, false},
+        // The parser stops at a NUL; the whole text is the document all the same.
+        {std::string(R"({"Agree": 1})") + '\0' + "junk", -1, true},
         // Too deep to write back out; the next change below would have to.
         {R"({"Agree": 1, "Other": )" + deep + "}", -1, true},
     };
@@ -150,4 +155,31 @@ TEST_F(PlayerPrefsTest, KeysAndTextsThatAreNotUtf8AreKeptWithReplacementCharacte
     PlayerPrefs::DeleteKey("Score\xfe");
     EXPECT_FALSE(PlayerPrefs::HasKey("Score\xfe"));
     EXPECT_TRUE(nlohmann::json::accept(FileText()));
+}
+
+TEST_F(PlayerPrefsTest, FileThatCouldNotBeReadIsNeverReplaced) {
+    WriteFile(R"({"Agree": 1})");
+    const std::string path = (root / "a" / "prefs.json").string();
+    // Root reads a file of mode 000 all the same, so the failure is injected in the file layer.
+    engine::TextFile::FailReadsForTesting(path, EACCES);
+    Restart();
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(PlayerPrefs::GetInt("Agree", -1), -1);
+    PlayerPrefs::SetInt("Volume", 3);
+    EXPECT_EQ(PlayerPrefs::GetInt("Volume"), 3);  // kept in memory
+    EXPECT_FALSE(PlayerPrefs::Save());
+    engine::TextFile::FailReadsForTesting(path, 0);
+    EXPECT_EQ(FileText(), R"({"Agree": 1})");
+    EXPECT_EQ(log->CountContaining(engine::LogLevel::Warning, std::strerror(EACCES)), 1);
+    EXPECT_EQ(log->Messages(engine::LogLevel::Error),
+              std::vector<std::string>(2, "Could not save the preferences " + path +
+                                              ": the file could not be read in this run, so "
+                                              "it is not replaced"));
+
+    Restart();  // a read that succeeds lifts it
+    EXPECT_EQ(PlayerPrefs::GetInt("Agree", -1), 1);
+    PlayerPrefs::SetInt("Volume", 3);
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Volume"), 3);
+    EXPECT_EQ(PlayerPrefs::GetInt("Agree"), 1);
 }

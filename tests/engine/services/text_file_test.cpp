@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/services/data_folder.h"
 #include "tests/engine/services/file_size_limit.h"
 
 namespace fs = std::filesystem;
@@ -80,4 +81,27 @@ TEST_F(TextFileTest, FailedWriteLeavesOldFileAsItWas) {
     EXPECT_FALSE(TextFile::Write(file + "/b.txt", "text"));
     EXPECT_EQ(TextFile::Read(file), "old");
     EXPECT_EQ(log->CountContaining(LogLevel::Error, "Could not write "), 3);
+}
+
+TEST_F(TextFileTest, StaleTemporaryFilesAreClearedWhenTheDataFolderOpens) {
+    // What saves killed half-way leave, beside names that only look alike.
+    const char* stale[] = {".SavedGame.json.aB3xY9", ".prefs.json.000000",
+                           ".SavedGame.json.bad.Qq1Zz0"};
+    const char* kept[] = {
+        "SavedGame.json", ".SavedGame.json.ab3x",    ".SavedGame.json.ab-xy9", ".notes.txt.aB3xY9",
+        "..json.aB3xY9",  ".SavedGame.json.aB3xY9z", "x.SavedGame.json.aB3xY9"};
+    for (const char* name : stale) ASSERT_TRUE(TextFile::Write(Path(name), "partial"));
+    for (const char* name : kept) ASSERT_TRUE(TextFile::Write(Path(name), "mine"));
+    fs::create_directories(Path(".RemoveAdsSavedGame.json.folder"));  // not a file: kept
+    engine::ScopedLogCapture log;
+    engine::DataFolder::SetOverride(dir_);
+    EXPECT_EQ(engine::DataFolder::Path(), dir_);
+    engine::DataFolder::ClearOverride();
+
+    for (const char* name : stale) EXPECT_FALSE(fs::exists(Path(name))) << name;
+    for (const char* name : kept) EXPECT_EQ(TextFile::Read(Path(name)), "mine") << name;
+    EXPECT_TRUE(fs::is_directory(Path(".RemoveAdsSavedGame.json.folder")));
+    EXPECT_EQ(log->Messages(LogLevel::Warning),
+              std::vector<std::string>{"Removed 3 temporary files left in " + dir_ +
+                                       " by saves that did not finish"});
 }

@@ -42,6 +42,10 @@ TEST(AdSettingsTest, UnknownKeysAndBadValuesAreWarnedAboutAndIgnored) {
 
     settings.ApplyJson("[1, 2]", "ads.json");
     EXPECT_EQ(log->CountContaining(LogLevel::Warning, "not a JSON object"), 1);
+    // The parser stops at a NUL; what follows it still makes the file unusable.
+    settings.ApplyJson(std::string(R"({"fill_rate": 0.25})") + '\0' + "junk", "ads.json");
+    EXPECT_EQ(log->CountContaining(LogLevel::Warning, "not a JSON object"), 2);
+    EXPECT_EQ(settings.fillRate, 1.0);
 
     // A value that cannot be used is named by its type: a deep one could not be written out.
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');

@@ -264,6 +264,7 @@ TEST_F(EnemyAgentTest, DiesOnceWithTheGameStepsFirst) {
         GameObject* gone = GameObject::Create("Gone");
         auto* owner = gone->AddComponent<BulletProbe>();
         agent->AddDeathStep([&] { order.push_back("owned step"); }, owner);
+        agent->AddDeathListener([&](EnemyAgent&) { order.push_back("owned listener"); }, owner);
         GameObject::Destroy(gone);
     }
     agent->AddDeathListener(

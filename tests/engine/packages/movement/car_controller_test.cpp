@@ -3,7 +3,7 @@
 #include "engine/packages/movement/car_controller.h"
 #include "tests/engine/packages/movement/movement_test_support.h"
 
-namespace movement_test {
+namespace engine::test {
 namespace {
 
 using engine::CarController;
@@ -155,4 +155,4 @@ TEST_F(CarForm, SwitchedOffItStandsAndComesBackAtRest) {
 }
 
 }  // namespace
-}  // namespace movement_test
+}  // namespace engine::test

@@ -3,7 +3,7 @@
 #include "engine/packages/movement/legged_controller.h"
 #include "tests/engine/packages/movement/movement_test_support.h"
 
-namespace movement_test {
+namespace engine::test {
 namespace {
 
 using engine::DeerController;
@@ -218,4 +218,4 @@ TEST_F(RobotForm, WithoutAMoverItWarnsOnceAndDoesNothing) {
 }
 
 }  // namespace
-}  // namespace movement_test
+}  // namespace engine::test

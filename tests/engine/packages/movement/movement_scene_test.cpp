@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/packages/camera/camera_rigs.h"
+#include "engine/packages/camera_rigs/camera_rigs.h"
 #include "engine/packages/movement/movement.h"
 #include "engine/physics/physics_system.h"
 #include "engine/scene/content_paths.h"
@@ -13,7 +13,7 @@
 #include "engine/ui/ui_system.h"
 #include "tests/engine/packages/movement/movement_test_support.h"
 
-namespace movement_test {
+namespace engine::test {
 namespace {
 
 using engine::GameObject;
@@ -104,4 +104,4 @@ TEST_F(FormsFromScene, FieldsLoadByTheirNamesAndTheFormsCamerasAndJoystickWorkTo
 }
 
 }  // namespace
-}  // namespace movement_test
+}  // namespace engine::test

@@ -12,7 +12,7 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 
-namespace movement_test {
+namespace engine::test {
 
 class FormTest : public ::testing::Test {
   protected:
@@ -45,4 +45,4 @@ class FormTest : public ::testing::Test {
     engine::ScopedLogCapture logs_;
 };
 
-}  // namespace movement_test
+}  // namespace engine::test

@@ -6,7 +6,7 @@
 #include "engine/ui/ui.h"
 #include "tests/engine/packages/movement/movement_test_support.h"
 
-namespace movement_test {
+namespace engine::test {
 namespace {
 
 using engine::GameObject;
@@ -158,4 +158,4 @@ TEST_F(Joystick, DrivesTheControllerItIsAssignedTo) {
 }
 
 }  // namespace
-}  // namespace movement_test
+}  // namespace engine::test

@@ -1,0 +1,30 @@
+#pragma once
+// `triform validate`: checks every scene and template of a content folder without playing it.
+// Each is built as the game would build it (its objects wake, nothing starts or steps), and
+// what that says in the log is a problem, as is anything the game's code would trip over later:
+// names and tags the game looks for, children it takes by index, the tasks of each level
+// against its objectives, reward brackets. One line a problem, naming the file and the object.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/runner.h"
+
+namespace app {
+
+struct Problem {
+    std::string file;  // "scenes/GamePlay.json", "templates/Soldier.json"
+    std::string what;  // names the object where there is one
+};
+
+// The scenes folder's scenes (and the templates folder beside it), checked in name order.
+std::vector<Problem> ValidateContent(const std::string& scenesDir, const RunHooks& hooks);
+
+// Prints the problems, one a line, and a closing count; the exit code: 0 when there are none,
+// kExitValidationFailed otherwise.
+int ReportProblems(const std::vector<Problem>& problems, std::ostream& out);
+
+constexpr int kExitValidationFailed = 1;
+
+}  // namespace app

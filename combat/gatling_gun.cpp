@@ -1,0 +1,318 @@
+#include "combat/gatling_gun.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "combat/enemy_building.h"
+#include "engine/anim/animator.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/packages/camera_rigs/follow_camera_rig.h"
+#include "engine/packages/camera_rigs/third_person_camera.h"
+#include "engine/packages/enemy_ai/enemy_agent.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/field_traits.h"
+#include "forms/car_controls.h"
+#include "forms/deer_controls.h"
+#include "forms/robot_controls.h"
+#include "game/game_manager.h"
+#include "game/switch_object.h"
+
+namespace game {
+
+namespace {
+constexpr float kRange = 50.0f;
+constexpr float kTick = 0.1f;
+constexpr float kSpinDecay = 10.0f;           // per second
+constexpr engine::Vector3 kAimLift{0, 2, 0};  // aim above the target's feet
+constexpr float kAgentDamage = 2.0f;
+constexpr float kRagdollForce = 100.0f;
+constexpr int kBuildingDamageMin = 2;  // inclusive
+constexpr int kBuildingDamageMax = 4;  // inclusive
+constexpr float kCameraDelay = 1.0f;
+}  // namespace
+
+const std::string& GatlingGun::FormName() const {
+    return transform().root()->gameObject().name();
+}
+
+engine::SphereCollider* GatlingGun::Range() const {
+    return GetComponent<engine::SphereCollider>();
+}
+
+void GatlingGun::Update() {
+    if (GameManager::Instance().Objectives != 0)
+        AimAndFire();
+    else
+        StopFiring();
+}
+
+void GatlingGun::AimAndFire() {
+    const float dt = engine::Time::deltaTime();
+    if (engine::GameObject* barrel = go_barrel.Get())
+        barrel->transform().Rotate(engine::Vector3::Forward(), currentRotationSpeed * dt);
+    engine::ParticleSystem* flash = muzzelFlash.Get();
+    if (!canFire) {
+        currentRotationSpeed =
+            engine::Mathf::Lerp(currentRotationSpeed, 0.0f, std::min(dt * kSpinDecay, 1.0f));
+        if (flash && flash->isPlaying()) flash->Stop();
+        return;
+    }
+    currentRotationSpeed = barrelRotationSpeed;
+    engine::GameObject* target = go_target.Get();
+    engine::GameObject* body = go_GunBody.Get();
+    if (target && body)
+        body->transform().LookAt(target->transform().position() + kAimLift, engine::Vector3::Up());
+    if (flash && !flash->isPlaying()) flash->Play();
+}
+
+void GatlingGun::OnFire() {
+    if (engine::AudioSource* sound = asShoot.Get()) sound->Play();
+    canFire = true;
+    if (FormName() != "Deer") {
+        SwitchObject(RoboCamera, false);
+        if (engine::GameObject* cam = gunCamera.Get()) {
+            if (auto* rig = cam->GetComponent<engine::FollowCameraRig>())
+                rig->SetTarget(go_GunBody ? &go_GunBody->transform() : nullptr);
+            cam->SetActive(true);
+        }
+    }
+    if (engine::SphereCollider* range = Range()) {
+        range->SetEnabled(true);
+        range->radius = kRange;
+    }
+
+    engine::GameObject* target = go_target.Get();
+    if (!target) return;
+    if (target->CompareTag("Building")) {
+        auto* building = target->GetComponent<EnemyBuilding>();
+        if (!building) return;
+        if (building->buildigHealth > 0) {
+            canBuildingDamage = true;
+            StartRoutine(StartBuildingDamage());
+            return;
+        }
+        canBuildingDamage = false;
+        Release();
+    } else if (target->CompareTag("Enemy")) {
+        auto* agent = target->GetComponent<engine::EnemyAgent>();
+        if (!agent) return;
+        if (!agent->isDead()) {
+            canDamage = true;
+            StartRoutine(StartGivingDamage());
+            return;
+        }
+        canDamage = false;
+        Release();
+    }
+}
+
+// Lets go of a target that cannot be hurt and points the gun straight ahead again. The car's
+// gun sits off its mount's origin, so it keeps its place.
+void GatlingGun::Release() {
+    isDetected = false;
+    go_target.Reset();
+    if (FormName() != "Car") transform().SetLocalPosition(engine::Vector3::Zero());
+    ResetRotations();
+}
+
+void GatlingGun::ResetRotations() {
+    transform().SetLocalRotation(engine::Quaternion::Identity());
+    if (engine::GameObject* body = go_GunBody.Get())
+        body->transform().SetLocalRotation(engine::Quaternion::Identity());
+}
+
+void GatlingGun::OnTriggerEnter(engine::Collider& other) {
+    bool locked = false;
+    if (other.CompareTag("Enemy") && !isDetected)
+        locked = canDamage;
+    else if (other.CompareTag("Building") && !isDetected)
+        locked = canBuildingDamage;
+    else
+        return;
+    isDetected = true;
+    go_target = &other.gameObject();
+    if (!locked) OnFire();
+}
+
+void GatlingGun::OnTriggerExit(engine::Collider& other) {
+    if (!other.CompareTag("Enemy") && !other.CompareTag("Building")) return;
+    go_target.Reset();
+    StopFiring();
+    isDetected = false;
+}
+
+void GatlingGun::StopFiring() {
+    if (engine::AudioSource* sound = asShoot.Get()) sound->Stop();
+    SwitchObject(RoboCamera, true);
+    SwitchObject(gunCamera, false);
+    canFire = false;
+    isDetected = false;
+    canBuildingDamage = false;
+    canDamage = false;
+    if (engine::SphereCollider* range = Range()) {
+        range->SetEnabled(false);
+        range->radius = 0.0f;
+    }
+}
+
+// The hit lands before the flag is looked at: a stop that keeps the target lets the routine
+// deal one last tick.
+engine::Routine GatlingGun::StartGivingDamage() {
+    if (!canFire) co_return;
+    co_await engine::Wait(kTick);
+    for (;;) {
+        engine::GameObject* target = go_target.Get();
+        if (!target) co_return;
+        if (auto* agent = target->GetComponent<engine::EnemyAgent>()) {
+            if (!agent->isDead()) agent->Damage(kAgentDamage, std::nullopt, nullptr, kRagdollForce);
+        } else {
+            // Shrinking the sphere makes everything in it leave, which stops the gun.
+            if (engine::SphereCollider* range = Range()) range->radius = 0.0f;
+            canDamage = false;
+        }
+        if (!canFire) co_return;
+        co_await engine::Wait(kTick);
+    }
+}
+
+engine::Routine GatlingGun::StartBuildingDamage() {
+    if (!canBuildingDamage) co_return;
+    co_await engine::Wait(kTick);
+    for (;;) {
+        engine::GameObject* target = go_target.Get();
+        auto* building = target ? target->GetComponent<EnemyBuilding>() : nullptr;
+        if (!building) {
+            go_target.Reset();
+            canBuildingDamage = false;
+        } else if (building->buildigHealth >= 0) {
+            building->Damage(engine::Random::Range(kBuildingDamageMin, kBuildingDamageMax + 1));
+        }
+        if (!canBuildingDamage) co_return;
+        co_await engine::Wait(kTick);
+    }
+}
+
+namespace {
+// A panel that is missing would leave the buttons as they were; say so rather than stay quiet.
+template <class Controls>
+void Tell(const char* className, bool gunOut) {
+    Controls* controls = Controls::instance.Get();
+    if (!controls) {
+        engine::Log::Warning(std::string("GatlingGun: no ") + className + " in the scene !");
+        return;
+    }
+    if (gunOut)
+        controls->OnBringGun();
+    else
+        controls->OnBackGun();
+}
+}  // namespace
+
+void GatlingGun::TellPanel(Panel panel, bool gunOut) {
+    switch (panel) {
+        case Panel::Robot:
+            Tell<RobotControls>("RobotControls", gunOut);
+            break;
+        case Panel::Deer:
+            Tell<DeerControls>("DeerControls", gunOut);
+            break;
+        case Panel::Car:
+            Tell<CarControls>("CarControls", gunOut);
+            break;
+    }
+}
+
+void GatlingGun::PlayState(const char* state) {
+    if (auto* animator = GetComponent<engine::Animator>()) animator->Play(state);
+}
+
+void GatlingGun::BringGun() {
+    gameObject().SetActive(true);
+    PlayState("BringGun");
+    TellPanel(Panel::Robot, true);
+}
+
+void GatlingGun::TakeGunBack() {
+    PlayState("TakeBackGun");
+    transform().SetLocalPosition(engine::Vector3::Zero());
+    ResetRotations();
+    TellPanel(Panel::Robot, false);
+}
+
+void GatlingGun::DeerGunBring() {
+    gameObject().SetActive(true);
+    PlayState("DeerGunBring");
+    TellPanel(Panel::Deer, true);
+}
+
+void GatlingGun::DeerGunBack() {
+    PlayState("DeerGunBack");
+    TellPanel(Panel::Deer, false);
+}
+
+void GatlingGun::CarGunBring() {
+    gameObject().SetActive(true);
+    PlayState("BringCarGun");
+    TellPanel(Panel::Car, true);
+}
+
+void GatlingGun::CarGunBack() {
+    PlayState("BackCarGun");
+    ResetRotations();
+    TellPanel(Panel::Car, false);
+}
+
+namespace {
+void Frame(const engine::Ref<engine::GameObject>& camera, float side, float distance,
+           float height) {
+    engine::GameObject* object = camera.Get();
+    auto* rig = object ? object->GetComponent<engine::ThirdPersonCamera>() : nullptr;
+    if (!rig) return;
+    rig->sideOffset = side;
+    rig->distance = distance;
+    rig->height = height;
+}
+}  // namespace
+
+engine::Routine GatlingGun::WaitForCamera() {
+    co_await engine::Wait(kCameraDelay);
+    Frame(RoboCamera, 0.18f, 1.5f, 3.4f);
+}
+
+engine::Routine GatlingGun::WaitForCameraBack() {
+    co_await engine::Wait(kCameraDelay);
+    Frame(RoboCamera, 0.0f, 5.0f, 2.5f);
+}
+
+TRIFORM_DEFINE_TYPE(GatlingGun, t) {
+    TRIFORM_STATE_FIELDS(t, GatlingGun, go_target);
+    TRIFORM_FIELDS(t, GatlingGun, asShoot).Help("firing sound");
+    TRIFORM_FIELDS(t, GatlingGun, RoboCamera).Help("the form's own camera, hidden while firing");
+    TRIFORM_FIELDS(t, GatlingGun, gunCamera)
+        .Help("camera with a FollowCameraRig, shown while firing");
+    TRIFORM_STATE_FIELDS(t, GatlingGun, isDetected);
+    TRIFORM_FIELDS(t, GatlingGun, go_baseRotation, go_GunBody).Help("the part that turns to aim");
+    TRIFORM_FIELDS(t, GatlingGun, go_barrel).Help("the part that spins about its Z axis");
+    TRIFORM_FIELDS(t, GatlingGun, barrelRotationSpeed).Help("degrees a second while firing");
+    TRIFORM_STATE_FIELDS(t, GatlingGun, currentRotationSpeed);
+    TRIFORM_FIELDS(t, GatlingGun, muzzelFlash);
+    TRIFORM_STATE_FIELDS(t, GatlingGun, canFire, canDamage, canBuildingDamage);
+    t.Method("OnFire", &GatlingGun::OnFire)
+        .Method("StopFiring", &GatlingGun::StopFiring)
+        .Method("BringGun", &GatlingGun::BringGun)
+        .Method("TakeGunBack", &GatlingGun::TakeGunBack)
+        .Method("DeerGunBring", &GatlingGun::DeerGunBring)
+        .Method("DeerGunBack", &GatlingGun::DeerGunBack)
+        .Method("CarGunBring", &GatlingGun::CarGunBring)
+        .Method("CarGunBack", &GatlingGun::CarGunBack)
+        .MethodFn(
+            "WaitForCamera", engine::MethodArg::Kind::None,
+            [](GatlingGun& g, const engine::MethodArg&) { g.StartRoutine(g.WaitForCamera()); })
+        .MethodFn(
+            "WaitForCameraBack", engine::MethodArg::Kind::None,
+            [](GatlingGun& g, const engine::MethodArg&) { g.StartRoutine(g.WaitForCameraBack()); });
+}
+
+}  // namespace game

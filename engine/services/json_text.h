@@ -1,0 +1,17 @@
+#pragma once
+// The one way the game's data files (the saves, the preferences, the ad settings) are parsed:
+// the whole text is the document. The JSON parser stops at a NUL byte as if the text ended
+// there, so a record followed by a NUL and anything at all would pass; JSON allows no NUL
+// anywhere (not even inside a string), so a text holding one is refused outright.
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+namespace engine::JsonText {
+
+// The parsed document, or a discarded value (is_discarded()) when the text is not exactly one
+// JSON document. Never throws. `callback` is nlohmann's parser callback, as in json::parse.
+nlohmann::json Parse(std::string_view text,
+                     const nlohmann::json::parser_callback_t& callback = nullptr);
+
+}  // namespace engine::JsonText

@@ -1,0 +1,45 @@
+// `triform validate` on a table of small content folders, each broken in one way.
+
+#include "app/validate.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+std::vector<app::Problem> Check(const std::string& fixture) {
+    return app::ValidateContent(
+        std::string(TRIFORM_FIXTURES_DIR) + "/validate/" + fixture + "/scenes",
+        app::DefaultRunHooks());
+}
+
+TEST(Validate, ASoundFolderHasNoProblems) {
+    const auto problems = Check("good");
+    std::ostringstream report;
+    EXPECT_EQ(app::ReportProblems(problems, report), app::kExitOk) << report.str();
+    EXPECT_EQ(report.str(), "0 problems\n");
+}
+
+TEST(Validate, EachBrokenFolderGetsOneLineNamingTheFileAndTheObject) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"tasks", "Levels/Level 1: level 1 has 2 objectives but 1 thing that close a task"},
+        {"rewards", "Levels/Level 1: level 1 gives rewards but has 0 reward brackets"},
+        {"deer", "Deer: the deer needs a second child"},
+        {"tags", "Robot: a form is tagged \"Untagged\", not \"Player\""},
+        {"building", "Levels/Level 1/Tower: an enemy building needs a hit effect"},
+        {"binding", "Canvas/Go: field 'onClick[0].target' on Button: no object 'Nowhere'"},
+    };
+    for (const auto& [fixture, fragment] : cases) {
+        SCOPED_TRACE(fixture);
+        const auto problems = Check(fixture);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].file, "scenes/Level.json");
+        EXPECT_NE(problems[0].what.find(fragment), std::string::npos) << problems[0].what;
+        std::ostringstream report;
+        EXPECT_EQ(app::ReportProblems(problems, report), app::kExitValidationFailed);
+        EXPECT_EQ(report.str(), "scenes/Level.json: " + problems[0].what + "\n1 problem\n");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// `triform play` off screen as a player's session: it paces its frames instead of spinning, and
+// what it records replays headless to the same game.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PlaySession : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs `triform COMMAND` with a data folder of its own; gives the exit code.
+    int Triform(const std::string& command, const std::string& data, const std::string& args) {
+        const std::string line = std::string("'") + TRIFORM_EXE + "' " + command + " --data-dir '" +
+                                 (dir / data).string() + "' " + args + " >'" +
+                                 (dir / "out.txt").string() + "' 2>&1";
+        const int status = std::system(line.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The JSON log's lines without those only a window writes, and with the data folder named
+    // alike, so that a window's session and its headless replay can be compared.
+    std::vector<std::string> GameLines(const fs::path& log, const std::string& data) {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadAll(log));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.find("\"message\":\"play: ") != std::string::npos) continue;
+            if (line.find("\"message\":\"Run: ") != std::string::npos) continue;
+            for (std::size_t at; (at = line.find((dir / data).string())) != std::string::npos;)
+                line.replace(at, (dir / data).string().size(), "DATA");
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    fs::path dir = fs::path(testing::TempDir()) / "triform_play_session";
+};
+
+TEST_F(PlaySession, FramesArePacedAndCountedInTheLog) {
+    const fs::path log = dir / "pace.jsonl";
+    ASSERT_EQ(
+        Triform("play", "pace", "--scene GamePlay --max-time 2 --log-json '" + log.string() + "'"),
+        0)
+        << ReadAll(dir / "out.txt");
+    const std::string text = ReadAll(log);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        text, m,
+        std::regex(
+            R"(play: (\d+) frames drawn, median ([0-9.]+) ms, 95th percentile ([0-9.]+) ms)")))
+        << text;
+    const int frames = std::stoi(m[1]);
+    const double median = std::stod(m[2]);
+    // 60 a second at most (with vsync or without), whatever the machine could draw.
+    EXPECT_GT(frames, 0);
+    EXPECT_LE(frames, 2 * 60 + 3);
+    EXPECT_GE(median, 14.0);
+}
+
+TEST_F(PlaySession, ARecordedSessionReplaysHeadlessToTheSameGame) {
+    std::ofstream(dir / "script.txt") << "0.5 key-down W\n"
+                                         "1.25 key-up W\n"
+                                         "1.5 axis Horizontal -0.5\n"
+                                         "2 key-down Space\n"
+                                         "2.1 key-up Space\n";
+    const fs::path playLog = dir / "play.jsonl", runLog = dir / "run.jsonl";
+    const fs::path record = dir / "session.txt";
+    ASSERT_EQ(
+        Triform("play", "a",
+                "--scene GamePlay --max-time 3 --input '" + (dir / "script.txt").string() +
+                    "' --record '" + record.string() + "' --log-json '" + playLog.string() + "'"),
+        0)
+        << ReadAll(dir / "out.txt");
+    const std::string recorded = ReadAll(record);
+    EXPECT_NE(recorded.find("key-down W"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("axis Horizontal -0.5"), std::string::npos) << recorded;
+    ASSERT_EQ(Triform("run", "b",
+                      "--scene GamePlay --max-time 3 --input '" + record.string() +
+                          "' --log-json '" + runLog.string() + "'"),
+              0)
+        << ReadAll(dir / "out.txt");
+    const auto played = GameLines(playLog, "a"), replayed = GameLines(runLog, "b");
+    ASSERT_GT(played.size(), 3u);
+    EXPECT_EQ(played, replayed);
+}
+
+// A key shown on a button presses it: Return on the showroom's Play button hides it, and the
+// recording says so as a click.
+TEST_F(PlaySession, AKeyPressesTheButtonItIsShownOn) {
+    std::ofstream(dir / "keys.txt") << "1 key-down Return\n1.1 key-up Return\n";
+    const fs::path record = dir / "keys-session.txt";
+    const std::string scenes = std::string(TRIFORM_SOURCE_DIR) + "/tests/app/window/content/scenes";
+    ASSERT_EQ(Triform("play", "k",
+                      "--scenes '" + scenes + "' --scene Showroom --max-time 2 --input '" +
+                          (dir / "keys.txt").string() + "' --record '" + record.string() + "'"),
+              0)
+        << ReadAll(dir / "out.txt");
+    const std::string recorded = ReadAll(record);
+    EXPECT_NE(recorded.find("key-down Return\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("click Canvas/Play\n"), std::string::npos) << recorded;
+}
+
+}  // namespace

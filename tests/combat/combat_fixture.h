@@ -1,0 +1,82 @@
+#pragma once
+// A bare engine for the combat tests: objects are built in code, the clock is stepped by hand
+// (60 frames a second), and the session's open-task count is set per case.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/fx/particle_system.h"
+#include "engine/nav/nav_system.h"
+#include "engine/packages/camera_rigs/camera_rigs.h"
+#include "engine/packages/enemy_ai/enemy_agent.h"
+#include "engine/packages/minimap/minimap.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/render.h"
+#include "engine/scene/content_paths.h"
+#include "engine/ui/ui.h"
+#include "game/game_manager.h"
+#include "game/game_types.h"
+
+namespace combattest {
+
+using engine::GameObject;
+using engine::Vector3;
+
+inline void RegisterEverything() {
+    engine::RegisterUiTypes();
+    engine::RegisterAudioTypes();
+    engine::RegisterAnimTypes();
+    engine::RegisterFxTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterNavTypes();
+    engine::RegisterCameraRigTypes();
+    engine::RegisterEnemyAiTypes();
+    engine::RegisterMinimapTypes();
+    game::RegisterGameTypes();
+}
+
+class CombatTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { RegisterEverything(); }
+    void SetUp() override {
+        engine::ContentPaths::SetTemplatesDirectory(TRIFORM_FIXTURES_DIR "/combat/templates");
+        engine::ContentPaths::SetAssetsDirectory(TRIFORM_FIXTURES_DIR "/combat/assets");
+        engine_ = std::make_unique<engine::Engine>();
+    }
+    void TearDown() override {
+        engine_.reset();
+        engine::ContentPaths::Reset();
+    }
+    // A fresh engine for the next case of a table.
+    void Restart() {
+        engine_.reset();
+        engine_ = std::make_unique<engine::Engine>();
+    }
+
+    static GameObject* Make(const std::string& name, GameObject* parent = nullptr) {
+        GameObject* o = GameObject::Create(name);
+        if (parent) o->transform().SetParent(&parent->transform(), false);
+        return o;
+    }
+    // Steps whole frames until at least `seconds` more game time has passed.
+    void Run(double seconds) { engine_->StepSeconds(seconds); }
+    void Frames(int n) { engine_->StepFrames(n); }
+    double Now() const { return engine_->time(); }
+
+    static game::GameManager& Session() { return game::GameManager::Instance(); }
+
+    engine::ScopedLogCapture logs_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+}  // namespace combattest

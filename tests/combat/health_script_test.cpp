@@ -1,0 +1,290 @@
+// The forms' health: hits by bullets, the death that loses the level, regeneration from level 4
+// on, and the kill zones.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "combat/car_health.h"
+#include "combat/destroy_player.h"
+#include "combat/health_script.h"
+#include "engine/anim/animator.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/asset.h"
+#include "engine/scene/content_paths.h"
+#include "engine/ui/ui.h"
+#include "game/game_manager.h"
+
+using namespace game;
+
+using engine::GameObject;
+using engine::LogLevel;
+using engine::Vector3;
+
+namespace {
+
+class FormHealth : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::ContentPaths::SetTemplatesDirectory(TRIFORM_FIXTURES_DIR "/forms/templates");
+    }
+    void TearDown() override {
+        engine_.reset();
+        engine::ContentPaths::Reset();
+    }
+    void Fresh(int level = 1) {
+        engine_.reset();
+        engine_ = std::make_unique<engine::Engine>();
+        GameManager::Instance().CurrentLevel = level;
+    }
+
+    // A form object named `name` with the health component of its kind, a bar, an animator
+    // with the hit and death states, and for the car a rigid body that only hits move.
+    GameObject* MakeForm(const std::string& name, bool car) {
+        GameObject* form = GameObject::Create(name);
+        form->SetTag("Player");
+        form->transform().SetPosition({4, 0, 6});
+        GameObject* bar = GameObject::Create(name + " Bar");
+        bar_ = bar->AddComponent<engine::Image>();
+        if (car) {
+            body_ = form->AddComponent<engine::Rigidbody>();
+            body_->mass = 1000.0f;
+            body_->useGravity = false;
+            car_ = form->AddComponent<CarHealth>();
+            car_->healthBar = bar;
+            car_->bombEffect = engine::Template::Load("Spark");
+        } else {
+            animator_ = form->AddComponent<engine::Animator>();
+            for (const char* state : {"Idle", "Hit", "Death"}) {
+                animator_->states.push_back({});
+                animator_->states.back().name = state;
+            }
+            legs_ = form->AddComponent<HealthScript>();
+            legs_->healthBar = bar;
+        }
+        engine_->Step();  // starts
+        return form;
+    }
+    std::int32_t& Health() { return car_ ? car_->health : legs_->health; }
+    std::int32_t Damage() const { return car_ ? car_->damage : legs_->damage; }
+    engine::Component& HealthComponent() {
+        return car_ ? static_cast<engine::Component&>(*car_) : *legs_;
+    }
+    void Hit(engine::Collider& with) { HealthComponent().OnTriggerEnter(with); }
+
+    engine::Collider* Shot(const char* tag = "Bullet") {
+        GameObject* shot = GameObject::Create(tag);
+        shot->SetTag(tag);
+        shot->transform().SetPosition({100, 100, 100});
+        return shot->AddComponent<engine::SphereCollider>();
+    }
+
+    // Seeds the run so that the next draw of a hit is `damage`.
+    static void NextHitDraws(int damage) {
+        for (std::uint64_t seed = 1;; ++seed) {
+            engine::RandomGenerator probe(seed);
+            if (probe.Range(5, 8) == damage) {
+                engine::Random::InitState(seed);
+                return;
+            }
+        }
+    }
+
+    engine::ScopedLogCapture logs_;
+    std::unique_ptr<engine::Engine> engine_;
+    engine::Image* bar_ = nullptr;
+    engine::Animator* animator_ = nullptr;
+    engine::Rigidbody* body_ = nullptr;
+    HealthScript* legs_ = nullptr;
+    CarHealth* car_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FormHealth, BulletsTakeFiveToSevenOffHealthAndBarAndNothingElseHurts) {
+    for (const char* name : {"Robot", "Deer", "Car"}) {
+        SCOPED_TRACE(name);
+        Fresh();
+        legs_ = nullptr;
+        car_ = nullptr;
+        const bool car = std::string(name) == "Car";
+        GameObject* form = MakeForm(name, car);
+        EXPECT_EQ(Health(), 100);
+
+        Hit(*Shot("Untagged"));
+        Hit(*Shot("Enemy"));
+        EXPECT_EQ(Health(), 100);
+        EXPECT_FLOAT_EQ(bar_->fillAmount(), 1.0f);
+
+        engine::Collider* bullet = Shot();
+        if (car) {
+            // The same world-space knock whatever the shot's direction: 1000 per axis on 1000 kg.
+            Hit(*bullet);
+            engine_->Step();
+            const Vector3 v = body_->velocity();
+            EXPECT_NEAR(v.x, 1.0f, 1e-3f);
+            EXPECT_NEAR(v.y, 1.0f, 1e-3f);
+            EXPECT_NEAR(v.z, 1.0f, 1e-3f);
+        }
+
+        std::set<int> drawn;
+        for (int i = 0; i < 12; ++i) {
+            const int before = Health();
+            const float fill = bar_->fillAmount();
+            Hit(*bullet);
+            const int d = Damage();
+            drawn.insert(d);
+            ASSERT_GE(d, 5);
+            ASSERT_LE(d, 7);
+            EXPECT_EQ(Health(), before - d);
+            EXPECT_NEAR(bar_->fillAmount(), fill - d / 100.0f, 1e-5f);
+        }
+        EXPECT_EQ(drawn, (std::set<int>{5, 6, 7}));
+        EXPECT_EQ(form->tag(), "Player");
+
+        if (!car) {
+            EXPECT_EQ(animator_->currentState(), "Hit");
+        }
+    }
+}
+
+TEST_F(FormHealth, TheHitThatSpendsHealthOnlyLowersItAndTheNextOneKills) {
+    for (const char* name : {"Robot", "Car"}) {
+        SCOPED_TRACE(name);
+        Fresh(4);
+        legs_ = nullptr;
+        car_ = nullptr;
+        const bool car = std::string(name) == "Car";
+        GameObject* form = MakeForm(name, car);
+        Health() = 3;
+        bar_->SetFillAmount(0.03f);
+        engine::Collider* bullet = Shot();
+
+        NextHitDraws(7);
+        Hit(*bullet);
+        EXPECT_EQ(Health(), -4);
+        EXPECT_EQ(bar_->fillAmount(), 0.0f);
+        EXPECT_EQ(form->tag(), "Player");
+        EXPECT_FALSE(GameManager::Instance().IsLost());
+        EXPECT_TRUE(HealthComponent().IsInvoking("RegenerateHealth"));
+
+        if (car) {
+            engine_->Step();
+            body_->SetVelocity({});
+        }
+        Hit(*bullet);
+        EXPECT_EQ(Health(), 0);
+        EXPECT_EQ(form->tag(), "Enemy");
+        EXPECT_TRUE(GameManager::Instance().IsLost());
+        EXPECT_FALSE(HealthComponent().IsInvoking("RegenerateHealth"));
+        if (car) {
+            engine_->Step();
+            EXPECT_NEAR(body_->velocity().x, 10.0f, 1e-3f);
+            GameObject* boom = GameObject::Find("Spark");
+            ASSERT_NE(boom, nullptr);
+            EXPECT_NEAR((boom->transform().position() - form->transform().position()).Magnitude(),
+                        0.0f, 0.5f);
+        } else {
+            EXPECT_EQ(animator_->currentState(), "Death");
+        }
+
+        // The level is lost: a spent form takes no more hits, and is not lost twice.
+        Hit(*bullet);
+        EXPECT_EQ(Health(), 0);
+        EXPECT_EQ(logs_->Count(LogLevel::Warning, "Game loose being called multiple times !"), 0);
+    }
+}
+
+TEST_F(FormHealth, FromLevelFourTheBarFillsBackByFiveEveryFiveSeconds) {
+    struct Case {
+        int level;
+        const char* name;
+        bool car;
+        int health;
+        float fill;
+        int afterOne, afterTwo;  // health after the first and the second 5 s
+    };
+    const Case cases[] = {
+        {4, "Robot", false, 98, 0.98f, 103, 103},  // a full bar stops it, not health
+        {6, "Deer", false, 40, 0.4f, 45, 50},
+        {4, "Car", true, 50, 0.5f, 55, 60},
+        {3, "Robot", false, 50, 0.5f, 50, 50},  // not up to level 3
+        {1, "Car", true, 50, 0.5f, 50, 50},
+        {4, "Soldier", false, 50, 0.5f, 50, 50},  // only the forms' own names
+        {4, "Robot", true, 50, 0.5f, 50, 50},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.level) + " " + k.name + (k.car ? " (car health)" : ""));
+        Fresh(k.level);
+        legs_ = nullptr;
+        car_ = nullptr;
+        MakeForm(k.name, k.car);
+        Health() = k.health;
+        bar_->SetFillAmount(k.fill);
+        engine_->StepSeconds(4.9);
+        EXPECT_EQ(Health(), k.health);
+        engine_->StepSeconds(0.2);
+        EXPECT_EQ(Health(), k.afterOne);
+        const float fill = k.afterOne != k.health ? std::min(k.fill + 0.05f, 1.0f) : k.fill;
+        EXPECT_NEAR(bar_->fillAmount(), fill, 1e-5f);
+        engine_->StepSeconds(5.0);
+        EXPECT_EQ(Health(), k.afterTwo);
+    }
+}
+
+TEST_F(FormHealth, AKillZoneOnABuildingDestroysTheFormsByName) {
+    struct Case {
+        const char* zoneTag;
+        const char* formTag;
+        const char* formName;
+        bool logged;
+        bool killed;
+    };
+    const Case cases[] = {
+        {"Building", "Player", "Robot", true, true},   {"Building", "Player", "Deer", true, true},
+        {"Building", "Player", "Car", true, true},     {"Building", "Player", "Drone", true, false},
+        {"Untagged", "Player", "Robot", false, false}, {"Building", "Enemy", "Robot", false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.zoneTag) + " " + k.formTag + " " + k.formName);
+        Fresh();
+        logs_->Clear();
+        legs_ = nullptr;
+        car_ = nullptr;
+        GameObject* form = MakeForm(k.formName, std::string(k.formName) == "Car");
+        form->SetTag(k.formTag);
+        auto* mover = form->AddComponent<engine::SphereCollider>();
+        GameObject* zone = GameObject::Create("Zone");
+        zone->SetTag(k.zoneTag);
+        auto* killer = zone->AddComponent<DestroyPlayer>();
+
+        killer->OnTriggerEnter(*mover);
+        EXPECT_EQ(logs_->Count(LogLevel::Info, "Here I am in destroyer"), k.logged ? 1 : 0);
+        EXPECT_EQ(Health() == 0, k.killed);
+        EXPECT_EQ(GameManager::Instance().IsLost(), k.killed);
+    }
+
+    // It does not ask whether the level is lost already.
+    Fresh();
+    logs_->Clear();
+    legs_ = nullptr;
+    car_ = nullptr;
+    GameObject* robot = MakeForm("Robot", false);
+    auto* mover = robot->AddComponent<engine::SphereCollider>();
+    GameManager::Instance().GameStatus = "Loose";
+    GameObject* zone = GameObject::Create("Zone");
+    zone->SetTag("Building");
+    zone->AddComponent<DestroyPlayer>()->OnTriggerEnter(*mover);
+    EXPECT_EQ(Health(), 0);
+    EXPECT_EQ(robot->tag(), "Enemy");
+    EXPECT_EQ(animator_->currentState(), "Death");
+    EXPECT_EQ(logs_->Count(LogLevel::Warning, "Game loose being called multiple times !"), 1);
+}
