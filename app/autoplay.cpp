@@ -3,14 +3,29 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <utility>
 
+#include "combat/destroy_player.h"
+#include "combat/enemy_building.h"
+#include "combat/gatling_gun.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_system.h"
+#include "engine/packages/enemy_ai/enemy_agent.h"
+#include "engine/packages/movement/car_controller.h"
+#include "engine/packages/movement/legged_controller.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/ui.h"
+#include "forms/power_up_catch.h"
+#include "game/game_controller.h"
 
 namespace app {
 namespace {
+
+using engine::GameObject;
+using engine::Vector3;
 
 // The fixed steps add up to the exact second only within rounding.
 constexpr double kTimeSlack = 1e-9;
@@ -32,20 +47,101 @@ bool HasAny(const Words& words, const std::array<const char*, N>& list) {
     });
 }
 
-bool OnResultPanel(const engine::GameObject& object) {
+bool Has(const Words& words, std::string_view word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+bool OnResultPanel(const GameObject& object) {
     for (const engine::Transform* t = object.transform().parent(); t; t = t->parent())
         if (HasAny(NameWords(t->gameObject().name()), kResultPanels)) return true;
     return false;
 }
 
 // Rule steps 3 and 4: 0 is the best rank; -1 is never clicked.
-int Rank(const engine::GameObject& object) {
+int Rank(const GameObject& object) {
     const Words words = NameWords(object.name());
     if (HasAny(words, kLeaves)) return -1;
     if (HasAny(words, kAdvances)) return 0;
     if (HasAny(words, kRetries)) return OnResultPanel(object) ? 1 : -1;
     if (HasAny(words, kDismisses)) return 2;
     return -1;
+}
+
+bool Pressable(const engine::Button& button) {
+    return button.enabled() && button.interactable && button.gameObject().activeInHierarchy() &&
+           !button.gameObject().IsDestroying();
+}
+
+Vector3 Flat(Vector3 v) {
+    v.y = 0;
+    return v;
+}
+
+float FlatDistance(Vector3 a, Vector3 b) {
+    return Flat(a - b).Magnitude();
+}
+
+// The shown, pressable button of `panel` whose name has every one of `words`, as a path.
+std::string PanelButton(const GameObject* panel, std::initializer_list<std::string_view> words) {
+    if (!panel || !panel->activeInHierarchy()) return {};
+    std::vector<std::string> found;
+    for (engine::Button* button : panel->GetComponentsInChildren<engine::Button>()) {
+        if (!Pressable(*button)) continue;
+        const Words name = NameWords(button->gameObject().name());
+        if (std::all_of(words.begin(), words.end(), [&](std::string_view w) { return Has(name, w); }))
+            found.push_back(engine::ObjectPath(button->gameObject()));
+    }
+    std::sort(found.begin(), found.end());
+    return found.empty() ? std::string() : found.front();
+}
+
+const GameObject* TopMost(const GameObject& object) {
+    const engine::Transform* t = &object.transform();
+    while (t->parent()) t = t->parent();
+    return &t->gameObject();
+}
+
+// Something to shoot at: where it stands and its path, for the log.
+struct Target {
+    Vector3 at;
+    std::string path;
+    float distance = 0;
+};
+
+// The enemies and enemy buildings still standing, nearest first (ties by path).
+std::vector<Target> Targets(const GameObject& form, const game::GameController& controller) {
+    std::vector<Target> out;
+    const Vector3 from = form.transform().position();
+    auto add = [&](const GameObject& o) {
+        const Vector3 at = o.transform().position();
+        out.push_back({at, engine::ObjectPath(o), FlatDistance(at, from)});
+    };
+    auto isForm = [&](const GameObject& o) {
+        for (const game::Player_Attributes& p : controller.Players)
+            if (p.PlayerObject.Get() == &o) return true;
+        return false;
+    };
+    for (GameObject* o : GameObject::FindGameObjectsWithTag("Enemy")) {
+        if (o->IsDestroying() || isForm(*o)) continue;
+        if (const auto* agent = o->GetComponent<engine::EnemyAgent>(); agent && agent->isDead())
+            continue;
+        add(*o);
+    }
+    for (game::EnemyBuilding* b : engine::Engine::Get().FindObjectsOfType<game::EnemyBuilding>()) {
+        const GameObject& o = b->gameObject();
+        if (b->destroyBool || o.IsDestroying() || !o.CompareTag("Building")) continue;
+        add(o);
+    }
+    std::sort(out.begin(), out.end(), [](const Target& a, const Target& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.path < b.path;
+    });
+    return out;
+}
+
+std::string Meters(float distance) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f m", static_cast<double>(distance));
+    return text;
 }
 
 }  // namespace
@@ -88,10 +184,9 @@ std::vector<std::string> NameWords(std::string_view name) {
 std::string AutoplayBot::Choose() {
     std::vector<std::pair<std::string, int>> candidates;
     for (engine::Button* button : engine::Engine::Get().FindObjectsOfType<engine::Button>()) {
-        const engine::GameObject& object = button->gameObject();
-        if (!button->enabled() || !button->interactable || object.IsDestroying()) continue;
-        const int rank = Rank(object);
-        if (rank >= 0) candidates.emplace_back(engine::ObjectPath(object), rank);
+        if (!Pressable(*button)) continue;
+        const int rank = Rank(button->gameObject());
+        if (rank >= 0) candidates.emplace_back(engine::ObjectPath(button->gameObject()), rank);
     }
     // Best rank first, then by path; the order objects were made in plays no part.
     auto best =
@@ -101,11 +196,205 @@ std::string AutoplayBot::Choose() {
     return best == candidates.end() ? std::string() : best->first;
 }
 
+void AutoplayBot::Decide(std::string what) {
+    // The distance in brackets changes every look; only a new aim is worth a line.
+    const std::string aim = what.substr(0, what.find(" ("));
+    if (aim == decision_.substr(0, decision_.find(" ("))) return;
+    decision_ = std::move(what);
+    engine::Log::Info("autoplay: " + decision_);
+}
+
+void AutoplayBot::SetStick(float x, float y) {
+    x = std::clamp(x, -1.0f, 1.0f);
+    y = std::clamp(y, -1.0f, 1.0f);
+    // A joystick at rest sends nothing new; small wobbles are not worth a queued change.
+    if (std::fabs(x - stickX_) < 1e-3f && std::fabs(y - stickY_) < 1e-3f) return;
+    stickX_ = x;
+    stickY_ = y;
+    engine::Input::QueueAxis("Horizontal", x);
+    engine::Input::QueueAxis("Vertical", y);
+}
+
+void AutoplayBot::Think() {
+    path_.clear();
+    want_.clear();
+    zones_.clear();
+    form_ = nullptr;
+
+    game::GameController* controller = nullptr;
+    for (game::GameController* c : engine::Engine::Get().FindObjectsOfType<game::GameController>())
+        if (!c->gameObject().IsDestroying()) controller = c;
+    if (!controller) return;
+
+    GameObject* form = nullptr;
+    const game::Player_Attributes* attributes = nullptr;
+    for (const game::Player_Attributes& p : controller->Players)
+        if (GameObject* o = p.PlayerObject.Get(); o && o->activeInHierarchy()) {
+            form = o;
+            attributes = &p;
+            break;
+        }
+    if (!form || engine::Engine::Get().timeScale() <= 0 || controller->FormChangeRunning() ||
+        controller->LevelWon()) {
+        Decide("wait");
+        return;
+    }
+    form_ = form;
+    const Vector3 at = form->transform().position();
+    const GameObject* panel = attributes->PlayerControls.Get();
+
+    for (game::DestroyPlayer* zone : engine::Engine::Get().FindObjectsOfType<game::DestroyPlayer>()) {
+        for (engine::Collider* c : zone->gameObject().GetComponents<engine::Collider>()) {
+            if (!c->isTrigger || !c->enabled()) continue;
+            Vector3 center, half;
+            engine::Quaternion rotation;
+            c->WorldBox(&center, &half, &rotation);
+            zones_.push_back({center, half});
+        }
+    }
+
+    const std::vector<Target> targets = Targets(*form, *controller);
+    const game::GatlingGun* gun = nullptr;
+    for (const game::GatlingGun* g : engine::Engine::Get().FindObjectsOfType<game::GatlingGun>(true))
+        if (TopMost(g->gameObject()) == form) gun = g;
+    if (gun && !targets.empty() && targets.front().distance <= kFightRange) {
+        // It stands still while the gun comes out and while it fires.
+        Decide("fight " + targets.front().path + " (" + Meters(targets.front().distance) + ")");
+        const std::string bring = PanelButton(panel, {"gun", "bring"});
+        if (!bring.empty())
+            want_ = bring;
+        else if (!gun->go_target.Get())  // once locked on, the gun keeps at it by itself
+            want_ = PanelButton(panel, {"fire"});
+        return;
+    }
+
+    // Where the current objective asks the player to go.
+    Vector3 goal{};
+    bool haveGoal = false;
+    std::string goalName;
+    const game::Level_Data* level = controller->CurrentLevelData();
+    const game::Objectives_Info* objective = nullptr;
+    if (level && controller->FinishCount >= 1 &&
+        controller->FinishCount <= static_cast<std::int32_t>(level->Objectives.size()))
+        objective = &level->Objectives[static_cast<std::size_t>(controller->FinishCount - 1)];
+    if (objective) {
+        if (const GameObject* finish = objective->FinishPoint.Get();
+            finish && finish->activeInHierarchy()) {
+            goal = finish->transform().position();
+            haveGoal = true;
+            goalName = "go to " + engine::ObjectPath(*finish);
+            // A pickup at the marker is what the marker means; once it is taken, its sequence
+            // closes the task and there is nothing left to walk to.
+            for (game::PowerUpCatch* pickup :
+                 engine::Engine::Get().FindObjectsOfType<game::PowerUpCatch>()) {
+                const Vector3 p = pickup->transform().position();
+                if (FlatDistance(p, goal) >= 8.0f) continue;
+                if (pickup->isEntered) {
+                    Decide("wait for " + engine::ObjectPath(pickup->gameObject()));
+                    return;
+                }
+                goal = p;
+                goalName = "take " + engine::ObjectPath(pickup->gameObject());
+                break;
+            }
+        }
+    }
+    if (!haveGoal && !targets.empty()) {
+        goal = targets.front().at;
+        haveGoal = true;
+        goalName = "go toward " + targets.front().path;
+    }
+    if (!haveGoal) {
+        if (objective && !objective->FinishPoint.Get()) {
+            std::string change = PanelButton(panel, {"to", "deer"});
+            if (change.empty()) change = PanelButton(panel, {"to", "car"});
+            if (!change.empty()) {
+                Decide("change form with " + change);
+                want_ = change;
+                return;
+            }
+        }
+        Decide("wait");
+        return;
+    }
+
+    Decide(goalName + " (" + Meters(FlatDistance(goal, at)) + ")");
+    const bool car = form->GetComponent<engine::CarController>() != nullptr;
+    arrive_ = car ? 1.0f : 0.6f;
+    if (const engine::NavSystem* nav = engine::NavSystem::Find(); nav && nav->mesh()) {
+        std::vector<Vector3> corners = nav->mesh()->FindPath(at, goal);
+        // The path starts where the form stands and ends on the mesh nearest the goal; the goal
+        // itself may sit off the mesh (a pickup inside its ring), so it is walked to at the end.
+        if (!corners.empty()) corners.erase(corners.begin());
+        path_ = std::move(corners);
+    }
+    if (path_.empty() || FlatDistance(path_.back(), goal) > 0.3f) path_.push_back(goal);
+}
+
+void AutoplayBot::Steer() {
+    GameObject* form = form_.Get();
+    if (form && !form->activeInHierarchy()) form = nullptr;
+    const Vector3 at = form ? form->transform().position() : Vector3{};
+    while (form && !path_.empty() && FlatDistance(path_.front(), at) < arrive_ && path_.size() > 1)
+        path_.erase(path_.begin());
+    if (!form || path_.empty() || FlatDistance(path_.front(), at) < arrive_) {
+        SetStick(0, 0);
+        return;
+    }
+
+    Vector3 want = Flat(path_.front() - at).Normalized();
+    // Kill zones push the stick away once the form is within a few units of their edge.
+    for (const Zone& z : zones_) {
+        const Vector3 d = Flat(at - z.center);
+        const float gapX = std::fabs(d.x) - z.half.x, gapZ = std::fabs(d.z) - z.half.z;
+        const float gap = std::max(gapX, gapZ);
+        constexpr float kKeepOff = 3.0f;
+        if (gap > kKeepOff) continue;
+        Vector3 away = gapX > gapZ ? Vector3{d.x > 0 ? 1.0f : -1.0f, 0, 0}
+                                   : Vector3{0, 0, d.z > 0 ? 1.0f : -1.0f};
+        // Slide along the wall rather than turn back: drop the part of the aim that points in.
+        const float in = Vector3::Dot(want, away);
+        if (in < 0) want = want - away * in;
+        want = (want + away * (1.0f - std::max(gap, 0.0f) / kKeepOff)).Normalized();
+    }
+
+    if (const auto* car = form->GetComponent<engine::CarController>()) {
+        const Vector3 heading = Flat(form->transform().forward()).Normalized();
+        const float cross = Vector3::Cross(heading, want).y;
+        const float dot = Vector3::Dot(heading, want);
+        const float angle = std::atan2(cross, dot) * engine::kRad2Deg;
+        const float left = FlatDistance(path_.back(), at);
+        float throttle = std::fabs(angle) < 30 ? 1.0f : std::fabs(angle) < 90 ? 0.6f : 0.35f;
+        // Near the end it eases off so that it stops in the ring instead of overshooting it.
+        if (path_.size() == 1 && left < 12.0f) throttle = std::min(throttle, 0.3f + left / 20.0f);
+        if (path_.size() == 1 && left < 3.0f && car->speed() > 3.0f) throttle = -0.5f;
+        SetStick(std::clamp(angle / 25.0f, -1.0f, 1.0f), throttle);
+        return;
+    }
+
+    Vector3 forward = Vector3::Forward();
+    if (const auto* legs = form->GetComponent<engine::LeggedController>())
+        if (const GameObject* view = legs->viewpoint.Get()) {
+            Vector3 f = Flat(view->transform().forward());
+            if (f.SqrMagnitude() < 1e-8f) f = Flat(view->transform().up());
+            if (f.SqrMagnitude() > 1e-8f) forward = f.Normalized();
+        }
+    const Vector3 right = Vector3::Cross(Vector3::Up(), forward);
+    SetStick(Vector3::Dot(want, right), Vector3::Dot(want, forward));
+}
+
 void AutoplayBot::EndOfFrame() {
     const double now = engine::Engine::Get().unscaledTime();
+    if (now + kTimeSlack >= nextThink_) {
+        nextThink_ = now + kThinkInterval;
+        Think();
+    }
+    Steer();
+
     if (now + kTimeSlack < nextLook_) return;
     nextLook_ = now + kInterval;
-    const std::string path = Choose();
+    std::string path = Choose();
+    if (path.empty()) path = want_;
     if (path.empty()) return;
     engine::Log::Info("autoplay: click " + path);
     engine::Input::QueueClick(path);

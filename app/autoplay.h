@@ -1,10 +1,11 @@
 #pragma once
 // The bot behind `--autoplay`. It plays only through engine::Input, exactly as a player or an
-// input script would: it queues `click PATH` for a button it can see, and the UI resolves the
-// click by the usual rules. It calls no game code and draws no random numbers, so a run with
-// the bot is as repeatable as a scripted one: the same seed and options give the same run.
+// input script would: it queues `click PATH` for a button it can see and sets the "Horizontal"
+// and "Vertical" axes as a joystick does. It reads the scene the way a player reads the
+// screen, and it draws no random numbers, so a run with the bot is as repeatable as a scripted
+// one: the same seed and options give the same run.
 //
-// The rule. Once a second of unscaled time (first at 1 s, then each time a second has passed
+// Buttons. Once a second of unscaled time (first at 1 s, then each time a second has passed
 // since the last look), at the end of the frame, after any scene load of that frame:
 //
 //  1. Candidates are the buttons that are shown (their object is active in the hierarchy) and
@@ -21,34 +22,86 @@
 //           whose name has one of complete, completed, failed, fail, over, result, results,
 //           win, won, lose, lost, loose, victory, defeat
 //        c. dismiss, when nothing better is shown: close, no, cancel
-//     A button matching none of these (a form change, "Yes", a shop item...) is never clicked.
-//  5. The first button, by path, of the best rank that has one is clicked; with none, the bot
-//     waits for the next look.
+//     A button matching none of these (a form change, "Yes", a shop item...) is not clicked by
+//     this rule.
+//  5. The first button, by path, of the best rank that has one is clicked. With none, and on
+//     the gameplay scene, the bot presses what its plan asks for (below): the gun's bring and
+//     fire buttons, or a change button, always on the panel of the form it steers.
 //
-// Each click is logged as "autoplay: click PATH" (info) when it is queued; it takes effect in
-// the next frame's input step. The bot does not steer: keys and axes are left to the script.
+// Playing. On a scene with a GameController the bot looks again four times a second and makes
+// a plan from what is on screen:
+//
+//  - the form it steers is the Players entry whose object is on; with none, or while the game
+//    is frozen (time scale 0) or a form change runs, it lets go of the stick;
+//  - an enemy ("Enemy" tag) or an enemy building still standing within the gun's reach: it
+//    stops, brings the gun out and fires (once a second while the gun has locked on nothing);
+//  - else the current objective's finish point while it is shown, or the pickup not yet taken
+//    that lies at it: it walks or drives there along the nav mesh's path;
+//  - else a building still standing elsewhere: it goes toward it until it is in reach;
+//  - else, when the current objective has no finish point and the panel shows a change
+//    button, it presses that button (the change is the task);
+//  - else it waits.
+//
+// The stick follows the path's next corner every frame: the robot and the deer are pushed
+// relative to their controller's viewpoint, as the movement controllers read the stick; the
+// car gets throttle and steering from the angle between its heading and the corner. Every kill
+// zone (a DestroyPlayer trigger) pushes the stick away from itself when the form comes near.
+//
+// Each click is logged as "autoplay: click PATH" when it is queued, and each change of plan as
+// "autoplay: ..." (go to, take, fight, change, wait); the stick itself is not logged.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
 
 namespace app {
 
 class AutoplayBot : public engine::EngineSystem {
   public:
-    // Seconds of unscaled time between two looks at the screen.
+    // Seconds of unscaled time between two looks at the buttons.
     static constexpr double kInterval = 1.0;
+    // Seconds between two plans on the gameplay scene.
+    static constexpr double kThinkInterval = 0.25;
+    // The gun's reach, less a margin so that the target is well inside it when the bot fires.
+    static constexpr float kFightRange = 42.0f;
 
     engine::SystemOrder Order() const override { return engine::SystemOrder::Autoplay; }
     void EndOfFrame() override;
 
-    // The button the rule picks among those shown now, as an object path; empty when none.
+    // The button the front-end rule picks among those shown now, as an object path; empty when
+    // none.
     static std::string Choose();
 
+    // The plan's words as last logged ("go to Markers/Level 2/Finish 1"), empty before any.
+    const std::string& decision() const { return decision_; }
+
   private:
+    void Think();
+    void Steer();
+    void SetStick(float x, float y);
+    void Decide(std::string what);
+
     double nextLook_ = kInterval;
+    double nextThink_ = 0.0;
+    std::string decision_;
+
+    // The plan: the path to walk (corners, the goal last), how close counts as there, the
+    // button the plan wants pressed at the next look.
+    engine::Ref<engine::GameObject> form_;  // the form being steered
+    std::vector<engine::Vector3> path_;
+    float arrive_ = 1.0f;
+    std::string want_;
+    // Kill zones seen at the last plan: centre and half size on the ground.
+    struct Zone {
+        engine::Vector3 center, half;
+    };
+    std::vector<Zone> zones_;
+    float stickX_ = 0.0f, stickY_ = 0.0f;
 };
 
 // The words of a button or panel name, lower case (rule step 2).

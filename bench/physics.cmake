@@ -7,3 +7,8 @@ triform_bench(bench_physics
 triform_bench(bench_physics_layers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/physics_layers.cpp
   DEPS triform_physics triform_nav benchmark::benchmark_main)
+
+# Level geometry at rest and a scene's teardown, against their targets.
+triform_bench(bench_physics_static
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/physics_static.cpp
+  DEPS triform_physics)

@@ -2,6 +2,12 @@
 // with nlohmann-json alone, taken in turns in one run. Targets: a load within 5 ms, and within
 // 3x the parse. "load_ms" and "parse_ms" are per load; "ratio" is load / parse. The loader reads
 // content files with its own JSON reader (engine/core/json_value.h), timed on its own below.
+//
+// BM_LoadRealContent loads the engine's own components instead of plain data: 1,000 objects with
+// a box collider and a mesh renderer (/0), and 1,000 nav agents with capsule colliders on a
+// walkable floor (/1), each against the engine's own parse of the file ("own_parse_ms",
+// "ratio_own") as well as nlohmann-json's ("parse_ms", "ratio"). Targets for /0: a load within
+// 5 ms and within 4x the engine's own parse.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -14,6 +20,10 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/render.h"
 #include "engine/scene/field_traits.h"
 #include "engine/scene/scene_manager.h"
 
@@ -158,6 +168,95 @@ void BM_ParseWithContentReader(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseWithContentReader)->Unit(benchmark::kMillisecond);
+
+// 1,000 objects of level geometry (a box collider and a mesh renderer), or 1,000 soldiers (a nav
+// agent and a capsule collider) on one walkable floor.
+nlohmann::json MakeContentScene(bool agents) {
+    using nlohmann::json;
+    json roots = json::array();
+    if (agents)
+        roots.push_back({{"name", "Floor"},
+                         {"transform", {{"position", {0, -0.5, 0}}}},
+                         {"components", json::array({{{"type", "BoxCollider"},
+                                                      {"size", {400, 1, 400}},
+                                                      {"walkable", true}}})}});
+    for (int i = 0; i < (agents ? 999 : 1000); ++i) {
+        const double x = (i % 32) * 6.0 - 96, z = (i / 32) * 6.0 - 96;
+        json o;
+        o["name"] = (agents ? "Soldier " : "Crate ") + std::to_string(i);
+        o["tag"] = agents ? "Enemy" : "Untagged";
+        o["transform"] = {{"position", {x, agents ? 0.0 : 1.0, z}},
+                          {"rotation", {0, (i * 37) % 360, 0}},
+                          {"scale", {1, 1, 1}}};
+        if (agents)
+            o["components"] =
+                json::array({{{"type", "CapsuleCollider"},
+                              {"center", {0, 1, 0}},
+                              {"radius", 0.5},
+                              {"height", 2}},
+                             {{"type", "NavMeshAgent"}, {"speed", 3.5 + i % 3}, {"radius", 0.5}}});
+        else
+            o["components"] = json::array(
+                {{{"type", "BoxCollider"}, {"size", {2, 2, 2}}, {"center", {0, 0, 0}}},
+                 {{"type", "MeshRenderer"}, {"primitive", "Box"}, {"size", {2, 2, 2}}}});
+        roots.push_back(std::move(o));
+    }
+    return json{{"objects", roots}};
+}
+
+void BM_LoadRealContent(benchmark::State& state) {
+    const bool agents = state.range(0) == 1;
+    engine::RegisterPhysicsTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterNavTypes();
+    engine::Log::ClearSinks();
+    std::string dir = std::filesystem::temp_directory_path() / "triform-bench-scene-XXXXXX";
+    if (!mkdtemp(dir.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string path = dir + "/Content.json";
+    std::ofstream(path) << MakeContentScene(agents).dump();
+    engine::SceneManager::SetScenesDirectory(dir);
+
+    double parseSeconds = 0, ownSeconds = 0, loadSeconds = 0;
+    for (auto _ : state) {
+        auto p0 = Clock::now();
+        auto doc = nlohmann::json::parse(ReadAll(path));
+        benchmark::DoNotOptimize(doc);
+        auto p1 = Clock::now();
+        engine::JsonDocument own;
+        std::string error;
+        if (!engine::JsonDocument::Parse(ReadAll(path), own, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(own);
+        auto p2 = Clock::now();
+        parseSeconds += std::chrono::duration<double>(p1 - p0).count();
+        ownSeconds += std::chrono::duration<double>(p2 - p1).count();
+
+        state.PauseTiming();
+        {
+            engine::Engine engine;
+            state.ResumeTiming();
+            auto l0 = Clock::now();
+            engine::SceneManager::LoadScene("Content");
+            engine.Step();  // the switch: build, resolve, wake, and the first physics step
+            auto l1 = Clock::now();
+            loadSeconds += std::chrono::duration<double>(l1 - l0).count();
+            if (engine.AllObjects().size() != 1000) state.SkipWithError("objects missing");
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["parse_ms"] = parseSeconds / n * 1e3;
+    state.counters["own_parse_ms"] = ownSeconds / n * 1e3;
+    state.counters["load_ms"] = loadSeconds / n * 1e3;
+    state.counters["ratio"] = loadSeconds / parseSeconds;
+    state.counters["ratio_own"] = loadSeconds / ownSeconds;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadRealContent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 #include "engine/core/log.h"
 #include "engine/scene/field_traits.h"
 #include "engine/services/application.h"
-#include "frontend/menu_ads.h"
 #include "game/ad_calls.h"
 #include "game/game_manager.h"
 #include "game/scene_calls.h"

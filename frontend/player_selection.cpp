@@ -4,7 +4,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/scene/field_traits.h"
-#include "frontend/menu_ads.h"
 #include "game/ad_calls.h"
 #include "game/game_manager.h"
 #include "game/scene_calls.h"

@@ -1,12 +1,12 @@
 #include "game/ad_calls.h"
 
+#include <string>
+
 #include "ads/mediation.h"
 #include "engine/core/log.h"
 
 namespace game {
 
-// The wrapper lives from the splash scene on; a gameplay scene started on its own has none, and
-// then the request is only noted.
 namespace {
 ads::Mediation* Wrapper(const char* call) {
     if (!ads::Mediation::Instance) engine::Log::Info(std::string("ad call: ") + call);
@@ -22,6 +22,12 @@ void RequestInterstitialAd() {
 }
 void ShowInterstitialAd() {
     if (ads::Mediation* ads = Wrapper("ShowInterstitial")) ads->ShowInterstitial();
+}
+void LoadConsentAd() {
+    if (ads::Mediation* ads = Wrapper("LoadConsent")) ads->LoadConsent();
+}
+void ShowBannerAd() {
+    if (ads::Mediation* ads = Wrapper("ShowBanner")) ads->ShowBanner();
 }
 
 }  // namespace game

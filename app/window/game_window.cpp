@@ -5,10 +5,12 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "app/window/ad_overlay.h"
@@ -196,6 +198,90 @@ class SessionRecorder {
     std::string lines_;
 };
 
+// A hash of everything a frame shows, so that a frame like the last one need not be drawn.
+class LookHash {
+  public:
+    void Bytes(const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) h_ = (h_ ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Value(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&v, sizeof v);
+    }
+    void Text(const std::string& text) {
+        Value(text.size());
+        Bytes(text.data(), text.size());
+    }
+    void Color(const engine::Color& c) { Value(std::array<float, 4>{c.r, c.g, c.b, c.a}); }
+    void Rect(const PixelRect& r) { Value(std::array<float, 4>{r.x0, r.y0, r.x1, r.y1}); }
+    std::uint64_t value() const { return h_; }
+
+  private:
+    std::uint64_t h_ = 1469598103934665603ull;
+};
+
+std::uint64_t LookOf(const SceneFrame& f, const UiFrame& ui) {
+    LookHash h;
+    h.Value(f.hasCamera);
+    h.Value(f.projection.m);
+    h.Value(f.view.m);
+    h.Color(f.clear);
+    h.Color(f.skyTop);
+    h.Color(f.horizon);
+    h.Value(std::array<float, 2>{f.fogStart, f.fogEnd});
+    h.Value(f.vertices.size());
+    for (const SceneVertex& v : f.vertices) {
+        h.Value(std::array<float, 5>{v.position.x, v.position.y, v.position.z, v.uv.x, v.uv.y});
+        h.Color(v.color);
+    }
+    for (const SceneBatch& b : f.batches) {
+        h.Value(b.texture.get());
+        h.Value(std::array<int, 3>{b.first, b.count, static_cast<int>(b.kind)});
+        h.Value(b.twoSided);
+    }
+    h.Value(std::array<int, 4>{ui.windowWidth, ui.windowHeight, ui.pixelWidth, ui.pixelHeight});
+    if (ui.elements)
+        for (const UiElement& e : *ui.elements) {
+            h.Text(e.path);
+            h.Rect(e.rect);
+            h.Value(std::array<bool, 7>{e.hasImage, e.hasSlider, e.hasText, e.isButton, e.pressable,
+                                        e.isJoystick, e.round});
+            h.Color(e.imageColor);
+            h.Value(std::array<float, 4>{e.fill, e.sliderValue, e.fontPixels, e.knob.x});
+            h.Value(e.knob.y);
+            h.Text(e.text);
+            h.Color(e.textColor);
+            h.Text(e.keyHint);
+            if (e.minimap) {
+                h.Value(e.minimap->heading);
+                for (const auto& m : e.minimap->markers) {
+                    h.Value(std::array<float, 3>{m.map.x, m.map.y, m.size});
+                    h.Color(m.color);
+                    h.Value(m.isTarget);
+                }
+            }
+        }
+    if (ui.ads) {
+        h.Value(std::array<bool, 2>{ui.ads->covering, ui.ads->dialog});
+        h.Rect(ui.ads->panel);
+        h.Text(ui.ads->title);
+        h.Text(ui.ads->detail);
+        for (const AdButton& b : ui.ads->buttons) {
+            h.Rect(b.rect);
+            h.Text(b.label);
+        }
+        for (const AdBanner& b : ui.ads->banners) {
+            h.Rect(b.rect);
+            h.Text(b.adUnitId);
+        }
+    }
+    h.Text(ui.hovered.value_or(""));
+    h.Text(ui.overlay);
+    return h.value();
+}
+
 // What a press of the left button landed on; the click happens when it is let go on the same.
 struct Press {
     std::optional<AdClick> ad;
@@ -218,8 +304,13 @@ struct GameWindow::State {
     // is topped up with a sleep, so the loop never spins.
     double minPresent = 1.0 / 60.0;
     DrawTimes drawTimes;
-    double lastPresent = 0;
-    bool overlay = false;  // F3: frames a second and frame times over the game
+    double lastPresent = 0;  // when the last frame drawn was presented
+    double lastPass = 0;     // when the loop last presented or let a pass go
+    bool drewLast = false;
+    std::size_t framesDrawn = 0;
+    std::uint64_t lastLook = 0;  // what the last frame drawn showed, as a hash
+    bool redraw = true;          // the window was uncovered or resized: draw whatever it shows
+    bool overlay = false;        // F3: frames a second and frame times over the game
     bool focused = true;
     HudKeys hudKeys{DefaultHudBindings()};
     Speakers speakers;
@@ -307,6 +398,9 @@ struct GameWindow::State {
                         focused = false;
                     }
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                        redraw = true;
                     break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP: {
@@ -360,13 +454,14 @@ struct GameWindow::State {
         return open;
     }
 
-    void Draw() {
+    // Builds what the player would see now and draws it; unless `always`, only when it differs
+    // from the last frame drawn (an idle menu costs next to nothing). True when it drew.
+    bool Draw(bool always) {
         int w = 0, h = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(window, &w, &h);
         SDL_GL_GetDrawableSize(window, &pw, &ph);
-        if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0) return;
+        if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0) return false;
         builder.Build(static_cast<float>(pw) / static_cast<float>(ph), frame);
-        scene->Draw(frame, pw, ph);
 
         const UiScreen screen = UiScreen::ForWindow(static_cast<float>(w), static_cast<float>(h));
         elements = CollectUi(screen);
@@ -379,16 +474,21 @@ struct GameWindow::State {
         uiFrame.windowHeight = h;
         uiFrame.pixelWidth = pw;
         uiFrame.pixelHeight = ph;
-        const double now = static_cast<double>(SDL_GetPerformanceCounter()) /
-                           static_cast<double>(SDL_GetPerformanceFrequency());
-        uiFrame.seconds = lastDraw > 0 ? static_cast<float>(now - lastDraw) : 1.0f / 60.0f;
-        lastDraw = now;
         uiFrame.elements = &elements;
         uiFrame.ads = &ads;
         if (overlay) uiFrame.overlay = OverlayText();
         if (!AdClickAt(ads, mouseX, mouseY))
             uiFrame.hovered = ClickTarget(elements, mouseX, mouseY);
+
+        const std::uint64_t look = LookOf(frame, uiFrame);
+        if (!always && look == lastLook) return false;
+        lastLook = look;
+        const double now = Now();
+        uiFrame.seconds = lastDraw > 0 ? static_cast<float>(now - lastDraw) : 1.0f / 60.0f;
+        lastDraw = now;
+        scene->Draw(frame, pw, ph);
         ui->Draw(uiFrame);
+        return true;
     }
 
     static double Now() {
@@ -396,19 +496,25 @@ struct GameWindow::State {
                static_cast<double>(SDL_GetPerformanceFrequency());
     }
 
-    // Presents the drawn frame, then sleeps off what is left of the shortest present time.
-    void Present() {
-        SDL_GL_SwapWindow(window);
+    // Presents the frame if one was drawn, then sleeps off what is left of the shortest
+    // present time. Only the times between two frames drawn one after the other are counted.
+    void Present(bool drew) {
+        if (drew) SDL_GL_SwapWindow(window);
         double now = Now();
-        if (lastPresent > 0) {
-            const double left = minPresent - (now - lastPresent);
+        if (lastPass > 0) {
+            const double left = minPresent - (now - lastPass);
             if (left > 0.0005) {
                 SDL_Delay(static_cast<Uint32>(left * 1000.0));
                 now = Now();
             }
-            drawTimes.seconds.push_back(now - lastPresent);
         }
-        lastPresent = now;
+        if (drew) {
+            if (drewLast) drawTimes.seconds.push_back(now - lastPresent);
+            lastPresent = now;
+            ++framesDrawn;
+        }
+        drewLast = drew;
+        lastPass = now;
     }
 
     std::string OverlayText() const {
@@ -426,10 +532,9 @@ struct GameWindow::State {
 
     void LogDrawTimes() const {
         char text[128];
-        std::snprintf(text, sizeof text,
-                      "play: %zu frames drawn, median %.2f ms, 95th percentile %.2f ms",
-                      drawTimes.seconds.size() + (lastPresent > 0 ? 1 : 0),
-                      drawTimes.Percentile(0.5) * 1000.0, drawTimes.Percentile(0.95) * 1000.0);
+        std::snprintf(
+            text, sizeof text, "play: %zu frames drawn, median %.2f ms, 95th percentile %.2f ms",
+            framesDrawn, drawTimes.Percentile(0.5) * 1000.0, drawTimes.Percentile(0.95) * 1000.0);
         engine::Log::Info(text);
     }
 };
@@ -529,15 +634,16 @@ PlayEnd GameWindow::Run(engine::Engine& engine, const PlaySettings& settings,
         }
         if (engine.quitRequested()) return end(PlayEnd::Quit);
         if (reachedMax()) return end(PlayEnd::MaxTime);
-        s.Draw();
+        const bool drew = s.Draw(s.redraw);
+        s.redraw = false;
         s.speakers.Feed(!s.focused);
-        s.Present();
+        s.Present(drew);
     }
 }
 
 std::string GameWindow::Screenshot(const std::string& path) {
     State& s = *state_;
-    s.Draw();
+    s.Draw(true);
     int pw = 0, ph = 0;
     SDL_GL_GetDrawableSize(s.window, &pw, &ph);
     if (pw <= 0 || ph <= 0) return "the window has no pixels";

@@ -3,6 +3,7 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace app::window {
@@ -75,6 +76,31 @@ void DrawSky(const SceneFrame& frame) {
 
 GlScene::~GlScene() {
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
+    if (spot_) glDeleteTextures(1, &spot_);
+}
+
+unsigned GlScene::Spot() {
+    if (spot_) return spot_;
+    constexpr int kSize = 32;
+    std::vector<std::uint8_t> pixels(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+            const float d = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            const std::uint8_t v = Byte(d * d * (3 - 2 * d));
+            std::uint8_t* p = &pixels[static_cast<std::size_t>((y * kSize + x) * 4)];
+            p[0] = p[1] = p[2] = p[3] = v;
+        }
+    glGenTextures(1, &spot_);
+    glBindTexture(GL_TEXTURE_2D, spot_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    return spot_;
 }
 
 unsigned GlScene::TextureFor(const std::shared_ptr<engine::Texture>& texture) {
@@ -181,7 +207,10 @@ void GlScene::Draw(const SceneFrame& frame, int width, int height) {
             glEnable(GL_CULL_FACE);
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
-        if (b.texture) {
+        if (b.kind == BatchKind::Glow) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, Spot());
+        } else if (b.texture) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
         } else {

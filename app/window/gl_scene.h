@@ -28,6 +28,9 @@ class GlScene {
         unsigned id = 0;
     };
     unsigned TextureFor(const std::shared_ptr<engine::Texture>& texture);
+    // A soft round spot that particles are drawn with.
+    unsigned Spot();
+    unsigned spot_ = 0;
     std::map<const engine::Texture*, CachedTexture> textures_;
 };
 

@@ -48,12 +48,47 @@ bool NameHas(const std::vector<std::string>& name, std::string_view binding) {
 
 const std::vector<HudBinding>& DefaultHudBindings() {
     static const std::vector<HudBinding> table{
-        {"Fire", "F"},          {"Gun", "G"},          {"Run", "R"},         {"Jump", "Space"},
-        {"To Robot", "Alpha1"}, {"To Deer", "Alpha2"}, {"To Car", "Alpha3"}, {"Pause", "Escape"},
-        {"Back", "Escape"},     {"Resume", "Escape"},  {"OK", "Return"},     {"Next", "Return"},
-        {"Continue", "Return"}, {"Play", "Return"},    {"Start", "Return"},  {"Retry", "Tab"},
-        {"Restart", "Tab"},     {"Replay", "Tab"},     {"Yes", "Y"},         {"No", "N"},
-        {"Menu", "M"},          {"Close", "Escape"},
+        {"Level 1", "Alpha1"},
+        {"Level 2", "Alpha2"},
+        {"Level 3", "Alpha3"},
+        {"Level 4", "Alpha4"},
+        {"Level 5", "Alpha5"},
+        {"Level 6", "Alpha6"},
+        {"Level 7", "Alpha7"},
+        {"Level 8", "Alpha8"},
+        {"Level 9", "Alpha9"},
+        {"Arrow Left", "LeftArrow"},
+        {"Arrow Right", "RightArrow"},
+        {"Fire", "F"},
+        {"Gun", "G"},
+        {"Run", "R"},
+        {"Jump", "Space"},
+        {"To Robot", "Alpha1"},
+        {"To Deer", "Alpha2"},
+        {"To Car", "Alpha3"},
+        {"Pause", "Escape"},
+        {"Back", "Escape"},
+        {"Resume", "Escape"},
+        {"OK", "Return"},
+        {"Next", "Return"},
+        {"Continue", "Return"},
+        {"Play", "Return"},
+        {"Start", "Return"},
+        {"Agree", "Return"},
+        {"Retry", "Tab"},
+        {"Restart", "Tab"},
+        {"Replay", "Tab"},
+        {"Yes", "Y"},
+        {"No", "N"},
+        {"Menu", "M"},
+        {"Close", "Escape"},
+        {"Help", "H"},
+        {"Rate", "U"},
+        {"More", "O"},
+        {"Exit", "X"},
+        {"Privacy", "P"},
+        {"Quieter", "Q"},
+        {"Louder", "E"},
     };
     return table;
 }
@@ -92,6 +127,8 @@ std::string HudKeys::Label(std::string_view key) {
     if (key == "Space") return "Spc";
     if (key == "Escape") return "Esc";
     if (key == "Return") return "Enter";
+    if (key == "LeftArrow") return "<";
+    if (key == "RightArrow") return ">";
     return std::string(key);
 }
 

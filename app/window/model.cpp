@@ -443,6 +443,32 @@ std::shared_ptr<const Model> LoadModel(const std::string& file, std::string& err
             }
         }
     if (model->triangleCount == 0) return fail("it has no triangles to draw");
+
+    // Every clip at a few moments: far enough apart for what the models do (a robot folding
+    // out into a car), and only once per file.
+    auto reachOf = [&](const std::vector<NodePose>& p) {
+        NodeMatrices(*model, p, matrices);
+        float r = 0;
+        for (std::size_t i = 0; i < model->nodes.size(); ++i) {
+            const ModelNode& node = model->nodes[i];
+            if (node.meshes.empty()) continue;
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vector3 c{corner & 1 ? node.meshMax.x : node.meshMin.x,
+                                corner & 2 ? node.meshMax.y : node.meshMin.y,
+                                corner & 4 ? node.meshMax.z : node.meshMin.z};
+                r = std::max(r, TransformPoint(matrices[i], c).Magnitude());
+            }
+        }
+        return r;
+    };
+    model->reach = reachOf(pose);
+    std::vector<NodePose> posed;
+    for (const ModelClip& clip : model->clips)
+        for (int k = 0; k <= 8; ++k) {
+            RestPose(*model, posed);
+            ApplyClip(clip, clip.length * static_cast<float>(k) / 8.0f, 1.0f, posed);
+            model->reach = std::max(model->reach, reachOf(posed));
+        }
     return model;
 }
 

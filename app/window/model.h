@@ -74,6 +74,8 @@ struct Model {
     std::vector<ModelClip> clips;
     // Of the rest pose, in the model's space.
     engine::Vector3 boundsMin{}, boundsMax{};
+    // How far from the model's origin any of its parts gets, at rest or in any clip.
+    float reach = 0.0f;
     int triangleCount = 0;
 
     const ModelClip* FindClip(const std::string& name) const;

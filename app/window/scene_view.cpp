@@ -1,8 +1,7 @@
 #include "app/window/scene_view.h"
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
@@ -189,8 +188,11 @@ void SceneBuilder::Pose(const engine::MeshRenderer& renderer, const Model& model
         Vector3 step = at - motion.lastPosition;
         step.y = 0;
         const float went = step.Magnitude();
-        // A jump of many metres is a placement (a form change), not a stride.
-        if (went < 20.0f * dt + 0.5f) motion.distance += went;
+        // A jump of many metres is a placement (a form change), not a stride. Backwards runs
+        // the cycle backwards: wheels turn the way the car rolls.
+        if (went < 20.0f * dt + 0.5f)
+            motion.distance +=
+                Vector3::Dot(step, renderer.transform().forward()) < 0 ? -went : went;
         const float goal = went / dt > 0.3f ? 1.0f : 0.0f;
         motion.moveWeight = engine::Mathf::MoveTowards(motion.moveWeight, goal, dt * 6.0f);
     }
@@ -386,6 +388,11 @@ void SceneBuilder::AddParticles(const engine::ParticleSystem& effect,
     for (char c : effect.gameObject().name())
         seed = (seed ^ static_cast<unsigned char>(c)) * 16777619u;
     const Color c = effect.startColor;
+    // A short burst that does not loop is a flash from a muzzle; a longer one a blast all round.
+    const bool flash = !effect.loop && effect.duration <= 0.3f;
+    const Vector3 forward = effect.transform().forward();
+    const Vector3 side = effect.transform().right();
+    const Vector3 lift = effect.transform().up();
     for (int i = 0; i < kCount; ++i) {
         const std::uint32_t u = static_cast<std::uint32_t>(i);
         // A looping effect keeps giving off particles, each living one duration; a burst gives
@@ -400,16 +407,29 @@ void SceneBuilder::AddParticles(const engine::ParticleSystem& effect,
         if (life >= 1.0f) continue;
         const float yaw = 2 * engine::kPi * Hash01(seed, u * 3);
         const float rise = Hash01(seed, u * 3 + 1);
-        const float speed = (0.6f + Hash01(seed, u * 3 + 2)) * size * 2.0f;
-        const Vector3 dir = Vector3(std::cos(yaw) * (1 - rise * 0.6f), 0.3f + rise,
-                                    std::sin(yaw) * (1 - rise * 0.6f));
+        float speed = (0.6f + Hash01(seed, u * 3 + 2)) * std::sqrt(size) * 2.0f;
+        Vector3 dir = Vector3(std::cos(yaw) * (1 - rise * 0.6f), 0.3f + rise,
+                              std::sin(yaw) * (1 - rise * 0.6f));
+        if (flash) {
+            // Out of the muzzle: a narrow cone along the effect's forward.
+            dir = (forward + (side * std::cos(yaw) + lift * std::sin(yaw)) * (0.35f * rise))
+                      .Normalized();
+            speed *= 4.0f;
+        } else if (effect.loop) {
+            // A glow drifts up slowly.
+            dir = Vector3(dir.x * 0.3f, 1.0f, dir.z * 0.3f);
+            speed *= 0.3f;
+        }
         const Vector3 at = origin + dir * (speed * age);
         const float half = size * 0.35f * (1.0f - 0.6f * life);
-        const float alpha = c.a * (1.0f - life);
+        // Light adds up where particles cross: each gives a share, so a cloud glows rather
+        // than burning white.
+        const float alpha = 0.6f * c.a * (1.0f - life);
         const Color tint{c.r * alpha, c.g * alpha, c.b * alpha, alpha};
         const Vector3 r = right * half, v = up * half;
         const Vector3 q[4] = {at - r - v, at + r - v, at + r + v, at - r + v};
-        for (int k : {0, 1, 2, 0, 2, 3}) plain_.push_back({q[k], {}, tint});
+        const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k : {0, 1, 2, 0, 2, 3}) plain_.push_back({q[k], uv[k], tint});
     }
     Push(plain_, nullptr, BatchKind::Glow, true, frame);
 }
@@ -460,9 +480,10 @@ void SceneBuilder::Build(float aspect, SceneFrame& frame) {
         const engine::Transform& t = r->transform();
         const Vector3 s = t.lossyScale();
         const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-        // Models move their parts (a robot folds out into a car twice its length): a
-        // generous sphere.
-        const float reach = r->mesh ? 6.0f * r->mesh->scale : 0.5f * r->size.Magnitude();
+        float reach = 0.5f * r->size.Magnitude();
+        if (r->mesh && !r->mesh->file.empty())
+            if (std::shared_ptr<const Model> model = models_.Get(r->mesh->file))
+                reach = model->reach * r->mesh->scale + r->mesh->offset.Magnitude();
         if (!inView(t.position(), reach * grow + 0.5f)) {
             ++frame.culled;
             continue;

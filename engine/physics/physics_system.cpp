@@ -44,6 +44,7 @@ void PhysicsSystem::Enable(Collider& c) {
         c.live_ = true;
         world_.SetEnabled(c.body_, true);
         SyncPose(c);
+        c.fieldsKnown_ = false;  // the scale may have changed while it was off
     } else {
         std::uint32_t slot;
         if (!freeSlots_.empty()) {
@@ -166,11 +167,11 @@ void PhysicsSystem::SyncPose(Collider& c) {
     c.syncedRotation_ = q;
 }
 
-void PhysicsSystem::SyncIn(Collider& c) {
+void PhysicsSystem::SyncIn(Collider& c, bool anyMoved) {
     const bool mover = c.isMover_;
     // The shape and pose are looked at again only when the transform or the shape's own fields
     // changed since the last step.
-    const bool moved = c.transform().changeStamp() > c.syncedStamp_;
+    const bool moved = anyMoved && c.transform().changeStamp() > c.syncedStamp_;
     Collider::ShapeFields fields;
     const bool known = c.GetShapeFields(fields);
     if (moved || !known || !c.fieldsKnown_ || !(fields == c.syncedFields_)) {
@@ -251,10 +252,21 @@ void PhysicsSystem::StepFreeBody(Rigidbody& rb, float dt) {
 
 void PhysicsSystem::FixedStep(float dt) {
     if (!(dt > 0)) return;
+    // No transform changed anywhere since the last step's colliders were taken up: none of
+    // them needs its transform read.
+    const bool anyMoved = Transform::changeCount() != syncedCount_;
+    constexpr std::size_t kAhead = 8;  // colliders are scattered: fetch a few ahead
     for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (i + kAhead < slots_.size())
+            if (const Collider* next = slots_[i + kAhead].collider) {
+                const char* bytes = reinterpret_cast<const char*>(next);
+                for (std::size_t at = 0; at < sizeof(BoxCollider); at += 64)
+                    __builtin_prefetch(bytes + at);
+            }
         Collider* c = slots_[i].collider;
-        if (c && c->live_) SyncIn(*c);
+        if (c && c->live_) SyncIn(*c, anyMoved);
     }
+    syncedCount_ = Transform::changeCount();
     for (Rigidbody* rb : bodies_) {
         if (!rb->collider_) {
             StepFreeBody(*rb, dt);

@@ -70,7 +70,7 @@ class PhysicsSystem : public EngineSystem {
     struct Slot {
         Collider* collider = nullptr;
     };
-    void SyncIn(Collider& c);
+    void SyncIn(Collider& c, bool anyMoved);
     void SyncOut(Collider& c);
     void ChooseShapeColliders(GameObject& object);
     void StepFreeBody(Rigidbody& rb, float dt);
@@ -82,6 +82,7 @@ class PhysicsSystem : public EngineSystem {
     std::vector<std::uint32_t> freeSlots_;
     std::vector<Rigidbody*> bodies_;  // enabled rigid bodies, in the order they came
     std::vector<TriggerEvent> events_;
+    std::uint64_t syncedCount_ = 0;  // Transform::changeCount() after the last step's SyncIn
 };
 
 // Lists the physics component classes with the type registry (scene files name them).

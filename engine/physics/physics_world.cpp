@@ -320,8 +320,8 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     if (b->queued) {
         // Bullet may still hold it: the body and its shapes live until the next Flush.
         b->rb->setUserPointer(nullptr);
-        dropped_.push_back({b->rb.get(), std::move(b->rb), std::move(b->child),
-                            std::move(b->compound)});
+        dropped_.push_back(
+            {b->rb.get(), std::move(b->rb), std::move(b->child), std::move(b->compound)});
         b->pendingOut = b->queued = false;
     }
     b->rb.reset();
@@ -434,9 +434,9 @@ void PhysicsWorld::Flush() {
 }
 
 void PhysicsWorld::Stir(Body& b) {
+    b.rb->setUserIndex2(kLiveIndex);
     if (b.stirred) return;
     b.stirred = true;
-    b.rb->setUserIndex2(kLiveIndex);
     stirred_.push_back(&b);
 }
 
@@ -666,8 +666,7 @@ bool PhysicsWorld::AnyDynamicAwake() const {
     for (int i = 0; i < bodies.size(); ++i) {
         const btRigidBody* rb = bodies[i];
         // A body just put to sleep still has its last velocity until a step clears it.
-        if (rb->isActive() || rb->getLinearVelocity() != still ||
-            rb->getAngularVelocity() != still)
+        if (rb->isActive() || rb->getLinearVelocity() != still || rb->getAngularVelocity() != still)
             return true;
     }
     return false;

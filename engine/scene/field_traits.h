@@ -448,9 +448,9 @@ struct FieldTraits<MethodArg> {
 
 // ---------------------------------------------------------------- lists and records
 
+// What a field that holds T's says of its enumerators and record: T's own (lists, optionals).
 template <class T>
-struct FieldTraits<std::vector<T>> {
-    static std::string Name() { return FieldTraits<T>::Name() + "[]"; }
+struct ElementTraits {
     static std::vector<std::string_view> Enumerators() {
         if constexpr (requires { FieldTraits<T>::Enumerators(); })
             return FieldTraits<T>::Enumerators();
@@ -463,6 +463,11 @@ struct FieldTraits<std::vector<T>> {
         else
             return nullptr;
     }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> : ElementTraits<T> {
+    static std::string Name() { return FieldTraits<T>::Name() + "[]"; }
     static bool Load(std::vector<T>& f, const JsonValue& v, LoadContext& ctx, std::string& error) {
         if (!v.is_array()) return error = detail::Expected("a list", v), false;
         // Elements are read in place: reference fix-ups keep the element's address, and the
@@ -614,20 +619,8 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
 
 // A value that may be absent: null in a scene file is no value ("string or null").
 template <class T>
-struct FieldTraits<std::optional<T>> {
+struct FieldTraits<std::optional<T>> : ElementTraits<T> {
     static std::string Name() { return FieldTraits<T>::Name() + " or null"; }
-    static std::vector<std::string_view> Enumerators() {
-        if constexpr (requires { FieldTraits<T>::Enumerators(); })
-            return FieldTraits<T>::Enumerators();
-        else
-            return {};
-    }
-    static const TypeInfo* Record() {
-        if constexpr (requires { FieldTraits<T>::Record(); })
-            return FieldTraits<T>::Record();
-        else
-            return nullptr;
-    }
     static bool Load(std::optional<T>& f, const JsonValue& v, LoadContext& ctx,
                      std::string& error) {
         if (v.is_null()) {

@@ -35,6 +35,8 @@ TEST(HudKeys, ButtonNamesFindTheirKeysWordByWord) {
         {"Canvas/LevelSelection/Back Button", "Escape"},
         {"Canvas/Result/Play Again", "Return"},
         {"Canvas/Tutorial/OK", "Return"},
+        {"Canvas/Levels/Play Level 3", "Alpha3"},  // the level's number before "Play"
+        {"Canvas/Arrow Left", "LeftArrow"},
         {"Canvas/Okay", std::nullopt},  // a word, not a part of one
         {"Canvas/Car/Torun", std::nullopt},
         {"Canvas/Minimap", std::nullopt},

@@ -127,6 +127,9 @@ TEST(Models, TheRobotFoldsIntoTheCarAndBack) {
     const Vector3 half = PosedSize(*change, "RobotToCar", 0.83f);
     EXPECT_GT(half.z, standing.z + 0.3f);
     EXPECT_LT(half.z, folded.z - 0.3f);
+    // Culling takes the furthest any part gets, not the standing robot's size.
+    EXPECT_GE(change->reach, folded.z / 2);
+    EXPECT_LT(robot->reach, folded.z / 2);
     // The way back ends where the way there began.
     const Vector3 back = PosedSize(*change, "CarToRobot", 1.667f);
     EXPECT_NEAR(back.y, standing.y, 0.01f);
@@ -257,6 +260,26 @@ TEST_F(ModelRenderer, TheAnimatorsStateAndTimePoseTheModel) {
     for (int i = 0; i < 30; ++i) engine.Step();
     builder.Build(1.0f, frame);
     EXPECT_NEAR(Width(frame, app::window::BatchKind::Opaque), standing, 0.05f);
+}
+
+// Walking drives the legs: the stride opens while the robot moves and closes once it stops.
+TEST_F(ModelRenderer, MovingObjectsPlayTheirMoveCycle) {
+    engine::MeshRenderer* r = Place("Robot", {0, 0, 0});
+    builder.Build(1.0f, frame);
+    const float standing = Width(frame, app::window::BatchKind::Opaque);
+    const engine::Vector3 start = r->transform().position();
+    // 1.2 m/s for a third of a second: a quarter of the stride, the legs spread widest.
+    for (int i = 1; i <= 20; ++i) {
+        r->transform().SetPosition(start + engine::Vector3(0, 0, 0.02f * static_cast<float>(i)));
+        engine.Step();
+        builder.Build(1.0f, frame);
+    }
+    EXPECT_GT(Width(frame, app::window::BatchKind::Opaque), standing + 0.15f);
+    for (int i = 0; i < 60; ++i) {
+        engine.Step();
+        builder.Build(1.0f, frame);
+    }
+    EXPECT_NEAR(Width(frame, app::window::BatchKind::Opaque), standing, 0.02f);
 }
 
 // The surfaces named "Paint" take the renderer's material (its texture, offset and colour): a

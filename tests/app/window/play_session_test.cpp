@@ -81,6 +81,17 @@ TEST_F(PlaySession, FramesArePacedAndCountedInTheLog) {
     EXPECT_GT(frames, 0);
     EXPECT_LE(frames, 2 * 60 + 3);
     EXPECT_GE(median, 14.0);
+
+    // A menu that stands still is not drawn again and again.
+    const fs::path idle = dir / "idle.jsonl";
+    ASSERT_EQ(
+        Triform("play", "idle", "--scene MainMenu --max-time 2 --log-json '" + idle.string() + "'"),
+        0)
+        << ReadAll(dir / "out.txt");
+    const std::string idleText = ReadAll(idle);
+    ASSERT_TRUE(std::regex_search(idleText, m, std::regex(R"(play: (\d+) frames drawn)")))
+        << idleText;
+    EXPECT_LT(std::stoi(m[1]), 20);
 }
 
 TEST_F(PlaySession, ARecordedSessionReplaysHeadlessToTheSameGame) {
