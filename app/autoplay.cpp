@@ -88,7 +88,8 @@ std::string PanelButton(const GameObject* panel, std::initializer_list<std::stri
     for (engine::Button* button : panel->GetComponentsInChildren<engine::Button>()) {
         if (!Pressable(*button)) continue;
         const Words name = NameWords(button->gameObject().name());
-        if (std::all_of(words.begin(), words.end(), [&](std::string_view w) { return Has(name, w); }))
+        if (std::all_of(words.begin(), words.end(),
+                        [&](std::string_view w) { return Has(name, w); }))
             found.push_back(engine::ObjectPath(button->gameObject()));
     }
     std::sort(found.begin(), found.end());
@@ -103,6 +104,7 @@ const GameObject* TopMost(const GameObject& object) {
 
 // Something to shoot at: where it stands and its path, for the log.
 struct Target {
+    const GameObject* object = nullptr;
     Vector3 at;
     std::string path;
     float distance = 0;
@@ -114,7 +116,7 @@ std::vector<Target> Targets(const GameObject& form, const game::GameController& 
     const Vector3 from = form.transform().position();
     auto add = [&](const GameObject& o) {
         const Vector3 at = o.transform().position();
-        out.push_back({at, engine::ObjectPath(o), FlatDistance(at, from)});
+        out.push_back({&o, at, engine::ObjectPath(o), FlatDistance(at, from)});
     };
     auto isForm = [&](const GameObject& o) {
         for (const game::Player_Attributes& p : controller.Players)
@@ -218,6 +220,7 @@ void AutoplayBot::SetStick(float x, float y) {
 void AutoplayBot::Think() {
     path_.clear();
     want_.clear();
+    wantIsFire_ = false;
     zones_.clear();
     form_ = nullptr;
 
@@ -225,6 +228,22 @@ void AutoplayBot::Think() {
     for (game::GameController* c : engine::Engine::Get().FindObjectsOfType<game::GameController>())
         if (!c->gameObject().IsDestroying()) controller = c;
     if (!controller) return;
+    if (seen_.Get() != controller && controller->currentLevel >= 1) {
+        // A new level: what a player reads off the screen before setting out.
+        seen_ = controller;
+        levelSeen_ = engine::Engine::Get().unscaledTime();
+        std::string clock = "no clock";
+        if (const game::Level_Data* level = controller->CurrentLevelData();
+            level && level->isTimeBased) {
+            const auto limit = static_cast<long>(level->TimeLimit());
+            char text[48];
+            std::snprintf(text, sizeof text, "%ld:%02ld on the clock", limit / 60, limit % 60);
+            clock = text;
+        }
+        engine::Log::Info("autoplay: level " + std::to_string(controller->currentLevel) + ", " +
+                          clock);
+        decision_.clear();
+    }
 
     GameObject* form = nullptr;
     const game::Player_Attributes* attributes = nullptr;
@@ -243,7 +262,8 @@ void AutoplayBot::Think() {
     const Vector3 at = form->transform().position();
     const GameObject* panel = attributes->PlayerControls.Get();
 
-    for (game::DestroyPlayer* zone : engine::Engine::Get().FindObjectsOfType<game::DestroyPlayer>()) {
+    for (game::DestroyPlayer* zone :
+         engine::Engine::Get().FindObjectsOfType<game::DestroyPlayer>()) {
         for (engine::Collider* c : zone->gameObject().GetComponents<engine::Collider>()) {
             if (!c->isTrigger || !c->enabled()) continue;
             Vector3 center, half;
@@ -255,18 +275,43 @@ void AutoplayBot::Think() {
 
     const std::vector<Target> targets = Targets(*form, *controller);
     const game::GatlingGun* gun = nullptr;
-    for (const game::GatlingGun* g : engine::Engine::Get().FindObjectsOfType<game::GatlingGun>(true))
+    for (const game::GatlingGun* g :
+         engine::Engine::Get().FindObjectsOfType<game::GatlingGun>(true))
         if (TopMost(g->gameObject()) == form) gun = g;
+    if (backOff_ && gun && !targets.empty() && targets.front().distance < kBackOffRange) {
+        // The gun would not lock on: out of its reach and back in opens its sights afresh.
+        const Target& t = targets.front();
+        Decide("back off to aim again (" + t.path + ", " + Meters(t.distance) + ")");
+        Vector3 out = Flat(at - t.at).Normalized();
+        if (out.SqrMagnitude() < 0.5f) out = Vector3::Forward() * -1.0f;
+        const Vector3 goal = t.at + out * (kBackOffRange + 3.0f);
+        arrive_ = 1.0f;
+        if (const engine::NavSystem* nav = engine::NavSystem::Find(); nav && nav->mesh())
+            path_ = nav->mesh()->FindPath(at, goal);
+        if (!path_.empty()) path_.erase(path_.begin());
+        path_.push_back(goal);
+        return;
+    }
+    backOff_ = false;
     if (gun && !targets.empty() && targets.front().distance <= kFightRange) {
         // It stands still while the gun comes out and while it fires.
         Decide("fight " + targets.front().path + " (" + Meters(targets.front().distance) + ")");
         const std::string bring = PanelButton(panel, {"gun", "bring"});
-        if (!bring.empty())
+        if (!bring.empty()) {
             want_ = bring;
-        else if (!gun->go_target.Get())  // once locked on, the gun keeps at it by itself
+        } else if (std::any_of(targets.begin(), targets.end(),
+                               [&](const Target& t) { return t.object == gun->go_target.Get(); })) {
+            fireMisses_ = 0;  // locked on: the gun keeps at it by itself
+        } else if (fireMisses_ >= kFireMisses) {
+            fireMisses_ = 0;
+            backOff_ = true;
+        } else {
             want_ = PanelButton(panel, {"fire"});
+            wantIsFire_ = !want_.empty();
+        }
         return;
     }
+    fireMisses_ = 0;
 
     // Where the current objective asks the player to go.
     Vector3 goal{};
@@ -290,7 +335,7 @@ void AutoplayBot::Think() {
                 const Vector3 p = pickup->transform().position();
                 if (FlatDistance(p, goal) >= 8.0f) continue;
                 if (pickup->isEntered) {
-                    Decide("wait for " + engine::ObjectPath(pickup->gameObject()));
+                    Decide("wait (" + engine::ObjectPath(pickup->gameObject()) + " taken)");
                     return;
                 }
                 goal = p;
@@ -299,7 +344,12 @@ void AutoplayBot::Think() {
             }
         }
     }
-    if (!haveGoal && !targets.empty()) {
+    // Standing at the finish point with the task still open: what is left to do is a target
+    // out of the gun's reach.
+    GameObject* finish = objective ? objective->FinishPoint.Get() : nullptr;
+    if (haveGoal && FlatDistance(goal, at) < 3.0f) reached_ = finish;
+    const bool atGoal = haveGoal && finish && reached_.Get() == finish;
+    if ((!haveGoal || atGoal) && gun && !targets.empty()) {
         goal = targets.front().at;
         haveGoal = true;
         goalName = "go toward " + targets.front().path;
@@ -318,17 +368,39 @@ void AutoplayBot::Think() {
         return;
     }
 
+    const engine::NavSystem* nav = engine::NavSystem::Find();
+    const engine::NavMesh* mesh = nav ? nav->mesh() : nullptr;
+    // Until the level's ground is there, there is no telling what stands in the way; a scene
+    // that never gets a mesh is walked in straight lines after a while.
+    if (!mesh && engine::Engine::Get().unscaledTime() < levelSeen_ + kNoMeshWait) {
+        Decide("wait for the level");
+        return;
+    }
     Decide(goalName + " (" + Meters(FlatDistance(goal, at)) + ")");
     const bool car = form->GetComponent<engine::CarController>() != nullptr;
-    arrive_ = car ? 1.0f : 0.6f;
-    if (const engine::NavSystem* nav = engine::NavSystem::Find(); nav && nav->mesh()) {
-        std::vector<Vector3> corners = nav->mesh()->FindPath(at, goal);
+    // The car needs no more than to be over the ring or the pickup; it cannot turn on the spot.
+    arrive_ = car ? 2.5f : 0.6f;
+    if (mesh) {
+        std::vector<Vector3> corners = mesh->FindPath(at, goal);
         // The path starts where the form stands and ends on the mesh nearest the goal; the goal
         // itself may sit off the mesh (a pickup inside its ring), so it is walked to at the end.
         if (!corners.empty()) corners.erase(corners.begin());
         path_ = std::move(corners);
     }
     if (path_.empty() || FlatDistance(path_.back(), goal) > 0.3f) path_.push_back(goal);
+    // The mesh keeps an agent's radius off a building's walls, but a kill zone reaches further
+    // out than its walls: corners near one move out to a safe distance beyond its edge.
+    const float clearance = car ? 2.5f : 1.5f;
+    for (Vector3& corner : path_)
+        for (const Zone& z : zones_) {
+            const Vector3 d = Flat(corner - z.center);
+            const float outX = z.half.x + clearance - std::fabs(d.x);
+            const float outZ = z.half.z + clearance - std::fabs(d.z);
+            if (outX <= 0 || outZ <= 0) continue;
+            // The mesh turns round a building at its corners: out past both edges.
+            corner.x += d.x >= 0 ? outX : -outX;
+            corner.z += d.z >= 0 ? outZ : -outZ;
+        }
 }
 
 void AutoplayBot::Steer() {
@@ -343,19 +415,27 @@ void AutoplayBot::Steer() {
     }
 
     Vector3 want = Flat(path_.front() - at).Normalized();
-    // Kill zones push the stick away once the form is within a few units of their edge.
+    // Kill zones: a step that would take the form into one (or to within a body's width of it)
+    // loses the part that points in, so the form slides along the edge (head-on, to its
+    // right); very near one it is pushed off.
     for (const Zone& z : zones_) {
+        constexpr float kMargin = 0.8f, kLook = 1.2f, kPushOff = 0.5f;
+        auto inside = [&](Vector3 p) {
+            const Vector3 d = Flat(p - z.center);
+            return std::fabs(d.x) < z.half.x + kMargin && std::fabs(d.z) < z.half.z + kMargin;
+        };
+        if (!inside(at + want * kLook)) continue;
         const Vector3 d = Flat(at - z.center);
         const float gapX = std::fabs(d.x) - z.half.x, gapZ = std::fabs(d.z) - z.half.z;
-        const float gap = std::max(gapX, gapZ);
-        constexpr float kKeepOff = 3.0f;
-        if (gap > kKeepOff) continue;
-        Vector3 away = gapX > gapZ ? Vector3{d.x > 0 ? 1.0f : -1.0f, 0, 0}
-                                   : Vector3{0, 0, d.z > 0 ? 1.0f : -1.0f};
-        // Slide along the wall rather than turn back: drop the part of the aim that points in.
+        const Vector3 away = gapX > gapZ ? Vector3{d.x > 0 ? 1.0f : -1.0f, 0, 0}
+                                         : Vector3{0, 0, d.z > 0 ? 1.0f : -1.0f};
         const float in = Vector3::Dot(want, away);
-        if (in < 0) want = want - away * in;
-        want = (want + away * (1.0f - std::max(gap, 0.0f) / kKeepOff)).Normalized();
+        if (in >= 0) continue;
+        Vector3 along = want - away * in;
+        if (along.SqrMagnitude() < 0.01f) along = Vector3::Cross(Vector3::Up(), away) * -1.0f;
+        want = along.Normalized();
+        if (const float gap = std::max(gapX, gapZ); gap < kPushOff)
+            want = (want + away * (1.0f - std::max(gap, 0.0f) / kPushOff)).Normalized();
     }
 
     if (const auto* car = form->GetComponent<engine::CarController>()) {
@@ -367,8 +447,16 @@ void AutoplayBot::Steer() {
         float throttle = std::fabs(angle) < 30 ? 1.0f : std::fabs(angle) < 90 ? 0.6f : 0.35f;
         // Near the end it eases off so that it stops in the ring instead of overshooting it.
         if (path_.size() == 1 && left < 12.0f) throttle = std::min(throttle, 0.3f + left / 20.0f);
-        if (path_.size() == 1 && left < 3.0f && car->speed() > 3.0f) throttle = -0.5f;
-        SetStick(std::clamp(angle / 25.0f, -1.0f, 1.0f), throttle);
+        if (path_.size() == 1 && left < 4.0f && car->speed() > 3.0f) throttle = -0.5f;
+        float steer = std::clamp(angle / 25.0f, -1.0f, 1.0f);
+        // A goal well to the side and close by lies inside its turning circle (2.5 m at the
+        // least): it backs up, the nose swinging toward the goal, rather than circle round it.
+        if ((std::fabs(angle) > 60.0f && left < 6.0f) ||
+            (std::fabs(angle) > 110.0f && left < 10.0f)) {
+            throttle = -0.7f;
+            steer = -steer;
+        }
+        SetStick(steer, throttle);
         return;
     }
 
@@ -394,7 +482,10 @@ void AutoplayBot::EndOfFrame() {
     if (now + kTimeSlack < nextLook_) return;
     nextLook_ = now + kInterval;
     std::string path = Choose();
-    if (path.empty()) path = want_;
+    if (path.empty()) {
+        path = want_;
+        if (wantIsFire_) ++fireMisses_;
+    }
     if (path.empty()) return;
     engine::Log::Info("autoplay: click " + path);
     engine::Input::QueueClick(path);

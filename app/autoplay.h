@@ -32,23 +32,29 @@
 // a plan from what is on screen:
 //
 //  - the form it steers is the Players entry whose object is on; with none, or while the game
-//    is frozen (time scale 0) or a form change runs, it lets go of the stick;
+//    is frozen (time scale 0), a form change runs or the level is won, it lets go of the stick;
+//    so it does until the level has a nav mesh (for kNoMeshWait at most: then straight lines);
 //  - an enemy ("Enemy" tag) or an enemy building still standing within the gun's reach: it
-//    stops, brings the gun out and fires (once a second while the gun has locked on nothing);
+//    stops, brings the gun out and fires (once a second while the gun has locked on nothing;
+//    after three presses that lock on nothing it steps out of the gun's reach and back);
 //  - else the current objective's finish point while it is shown, or the pickup not yet taken
 //    that lies at it: it walks or drives there along the nav mesh's path;
-//  - else a building still standing elsewhere: it goes toward it until it is in reach;
+//  - else, with a gun on the form, a target still standing elsewhere (or, once it has stood at
+//    the finish point, beyond it): it goes toward it until it is in reach;
 //  - else, when the current objective has no finish point and the panel shows a change
 //    button, it presses that button (the change is the task);
 //  - else it waits.
 //
 // The stick follows the path's next corner every frame: the robot and the deer are pushed
 // relative to their controller's viewpoint, as the movement controllers read the stick; the
-// car gets throttle and steering from the angle between its heading and the corner. Every kill
-// zone (a DestroyPlayer trigger) pushes the stick away from itself when the form comes near.
+// car gets throttle and steering from the angle between its heading and the corner, and backs
+// up when the goal lies inside its turning circle. Kill zones (DestroyPlayer triggers) reach
+// beyond the walls the mesh goes round: path corners near one are moved out past its edge, and
+// a step that would enter one is turned along its edge.
 //
 // Each click is logged as "autoplay: click PATH" when it is queued, and each change of plan as
-// "autoplay: ..." (go to, take, fight, change, wait); the stick itself is not logged.
+// "autoplay: ..." (go to, take, fight, change, wait); the stick itself is not logged. A level
+// that starts is announced with its clock: "autoplay: level 2, 1:30 on the clock".
 
 #include <string>
 #include <string_view>
@@ -92,10 +98,22 @@ class AutoplayBot : public engine::EngineSystem {
 
     // The plan: the path to walk (corners, the goal last), how close counts as there, the
     // button the plan wants pressed at the next look.
-    engine::Ref<engine::GameObject> form_;  // the form being steered
+    // Seconds a level may go without a nav mesh before the bot walks in straight lines.
+    static constexpr double kNoMeshWait = 4.0;
+    engine::Ref<engine::Component> seen_;      // the level controller last announced
+    double levelSeen_ = 0.0;                   // unscaled time it was announced
+    engine::Ref<engine::GameObject> form_;     // the form being steered
+    engine::Ref<engine::GameObject> reached_;  // the last finish point it stood at
     std::vector<engine::Vector3> path_;
     float arrive_ = 1.0f;
     std::string want_;
+    bool wantIsFire_ = false;
+    // Fire presses since the gun last had a target in its sights; after kFireMisses the bot
+    // steps out of the gun's reach (to kBackOffRange) and comes back, which opens it afresh.
+    static constexpr int kFireMisses = 3;
+    static constexpr float kBackOffRange = 54.0f;
+    int fireMisses_ = 0;
+    bool backOff_ = false;
     // Kill zones seen at the last plan: centre and half size on the ground.
     struct Zone {
         engine::Vector3 center, half;

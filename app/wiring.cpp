@@ -36,6 +36,8 @@ namespace app {
 namespace {
 
 // One of each system; where each runs in a frame is SystemOrder's business, not this list's.
+// The nav system is left to its first agent or walkable: once it exists it builds a mesh from
+// the walkable colliders, and the bot reads a missing mesh as a level not yet there.
 void CreateSystems() {
     engine::Engine& e = engine::Engine::Get();
     e.System<engine::ads::AdSdkSystem>();
@@ -45,7 +47,6 @@ void CreateSystems() {
     e.System<engine::UiSystem>();
     e.System<engine::AssetDatabase>();
     e.System<engine::SceneManager>();
-    e.System<engine::NavSystem>();
     e.System<engine::PhysicsSystem>();
 }
 

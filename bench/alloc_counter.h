@@ -1,18 +1,21 @@
 #pragma once
 // Counts heap allocations for benchmarks that must show a steady state allocates nothing.
 //
-// Include it in exactly one source file of a benchmark program: it replaces the global
-// operator new and delete (every form), and those definitions may exist only once per program.
-// Read the totals around the code under test:
+// Include it in exactly one source file of a benchmark program, and link the program with
+// triform_bench_count_allocations() (bench/CMakeLists.txt). The header defines the C allocator's
+// entry points (malloc, calloc, realloc, posix_memalign, aligned_alloc, memalign, valloc, free)
+// in the program itself; the program exports them, so every shared library it loads (the C++
+// runtime, Bullet, Detour, SDL) allocates through them too. Each counts and hands the call on
+// to the C library's own allocator. operator new and delete (every form) are replaced as well,
+// and go through the same malloc, so an allocation is counted once whoever makes it. Read the
+// totals around the code under test:
 //
 //   const auto before = bench::Allocations();
 //   engine.Step();
 //   const auto made = bench::Allocations() - before;
-//
-// Some engine code takes memory from std::malloc directly (the routine frame pool refills that
-// way). A program linked with -Wl,--wrap=malloc that defines TRIFORM_BENCH_WRAP_MALLOC counts
-// those calls too: the wrap only redirects calls made from the program's own objects and static
-// libraries, which is where the engine lives.
+
+#include <errno.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
@@ -25,10 +28,14 @@ namespace bench {
 namespace detail {
 inline std::atomic<std::uint64_t> g_allocations{0};
 inline std::atomic<std::uint64_t> g_bytes{0};
+inline void Count(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_bytes.fetch_add(size, std::memory_order_relaxed);
+}
 }  // namespace detail
 
-// Allocations since the program started: operator new of any form, plus direct std::malloc
-// calls when the malloc wrap is on.
+// Allocations since the program started, by anyone in the process: every call that may take
+// new memory (realloc included).
 inline std::uint64_t Allocations() {
     return detail::g_allocations.load(std::memory_order_relaxed);
 }
@@ -38,38 +45,66 @@ inline std::uint64_t AllocatedBytes() {
 
 }  // namespace bench
 
-#ifdef TRIFORM_BENCH_WRAP_MALLOC
-extern "C" void* __real_malloc(std::size_t size);
-extern "C" void* __wrap_malloc(std::size_t size) {
-    bench::detail::g_allocations.fetch_add(1, std::memory_order_relaxed);
-    bench::detail::g_bytes.fetch_add(size, std::memory_order_relaxed);
-    return __real_malloc(size);
+// The C library's allocator under its own names.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
 }
-#define TRIFORM_BENCH_MALLOC __real_malloc
-#else
-#define TRIFORM_BENCH_MALLOC std::malloc
-#endif
+
+extern "C" void* malloc(std::size_t size) noexcept {
+    bench::detail::Count(size);
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(std::size_t count, std::size_t size) noexcept {
+    bench::detail::Count(count * size);
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* p, std::size_t size) noexcept {
+    bench::detail::Count(size);
+    return __libc_realloc(p, size);
+}
+extern "C" void free(void* p) noexcept {
+    __libc_free(p);
+}
+extern "C" void* memalign(std::size_t alignment, std::size_t size) noexcept {
+    bench::detail::Count(size);
+    return __libc_memalign(alignment, size);
+}
+extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+    bench::detail::Count(size);
+    return __libc_memalign(alignment, size);
+}
+extern "C" int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
+    if (alignment == 0 || alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    bench::detail::Count(size);
+    void* p = __libc_memalign(alignment, size);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+extern "C" void* valloc(std::size_t size) noexcept {
+    bench::detail::Count(size);
+    return __libc_memalign(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), size);
+}
 
 namespace bench::detail {
 
 inline void* Take(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    g_bytes.fetch_add(size, std::memory_order_relaxed);
-    return TRIFORM_BENCH_MALLOC(size ? size : 1);
+    return malloc(size ? size : 1);
 }
 
 inline void* TakeAligned(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    g_bytes.fetch_add(size, std::memory_order_relaxed);
     const auto a = static_cast<std::size_t>(align);
     // aligned_alloc wants the size to be a multiple of the alignment.
     const std::size_t rounded = size ? (size + a - 1) / a * a : a;
-    return std::aligned_alloc(a, rounded);
+    return aligned_alloc(a, rounded);
 }
 
 }  // namespace bench::detail
-
-#undef TRIFORM_BENCH_MALLOC
 
 // Kept out of line: inlined into a caller, GCC takes the free() below for a mismatch with new.
 [[gnu::noinline]] void* operator new(std::size_t size) {

@@ -9,6 +9,7 @@
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -283,6 +284,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (raw == times.end() || raw->second <= 0) continue;
             std::printf("component layer / raw libraries, %s agents: %.2fx\n",
                         name.substr(9).c_str(), time / raw->second);
+        }
+        // Growth against n log n: from n to 10n agents the time may grow by 10 log(10n) / log n.
+        for (const char* side : {"BM_Frame/", "BM_RawFrame/"}) {
+            const std::string prefix = side;
+            auto t100 = times.find(prefix + "100"), t1k = times.find(prefix + "1000"),
+                 t10k = times.find(prefix + "10000");
+            if (t100 == times.end() || t1k == times.end() || t10k == times.end()) continue;
+            std::printf(
+                "%s 100 -> 1,000 -> 10,000 agents: %.0f -> %.0f -> %.0f us; growth %.1fx and "
+                "%.1fx (n log n allows %.1fx and %.1fx)\n",
+                prefix.substr(3, prefix.size() - 4).c_str(), t100->second, t1k->second,
+                t10k->second, t1k->second / t100->second, t10k->second / t1k->second,
+                10.0 * std::log(1000.0) / std::log(100.0),
+                10.0 * std::log(10000.0) / std::log(1000.0));
         }
     }
 

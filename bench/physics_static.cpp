@@ -78,6 +78,7 @@ void BM_StaticTriggersOnFloor(benchmark::State& state) {
 void BM_UnloadScene(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Log::ClearSinks();
+    double objectsSeconds = 0, stepSeconds = 0;
     for (auto _ : state) {
         Engine engine;
         AddFloor(count);
@@ -95,10 +96,18 @@ void BM_UnloadScene(benchmark::State& state) {
         engine.StepFrames(2);
         const auto start = Clock::now();
         engine.UnloadSceneObjects(engine.activeScene());
+        const auto unloaded = Clock::now();
         engine.Step();  // the bodies are handed back from Bullet before the next step
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        objectsSeconds += std::chrono::duration<double>(unloaded - start).count();
+        stepSeconds += std::chrono::duration<double>(end - unloaded).count();
         if (PhysicsSystem::Get().world().BodyCount() != 0) state.SkipWithError("bodies left");
     }
+    // The objects' teardown, and the next step, which hands the bodies back from Bullet.
+    const double n = static_cast<double>(state.iterations());
+    state.counters["objects_ms"] = objectsSeconds / n * 1e3;
+    state.counters["step_ms"] = stepSeconds / n * 1e3;
 }
 
 BENCHMARK(BM_StaticBoxes)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -24,9 +24,9 @@
 // step and their first Update after it.
 //
 // Systems take part in steps 2, 4, 9 and 10 and when an object is destroyed, always in the
-// order of SystemOrder below. The runner makes every system when a run starts; a lookup may
-// still make one later (tests do). A system made while the systems are being walked joins them
-// when that walk ends, so it first takes part in the next step.
+// order of SystemOrder below. The runner makes the systems when a run starts; a lookup may
+// still make one later (the nav system's first user does, and tests do). A system made while the
+// systems are being walked joins them when that walk ends, so it first takes part in the next step.
 
 #include <cstdint>
 #include <memory>

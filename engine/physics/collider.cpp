@@ -73,23 +73,29 @@ void Collider::ApplyPose(PhysicsWorld& world, Vector3 position, Quaternion rotat
     world.SetPose(body_, position, rotation);
 }
 
-bool Collider::GetShapeFields(ShapeFields&) const {
-    return false;
+Collider::ShapeFieldsReader Collider::ShapeFieldsOf() const {
+    return nullptr;
 }
 
-bool BoxCollider::GetShapeFields(ShapeFields& out) const {
-    out = {{size.x, size.y, size.z, center.x, center.y, center.z}, 0};
-    return true;
+Collider::ShapeFieldsReader BoxCollider::ShapeFieldsOf() const {
+    return [](const Collider& collider, ShapeFields& out) {
+        const auto& c = static_cast<const BoxCollider&>(collider);
+        out = {{c.size.x, c.size.y, c.size.z, c.center.x, c.center.y, c.center.z}, 0};
+    };
 }
 
-bool SphereCollider::GetShapeFields(ShapeFields& out) const {
-    out = {{radius, center.x, center.y, center.z, 0, 0}, 0};
-    return true;
+Collider::ShapeFieldsReader SphereCollider::ShapeFieldsOf() const {
+    return [](const Collider& collider, ShapeFields& out) {
+        const auto& c = static_cast<const SphereCollider&>(collider);
+        out = {{c.radius, c.center.x, c.center.y, c.center.z, 0, 0}, 0};
+    };
 }
 
-bool CapsuleCollider::GetShapeFields(ShapeFields& out) const {
-    out = {{radius, height, center.x, center.y, center.z, 0}, direction};
-    return true;
+Collider::ShapeFieldsReader CapsuleCollider::ShapeFieldsOf() const {
+    return [](const Collider& collider, ShapeFields& out) {
+        const auto& c = static_cast<const CapsuleCollider&>(collider);
+        out = {{c.radius, c.height, c.center.x, c.center.y, c.center.z, 0}, c.direction};
+    };
 }
 
 std::string Collider::BrokenReason(const ShapeDesc& shape) const {

@@ -75,35 +75,36 @@ class Collider : public Component {
     // What is wrong with a shape that does not pass CheckShape, for the log.
     virtual std::string BrokenReason(const ShapeDesc& shape) const;
 
+  public:
     // The fields WorldShape reads besides the transform, so a step can tell that the shape
-    // stayed as it was without building it. False: the shape hangs on more than that (another
-    // component) and is built every step.
+    // stayed as it was without building it. The reader is a plain function, so the step can
+    // call it without touching the object's virtual table; a collider whose shape hangs on more
+    // than its own fields (another component) has none and is built every step.
     struct ShapeFields {
         float v[6] = {};
         int n = 0;
         bool operator==(const ShapeFields&) const = default;
     };
-    virtual bool GetShapeFields(ShapeFields& out) const;
+    using ShapeFieldsReader = void (*)(const Collider& collider, ShapeFields& out);
+    virtual ShapeFieldsReader ShapeFieldsOf() const;
 
   private:
     friend class PhysicsSystem;
     friend class CharacterMover;
 
+    // What every physics step reads first, kept together beside the public fields.
     PhysicsSystem* system_ = nullptr;
     BodyId body_;
     std::uint32_t slot_ = 0;
     bool live_ = false;  // enabled in the world
     bool isMover_ = false;
-    Rigidbody* owner_ = nullptr;  // set while this collider is its Rigidbody's body
-    ShapeDesc applied_;
     bool appliedTrigger_ = false;
     BodyType appliedType_ = BodyType::Static;
     bool shapeBad_ = false;
+    Rigidbody* owner_ = nullptr;  // set while this collider is its Rigidbody's body
+    ShapeDesc applied_;
     Vector3 syncedPosition_{};
     Quaternion syncedRotation_{};
-    std::uint64_t syncedStamp_ = 0;  // Transform::changeCount() when last taken up
-    ShapeFields syncedFields_;
-    bool fieldsKnown_ = false;
 };
 
 class BoxCollider : public Collider {
@@ -111,8 +112,7 @@ class BoxCollider : public Collider {
     Vector3 size{1, 1, 1};
     ShapeDesc WorldShape() const override;
 
-  protected:
-    bool GetShapeFields(ShapeFields& out) const override;
+    ShapeFieldsReader ShapeFieldsOf() const override;
 };
 
 class SphereCollider : public Collider {
@@ -120,8 +120,7 @@ class SphereCollider : public Collider {
     float radius = 0.5f;
     ShapeDesc WorldShape() const override;
 
-  protected:
-    bool GetShapeFields(ShapeFields& out) const override;
+    ShapeFieldsReader ShapeFieldsOf() const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -131,8 +130,7 @@ class CapsuleCollider : public Collider {
     int direction = 1;  // 0 X, 1 Y, 2 Z
     ShapeDesc WorldShape() const override;
 
-  protected:
-    bool GetShapeFields(ShapeFields& out) const override;
+    ShapeFieldsReader ShapeFieldsOf() const override;
 };
 
 // The convex hull of the object's MeshRenderer primitive (its size and the object's scale

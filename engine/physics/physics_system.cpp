@@ -44,7 +44,8 @@ void PhysicsSystem::Enable(Collider& c) {
         c.live_ = true;
         world_.SetEnabled(c.body_, true);
         SyncPose(c);
-        c.fieldsKnown_ = false;  // the scale may have changed while it was off
+        slots_[c.slot_].live = true;
+        slots_[c.slot_].fieldsKnown = false;  // the scale may have changed while it was off
     } else {
         std::uint32_t slot;
         if (!freeSlots_.empty()) {
@@ -54,7 +55,7 @@ void PhysicsSystem::Enable(Collider& c) {
             slot = static_cast<std::uint32_t>(slots_.size());
             slots_.push_back({});
         }
-        slots_[slot].collider = &c;
+        slots_[slot] = {&c, c.ShapeFieldsOf(), true, false, 0, {}};
         c.system_ = this;
         c.slot_ = slot;
         c.live_ = true;
@@ -89,6 +90,7 @@ void PhysicsSystem::Enable(Collider& c) {
 void PhysicsSystem::Disable(Collider& c) {
     if (c.system_ != this || !c.live_) return;
     c.live_ = false;
+    slots_[c.slot_].live = false;
     world_.SetEnabled(c.body_, false);
     ChooseShapeColliders(c.gameObject());
 }
@@ -97,7 +99,7 @@ void PhysicsSystem::Remove(Collider& c, bool objectGoing) {
     if (c.system_ != this) return;
     const bool hadOwner = c.owner_ != nullptr;
     c.DropBody(world_);
-    slots_[c.slot_].collider = nullptr;
+    slots_[c.slot_] = {};
     freeSlots_.push_back(c.slot_);
     c.system_ = nullptr;
     c.live_ = false;
@@ -167,14 +169,16 @@ void PhysicsSystem::SyncPose(Collider& c) {
     c.syncedRotation_ = q;
 }
 
-void PhysicsSystem::SyncIn(Collider& c, bool anyMoved) {
+void PhysicsSystem::SyncIn(Slot& s, bool anyMoved) {
+    Collider& c = *s.collider;
     const bool mover = c.isMover_;
     // The shape and pose are looked at again only when the transform or the shape's own fields
     // changed since the last step.
-    const bool moved = anyMoved && c.transform().changeStamp() > c.syncedStamp_;
+    const bool moved = anyMoved && c.transform().changeStamp() > s.syncedStamp;
     Collider::ShapeFields fields;
-    const bool known = c.GetShapeFields(fields);
-    if (moved || !known || !c.fieldsKnown_ || !(fields == c.syncedFields_)) {
+    const bool known = s.readFields != nullptr;
+    if (known) s.readFields(c, fields);
+    if (moved || !known || !s.fieldsKnown || !(fields == s.fields)) {
         const ShapeDesc shape = c.WorldShape();
         if (!(shape == c.applied_)) {
             ShapeCheck check = c.ApplyShape(world_, shape);
@@ -185,8 +189,8 @@ void PhysicsSystem::SyncIn(Collider& c, bool anyMoved) {
                              "; it collides with nothing until that is fixed");
             c.shapeBad_ = check == ShapeCheck::Invalid;
         }
-        c.syncedFields_ = fields;
-        c.fieldsKnown_ = known;
+        s.fields = fields;
+        s.fieldsKnown = known;
     }
     const bool trigger = c.isTrigger && !mover;
     if (trigger != c.appliedTrigger_) {
@@ -214,7 +218,7 @@ void PhysicsSystem::SyncIn(Collider& c, bool anyMoved) {
         Quaternion q = rb->hasMoveRotation_ ? rb->moveRotation_ : c.syncedRotation_;
         world_.SetPose(c.body_, p, q);
     }
-    c.syncedStamp_ = Transform::changeCount();
+    s.syncedStamp = Transform::changeCount();
 }
 
 void PhysicsSystem::SyncOut(Collider& c) {
@@ -255,16 +259,18 @@ void PhysicsSystem::FixedStep(float dt) {
     // No transform changed anywhere since the last step's colliders were taken up: none of
     // them needs its transform read.
     const bool anyMoved = Transform::changeCount() != syncedCount_;
-    constexpr std::size_t kAhead = 8;  // colliders are scattered: fetch a few ahead
+    // Colliders are scattered on the heap: fetch a few ahead what the step reads of them, the
+    // fields beside the base's and the subclass's own.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         if (i + kAhead < slots_.size())
             if (const Collider* next = slots_[i + kAhead].collider) {
                 const char* bytes = reinterpret_cast<const char*>(next);
-                for (std::size_t at = 0; at < sizeof(BoxCollider); at += 64)
-                    __builtin_prefetch(bytes + at);
+                __builtin_prefetch(bytes + sizeof(Component));
+                __builtin_prefetch(bytes + sizeof(Collider));
             }
-        Collider* c = slots_[i].collider;
-        if (c && c->live_) SyncIn(*c, anyMoved);
+        Slot& s = slots_[i];
+        if (s.collider && s.live) SyncIn(s, anyMoved);
     }
     syncedCount_ = Transform::changeCount();
     for (Rigidbody* rb : bodies_) {

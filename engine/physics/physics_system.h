@@ -4,9 +4,10 @@
 //
 // Each physics step (the frame's FixedStep, on scaled time; none while the time scale is 0):
 //  1. colliders take up their fields and their objects' transforms (size, trigger flag, body
-//     kind, pose); rigid bodies their mass, gravity, kinematic flag and pending forces
+//     kind, pose), each only if it changed since the last step (the transforms' change stamps
+//     tell); rigid bodies their mass, gravity, kinematic flag and pending forces
 //  2. one world step of the scaled frame time
-//  3. simulated bodies write their pose back to their objects' transforms
+//  3. simulated bodies that moved (awake ones) write their pose back to their objects' transforms
 //  4. trigger events go out, as collider.h describes
 // Registration happens in the components' OnEnable and OnDisable, so colliders of switched-off
 // objects are out of the world.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -67,10 +69,17 @@ class PhysicsSystem : public EngineSystem {
     void SyncPose(Collider& collider);
 
   private:
+    // One a collider, side by side, so a step over resting level geometry reads little of the
+    // colliders themselves.
     struct Slot {
         Collider* collider = nullptr;
+        Collider::ShapeFieldsReader readFields = nullptr;
+        bool live = false;              // the collider's live_
+        bool fieldsKnown = false;       // `fields` hold what the shape was last built from
+        std::uint64_t syncedStamp = 0;  // Transform::changeCount() when last taken up
+        Collider::ShapeFields fields;
     };
-    void SyncIn(Collider& c, bool anyMoved);
+    void SyncIn(Slot& s, bool anyMoved);
     void SyncOut(Collider& c);
     void ChooseShapeColliders(GameObject& object);
     void StepFreeBody(Rigidbody& rb, float dt);

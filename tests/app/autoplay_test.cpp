@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/runner.h"
@@ -16,6 +18,12 @@ using engine::GameObject;
 using engine::LogLevel;
 
 namespace {
+
+int CountOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 std::vector<std::string> AutoplayLines(const engine::LogCapture& log) {
     std::vector<std::string> lines;
@@ -111,6 +119,132 @@ TEST_F(AutoplayBotTest, RetryCountsOnlyOnAResultPanelAndUnknownNamesAreNeverClic
     EXPECT_EQ(app::AutoplayBot::Choose(), "");
 }
 
+// A course for the forms: the form starts at the origin facing a kill-zone building that
+// stands on the straight line to the level's one finish point, so only a path round it gets
+// there. As in the game, the level's floor for the nav mesh comes with the level, 2 s in. The
+// finish point closes nothing, so the level runs on and the form is where the bot left it when the
+// run ends.
+std::string Course(int form) {
+    return R"({"objects": [
+  {"name": "GameController", "tag": "GameController", "components": [{"type": "GameController",
+    "Players": [
+      {"PlayerObject": "Robot", "PlayerControls": "Canvas/Robot Controls", "playerCamera": "Robot Camera"},
+      {"PlayerObject": "Deer", "PlayerControls": "Canvas/Deer Controls", "playerCamera": "Deer Camera"},
+      {"PlayerObject": "Car", "PlayerControls": "Canvas/Car Controls", "playerCamera": "Car Camera"}],
+    "Game_Elements": {"InstructionText": "Canvas/Instruction"},
+    "Levels": [{"LevelObject": "Level", "PrimaryPlayer": {"PlayerIndex": )" +
+           std::to_string(form) + R"(, "SpawnPoint": "Start"},
+      "Objectives": [{"FinishPoint": "Finish", "Instruction": "Go round the building"}],
+      "Minutes": 5, "GiveReward": false}]}]},
+  {"name": "Floor", "transform": {"position": [0, -0.5, 20]},
+   "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]},
+  {"name": "Start", "transform": {"position": [0, )" +
+           std::string(form == 2 ? "0.6" : "1") + R"(, 0]}},
+  {"name": "Robot", "tag": "Player", "active": false, "components": [
+    {"type": "CharacterMover", "radius": 0.5, "height": 2},
+    {"type": "RobotController", "viewpoint": "Robot Camera"}]},
+  {"name": "Deer", "tag": "Player", "active": false, "components": [
+    {"type": "CharacterMover", "radius": 0.5, "height": 1.4}, {"type": "DeerController"}]},
+  {"name": "Car", "tag": "Player", "active": false, "components": [
+    {"type": "CharacterMover", "radius": 1, "height": 2, "center": [0, 0.4, 0]},
+    {"type": "CarController"}]},
+  {"name": "Robot Camera", "active": false, "components": [{"type": "Camera"},
+    {"type": "ThirdPersonCamera", "character": "Robot", "distance": 6, "height": 3}]},
+  {"name": "Deer Camera", "active": false},
+  {"name": "Car Camera", "active": false},
+  {"name": "Level", "active": false, "children": [
+    {"name": "Nav Floor", "transform": {"position": [0, 0, 20]},
+     "components": [{"type": "MeshRenderer", "primitive": "Plane", "size": [80, 1, 80]},
+                    {"type": "NavWalkable"}]},
+    {"template": "KillZoneBuilding", "name": "Kill Zone", "transform": {"position": [0, 0, 15]}}]},
+  {"template": "FinishPoint", "name": "Finish", "transform": {"position": [0, 0, 32]}},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Instruction", "components": [{"type": "Text"}]},
+    {"name": "Robot Controls"}, {"name": "Deer Controls"}, {"name": "Car Controls"}]}
+]})";
+}
+
+class AutoplayCourseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("triform-course-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "scenes");
+        fs::create_directory_symlink(TRIFORM_CONTENT_DIR "/templates", dir / "templates");
+        fs::create_directory_symlink(TRIFORM_CONTENT_DIR "/assets", dir / "assets");
+    }
+    void TearDown() override {
+        if (HasFailure())
+            std::fprintf(stderr, "run files kept in %s\n", dir.c_str());
+        else
+            fs::remove_all(dir);
+    }
+
+    // Runs `scene` of `scenes` with the bot; the end snapshot of `path` and the log's text.
+    std::pair<nlohmann::json, std::string> Run(const std::string& scenes, const std::string& scene,
+                                               const std::string& path, double seconds) {
+        const std::string snaps = (dir / "snaps.jsonl").string();
+        const std::string logFile = (dir / "log.jsonl").string();
+        std::vector<std::string> args = {"triform",           "run",
+                                         "--scenes",          scenes,
+                                         "--scene",           scene,
+                                         "--autoplay",        "--quiet",
+                                         "--data-dir",        (dir / "data").string(),
+                                         "--max-time",        std::to_string(seconds),
+                                         "--log-json",        logFile,
+                                         "--snapshot-file",   snaps,
+                                         "--snapshot-at-end", path};
+        std::vector<const char*> argv;
+        for (auto& a : args) argv.push_back(a.c_str());
+        EXPECT_EQ(app::Main(static_cast<int>(argv.size()), argv.data()), 0);
+        std::ifstream in(snaps);
+        std::string line;
+        std::getline(in, line);
+        const auto snapshot = nlohmann::json::parse(line, nullptr, false);
+        std::ifstream log(logFile);
+        std::stringstream text;
+        text << log.rdbuf();
+        return {snapshot.is_object() ? snapshot["objects"][0] : nlohmann::json(), text.str()};
+    }
+
+    fs::path dir;
+};
+
+// The robot walks relative to its camera, the car steers by its heading; both must find the
+// way round the kill zone, never into it, and stop in the finish ring.
+TEST_F(AutoplayCourseTest, EachFormGoesRoundAKillZoneToTheFinishPoint) {
+    for (const auto& [form, name] : {std::pair{0, "Robot"}, std::pair{2, "Car"}}) {
+        std::ofstream(dir / "scenes" / "Course.json") << Course(form);
+        const auto [end, log] = Run((dir / "scenes").string(), "Course", name, 30);
+        ASSERT_TRUE(end.is_object()) << name;
+        EXPECT_EQ(end.value("tag", ""), "Player") << name << " was destroyed";
+        EXPECT_TRUE(end.value("activeInHierarchy", false)) << name;
+        const auto at = end["position"];
+        ASSERT_TRUE(at.is_array()) << name;
+        EXPECT_LT(std::hypot(at[0].get<double>(), at[2].get<double>() - 32.0), 3.0)
+            << name << " ended at " << at.dump();
+        EXPECT_NE(log.find("autoplay: go to Finish"), std::string::npos) << name;
+        // What it decides is told once, not every look.
+        EXPECT_EQ(CountOf(log, "autoplay: go to Finish"), 1) << name;
+    }
+}
+
+// The combat range: a building in reach and a robot that carries the gun. The bot brings the
+// gun out, fires only once it is out, and the building's task wins the level.
+TEST_F(AutoplayCourseTest, BringsTheGunOutAndFiresAtABuildingInReach) {
+    fs::remove(dir / "scenes");
+    fs::create_directory_symlink(TRIFORM_FIXTURES_DIR "/combat/scenes", dir / "scenes");
+    const auto [end, log] = Run((dir / "scenes").string(), "GunRange", "Robot", 12);
+    const auto bring = log.find("autoplay: click Canvas/Robot Controls/Gun Bring");
+    const auto fire = log.find("autoplay: click Canvas/Robot Controls/Fire");
+    ASSERT_NE(bring, std::string::npos);
+    ASSERT_NE(fire, std::string::npos);
+    EXPECT_LT(bring, fire);
+    EXPECT_NE(log.find("autoplay: fight Levels/Level1/Enemy Building"), std::string::npos);
+    EXPECT_NE(log.find("Reward # 0-> 25 Coins"), std::string::npos);
+    EXPECT_EQ(log.find("click ignored"), std::string::npos);
+}
+
 // The real game: the bot reads the three tutorial messages of level 1, which wins it, and
 // goes on to the next level. Two runs with the same seed write the same log.
 class AutoplayRunTest : public ::testing::Test {
@@ -130,7 +264,7 @@ class AutoplayRunTest : public ::testing::Test {
         std::vector<std::string> args = {
             "triform", "run",        "--scenes",   TRIFORM_CONTENT_DIR "/scenes",
             "--scene", "GamePlay",   "--autoplay", "--max-time",
-            "30",      "--seed",     "7",          "--data-dir",
+            "45",      "--seed",     "7",          "--data-dir",
             data,      "--log-json", logFile,      "--quiet"};
         std::vector<const char*> argv;
         for (auto& a : args) argv.push_back(a.c_str());

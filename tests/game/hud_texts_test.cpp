@@ -37,12 +37,12 @@ TEST(CoinsText, ShowsTheCoinsAndFollowsThemOrTheLevelsReward) {
     auto* rewardText = result->AddComponent<engine::Text>();
     auto* reward = result->AddComponent<CoinsText>();
     reward->levelReward = true;
-    reward->prefix = "+";
+    reward->prefix = "Won ";
     engine.Step();
-    EXPECT_EQ(rewardText->text, "+0");
+    EXPECT_EQ(rewardText->text, "Won 0");
     controller->Rewardamount = 25;
     engine.Step();
-    EXPECT_EQ(rewardText->text, "+25");
+    EXPECT_EQ(rewardText->text, "Won 25");
     save::SaveData::Instance = save::SaveData();
 }
 

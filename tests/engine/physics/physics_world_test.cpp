@@ -145,6 +145,48 @@ TEST(PhysicsWorldTriggers, DisabledOrDestroyedInsideGivesNoExit) {
     EXPECT_TRUE(world.Events().empty());
 }
 
+// Bodies taken out are handed back to Bullet together before the next step. Out and back in
+// within one frame is still a fresh enter; reshaped or destroyed while waiting, a body leaves
+// nothing behind; and a whole crowd destroyed at once leaves an empty book and no events.
+TEST(PhysicsWorldTriggers, OutAndBackWithinAFrameAndMassRemoval) {
+    PhysicsWorld world;
+    world.CreateBody(Static(ShapeDesc::Box({40, 4, 40}), {}, 1, true));
+    BodyId a = world.CreateBody(Static(ShapeDesc::Sphere(0.5f), {0, 0, 0}, 2));
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"enter 1 2"}));
+
+    world.SetEnabled(a, false);
+    world.SetEnabled(a, true);
+    EXPECT_EQ(world.OverlapCount(), 0u);
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"enter 1 2"}));
+
+    world.SetEnabled(a, false);
+    world.SetShape(a, ShapeDesc::Box({1, 1, 1}));
+    world.DestroyBody(a);
+    world.Step(kDt);
+    EXPECT_TRUE(world.Events().empty());
+    EXPECT_EQ(world.OverlapCount(), 0u);
+
+    std::vector<BodyId> crowd;
+    for (int i = 0; i < 200; ++i)
+        crowd.push_back(world.CreateBody(Static(ShapeDesc::Sphere(0.4f),
+                                                {float(i % 20) - 10, 0, float(i / 20) - 5},
+                                                100 + static_cast<std::uint64_t>(i))));
+    world.Step(kDt);
+    EXPECT_EQ(world.Events().size(), 200u);
+    for (BodyId b : crowd) world.DestroyBody(b);
+    EXPECT_EQ(world.OverlapCount(), 0u);
+    world.Step(kDt);
+    EXPECT_TRUE(world.Events().empty());
+    EXPECT_EQ(world.BodyCount(), 1u);
+
+    BodyId late = world.CreateBody(Static(ShapeDesc::Sphere(0.5f), {3, 0, 3}, 9));
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), (Events{"enter 1 9"}));
+    EXPECT_TRUE(world.Exists(late));
+}
+
 // Many pairs beginning in one step come out exits first, then enters, each in creation order
 // of the pair, however the bodies are laid out in space; and two runs agree.
 TEST(PhysicsWorldTriggers, EventOrderFollowsCreationNotSpace) {
