@@ -19,7 +19,8 @@ namespace {
 
 const char* const kFooter =
     "Exit codes: 0 the run ended normally (the game quit, or --max-time was reached),\n"
-    "            2 bad arguments, 3 bad input script, 4 engine failure (log file, first scene).";
+    "            1 validate found problems, 2 bad arguments, 3 bad input script,\n"
+    "            4 engine failure (log or snapshot file, first scene, screenshot).";
 
 // Seconds as a finite number, 0 or more ("inf" and "nan" parse as numbers, so say it here).
 CLI::Validator Seconds() {
@@ -191,7 +192,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         "validate",
         "Check every scene and template without playing: references, bindings, the children and "
         "names the game looks for, each level's tasks and rewards; one line a problem");
+    // A folder that is not there would be checked as an empty one and pass.
     validate->add_option("--scenes", o.scenesDir, "Folder that holds the scene files")
+        ->check(CLI::ExistingDirectory.description(""))
         ->type_name("DIR");
     play->add_option("--screenshot", o.screenshot,
                      "When the run ends, write the last frame drawn to FILE as a PNG")

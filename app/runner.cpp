@@ -1,19 +1,18 @@
 #include "app/runner.h"
 
-#include <sstream>
-
-#include "app/validate.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/cli.h"
 #include "app/type_reference.h"
+#include "app/validate.h"
 #include "app/window/game_window.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -239,15 +238,15 @@ int Main(int argc, const char* const* argv) {
     }
     // Snapshots go to a file of their own; asking for them without one is a bad command line.
     if (cl.options.snapshotFile.empty()) {
-        const InputAction* first = nullptr;
-        for (const auto& a : actions)
-            if (a.kind == InputAction::Kind::Snapshot && !first) first = &a;
-        if (first || cl.options.snapshotAtEnd) {
-            std::fprintf(
-                stderr, "%s needs --snapshot-file FILE\n",
-                first ? (cl.options.inputFile + ":" + std::to_string(first->line) + ": snapshot")
-                            .c_str()
-                      : "--snapshot-at-end");
+        const auto first = std::find_if(actions.begin(), actions.end(), [](const InputAction& a) {
+            return a.kind == InputAction::Kind::Snapshot;
+        });
+        if (first != actions.end() || cl.options.snapshotAtEnd) {
+            const std::string what =
+                first != actions.end()
+                    ? cl.options.inputFile + ":" + std::to_string(first->line) + ": snapshot"
+                    : "--snapshot-at-end";
+            std::fprintf(stderr, "%s needs --snapshot-file FILE\n", what.c_str());
             return kExitBadArguments;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -142,13 +143,14 @@ class Checker {
         const int objectives = static_cast<int>(level.Objectives.size());
         if (closers != objectives)
             Add(content, name + " has " + Count(objectives, "objective") + " but " +
-                             Count(closers, "thing") + " that close a task");
+                             Count(closers, "thing") +
+                             (closers == 1 ? " that closes a task" : " that close a task"));
         if (level.GiveReward) {
             if (static_cast<int>(level.RewardLevels.size()) < number)
-                Add(content, name + " gives rewards but has " +
-                                 std::to_string(level.RewardLevels.size()) +
-                                 " reward brackets; the rewards are read from bracket " +
-                                 std::to_string(number));
+                Add(content,
+                    name + " gives rewards but has " +
+                        Count(static_cast<int>(level.RewardLevels.size()), "reward bracket") +
+                        "; the rewards are read from bracket " + std::to_string(number));
             for (std::size_t b = 1; b < level.RewardLevels.size(); ++b) {
                 const auto& first = level.RewardLevels[0].RewardInfo;
                 const auto& other = level.RewardLevels[b].RewardInfo;
@@ -176,7 +178,25 @@ void Said(const engine::LogCapture& log, const std::string& file, std::vector<Pr
         if (r.level != engine::LogLevel::Info) out.push_back({file, r.message});
 }
 
-std::vector<std::string> JsonNames(const fs::path& dir, bool skipIndex) {
+// Builds one file in an engine of its own, the way the game would, and adds what loading said
+// and what the checks found. Only a scene can hold the gameplay controller's levels.
+void CheckFile(const std::string& file, const RunHooks& hooks,
+               const std::function<void(engine::Engine&)>& build, bool levels,
+               std::vector<Problem>& problems) {
+    engine::Engine engine;
+    if (hooks.createSystems) hooks.createSystems();
+    engine::ScopedLogCapture log;
+    build(engine);
+    Said(*log, file, problems);
+    Checker check(file);
+    check.Objects();
+    if (levels) check.Levels();
+    problems.insert(problems.end(), check.problems.begin(), check.problems.end());
+}
+
+}  // namespace
+
+std::vector<std::string> JsonFileNames(const std::string& dir, bool skipIndex) {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec))
@@ -186,38 +206,29 @@ std::vector<std::string> JsonNames(const fs::path& dir, bool skipIndex) {
     return names;
 }
 
-}  // namespace
-
 std::vector<Problem> ValidateContent(const std::string& scenesDir, const RunHooks& hooks) {
     std::vector<Problem> problems;
+    // The type tables outlive the engines; filled once, they serve every file.
+    if (hooks.registerTypes) hooks.registerTypes();
     const std::string before = engine::ContentPaths::ScenesDirectory();
     engine::SceneManager::SetScenesDirectory(scenesDir);
-    for (const std::string& scene : JsonNames(scenesDir, true)) {
-        const std::string file = "scenes/" + scene + ".json";
-        engine::Engine engine;
-        if (hooks.createSystems) hooks.createSystems();
-        if (hooks.registerTypes) hooks.registerTypes();
-        engine::ScopedLogCapture log;
-        if (engine::SceneManager::LoadScene(scene)) engine.Step();
-        Said(*log, file, problems);
-        Checker check(file);
-        check.Objects();
-        check.Levels();
-        problems.insert(problems.end(), check.problems.begin(), check.problems.end());
+    for (const std::string& scene : JsonFileNames(scenesDir, true)) {
+        CheckFile(
+            "scenes/" + scene + ".json", hooks,
+            [&](engine::Engine& engine) {
+                if (engine::SceneManager::LoadScene(scene)) engine.Step();
+            },
+            true, problems);
     }
     const std::string templates = engine::ContentPaths::TemplatesDirectory();
-    for (const std::string& name : JsonNames(templates, false)) {
-        const std::string file = "templates/" + name + ".json";
-        engine::Engine engine;
-        if (hooks.createSystems) hooks.createSystems();
-        if (hooks.registerTypes) hooks.registerTypes();
-        engine::ScopedLogCapture log;
-        const engine::Template tmpl = engine::Template::Load(name);
-        if (tmpl.valid()) engine::Instantiate(tmpl);
-        Said(*log, file, problems);
-        Checker check(file);
-        check.Objects();
-        problems.insert(problems.end(), check.problems.begin(), check.problems.end());
+    for (const std::string& name : JsonFileNames(templates, false)) {
+        CheckFile(
+            "templates/" + name + ".json", hooks,
+            [&](engine::Engine&) {
+                const engine::Template tmpl = engine::Template::Load(name);
+                if (tmpl.valid()) engine::Instantiate(tmpl);
+            },
+            false, problems);
     }
     engine::SceneManager::SetScenesDirectory(before);
     return problems;

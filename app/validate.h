@@ -18,6 +18,10 @@ struct Problem {
     std::string what;  // names the object where there is one
 };
 
+// The names of the .json files in `dir` without their ending, sorted; with `skipIndex`, not a
+// scenes folder's index.json. None when the folder cannot be read.
+std::vector<std::string> JsonFileNames(const std::string& dir, bool skipIndex);
+
 // The scenes folder's scenes (and the templates folder beside it), checked in name order.
 std::vector<Problem> ValidateContent(const std::string& scenesDir, const RunHooks& hooks);
 

@@ -1,13 +1,13 @@
 // The game's side of the runner: what `triform` registers and which scene it starts in. The
 // runner itself knows nothing of the game.
 
-#include <algorithm>
 #include <filesystem>
 
 #include "ads/ads_types.h"
 #include "app/autoplay.h"
 #include "app/demo_scene.h"
 #include "app/runner.h"
+#include "app/validate.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -76,16 +76,8 @@ void ConfigureAds(const std::vector<std::string>& options) {
 
 // The scenes a folder holds, by name, for a --scene that names none of them.
 std::string SceneNames(const std::string& dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        const auto& path = entry.path();
-        if (path.extension() == ".json" && path.stem() != "index")
-            names.push_back(path.stem().string());
-    }
-    std::sort(names.begin(), names.end());
     std::string out;
-    for (const auto& name : names) out += (out.empty() ? "" : ", ") + name;
+    for (const auto& name : JsonFileNames(dir, true)) out += (out.empty() ? "" : ", ") + name;
     return out.empty() ? "none" : out;
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kGameSeconds = 300;
+constexpr double kGameSeconds = 380;
 
 void BM_AutoplayRun(benchmark::State& state) {
     const char* scenes = std::getenv("BENCH_SCENES");

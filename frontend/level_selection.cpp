@@ -79,7 +79,7 @@ void LevelSelection::PlayLevel(std::int32_t level) {
 }
 
 engine::Routine LevelSelection::LevelStart() {
-    async = LoadSceneAsyncByName(SceneName(NextScene));
+    async = engine::SceneManager::LoadSceneAsync(SceneName(NextScene));
     SwitchObject(LoadingScreen, true);
     engine::Routine loading = WaitForLoad(*async);  // a named routine: see scene_loading.h
     co_await loading;

@@ -139,7 +139,7 @@ void PlayerSelection::PlayLevel() {
 }
 
 engine::Routine PlayerSelection::LevelStart() {
-    async = LoadSceneAsyncByName(SceneName(NextScene));
+    async = engine::SceneManager::LoadSceneAsync(SceneName(NextScene));
     if (engine::Slider* bar = Selection_UI.FillBar.Get())
         bar->SetValue(bar->value() + async->progress());
     engine::Routine loading = WaitForLoad(*async);  // a named routine: see scene_loading.h

@@ -4,10 +4,6 @@
 
 namespace game {
 
-engine::AsyncOperation LoadSceneAsyncByName(const std::string& name) {
-    return engine::SceneManager::LoadSceneAsync(name);
-}
-
 float LoadingBarValue(float progress) {
     return progress >= 0.9f ? 1.0f : progress;
 }

@@ -3,7 +3,6 @@
 // scene stays on screen, and a bar follows its progress.
 
 #include <optional>
-#include <string>
 
 #include "engine/core/routine.h"
 #include "engine/scene/scene_manager.h"
@@ -13,10 +12,6 @@ class Slider;
 }
 
 namespace game {
-
-// Starts an asynchronous load of the scene of that name (a Scenes enumerator name). A load that
-// cannot start (no such scene) is logged by the scene manager and reports failed().
-engine::AsyncOperation LoadSceneAsyncByName(const std::string& name);
 
 // The bar's value for a load's progress. A load reports at most 0.9 until the new scene takes
 // over, so from 0.9 on the bar shows full.

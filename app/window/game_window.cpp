@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,9 +52,12 @@ bool HasEnv(const char* name) {
 struct DrawTimes {
     std::vector<double> seconds;
 
-    double Percentile(double share) const {
+    // Over the last `last` frames, or all of them.
+    double Percentile(double share, std::size_t last = SIZE_MAX) const {
         if (seconds.empty()) return 0;
-        std::vector<double> sorted = seconds;
+        const std::size_t from = seconds.size() > last ? seconds.size() - last : 0;
+        std::vector<double> sorted(seconds.begin() + static_cast<std::ptrdiff_t>(from),
+                                   seconds.end());
         const std::size_t at = std::min(
             sorted.size() - 1, static_cast<std::size_t>(share * (sorted.size() - 1) + 0.5));
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(at),
@@ -99,10 +103,10 @@ class Speakers {
     }
 
     // Tops the device's queue up to a little ahead of now.
-    void Feed(bool held) {
+    void Feed() {
         if (!device_) return;
         mixer_.SetVolumes(Volume("MusicVolume"), Volume("EffectsVolume"));
-        mixer_.SetVoices(CollectVoices(), held || AudioHeld());
+        mixer_.SetVoices(CollectVoices(), AudioHeld());
         constexpr int kAhead = kRate / 16;  // 62.5 ms
         const int queued = static_cast<int>(SDL_GetQueuedAudioSize(device_) / (2 * sizeof(float)));
         if (queued >= kAhead) return;
@@ -132,12 +136,12 @@ class Speakers {
         auto [it, fresh] = wavs_.try_emplace(clip.path);
         if (!fresh) return &it->second;
         const std::string file = engine::ContentPaths::AssetsDirectory() + "/" + clip.path;
-        SDL_AudioSpec spec;
+        SDL_AudioSpec source;
         Uint8* data = nullptr;
         Uint32 length = 0;
-        if (!SDL_LoadWAV(file.c_str(), &spec, &data, &length)) return &it->second;
+        if (!SDL_LoadWAV(file.c_str(), &source, &data, &length)) return &it->second;
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1,
+        if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_F32SYS, 1,
                               kRate) >= 0) {
             std::vector<Uint8> work(static_cast<std::size_t>(length) * std::max(cvt.len_mult, 1));
             std::copy_n(data, length, work.begin());
@@ -356,8 +360,6 @@ struct GameWindow::State {
         axes = now;
     }
 
-    void GameKey(const std::string& name, bool down) { feed.Key(name, down); }
-
     // Every change on its way to the game, from the keyboard, a gamepad or --input: a key that
     // goes down also clicks the shown button bound to it, and a recorder hears it all.
     void Queued(const engine::Input::Queued& q, SessionRecorder* recorder) {
@@ -407,7 +409,7 @@ struct GameWindow::State {
                     if (e.key.repeat) break;
                     const bool down = e.type == SDL_KEYDOWN;
                     if (down && e.key.keysym.sym == SDLK_F3) overlay = !overlay;
-                    if (auto name = EngineKeyName(e.key.keysym.sym)) GameKey(*name, down);
+                    if (auto name = EngineKeyName(e.key.keysym.sym)) feed.Key(*name, down);
                     if (directions.Key(e.key.keysym.sym, down)) SendAxes();
                     break;
                 }
@@ -418,7 +420,7 @@ struct GameWindow::State {
                 case SDL_CONTROLLERBUTTONDOWN:
                 case SDL_CONTROLLERBUTTONUP:
                     if (auto name = GamepadKeyName(e.cbutton.button))
-                        GameKey(*name, e.type == SDL_CONTROLLERBUTTONDOWN);
+                        feed.Key(*name, e.type == SDL_CONTROLLERBUTTONDOWN);
                     break;
                 case SDL_CONTROLLERAXISMOTION:
                     if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
@@ -517,16 +519,18 @@ struct GameWindow::State {
         lastPass = now;
     }
 
+    // The last two seconds or so, so that it follows what the player sees now.
     std::string OverlayText() const {
+        constexpr std::size_t kRecent = 120;
         const std::size_t n = drawTimes.seconds.size();
-        const std::size_t from = n > 120 ? n - 120 : 0;
+        const std::size_t from = n > kRecent ? n - kRecent : 0;
         double sum = 0;
         for (std::size_t i = from; i < n; ++i) sum += drawTimes.seconds[i];
         const double mean = n > from ? sum / static_cast<double>(n - from) : 0;
         char text[96];
         std::snprintf(text, sizeof text, "%.0f fps  %.1f ms  p95 %.1f ms%s",
                       mean > 0 ? 1.0 / mean : 0.0, mean * 1000.0,
-                      drawTimes.Percentile(0.95) * 1000.0, vsync ? "  vsync" : "");
+                      drawTimes.Percentile(0.95, kRecent) * 1000.0, vsync ? "  vsync" : "");
         return text;
     }
 
@@ -636,7 +640,7 @@ PlayEnd GameWindow::Run(engine::Engine& engine, const PlaySettings& settings,
         if (reachedMax()) return end(PlayEnd::MaxTime);
         const bool drew = s.Draw(s.redraw);
         s.redraw = false;
-        s.speakers.Feed(!s.focused);
+        s.speakers.Feed();
         s.Present(drew);
     }
 }

@@ -86,9 +86,12 @@ const std::vector<HudBinding>& DefaultHudBindings() {
         {"Rate", "U"},
         {"More", "O"},
         {"Exit", "X"},
+        {"Quit", "X"},
         {"Privacy", "P"},
-        {"Quieter", "Q"},
-        {"Louder", "E"},
+        {"Music Quieter", "Q"},
+        {"Music Louder", "E"},
+        {"Effects Quieter", "Z"},
+        {"Effects Louder", "C"},
     };
     return table;
 }

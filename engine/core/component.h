@@ -60,11 +60,6 @@ class Component : public Object {
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
-    // Former names, kept only until code written against them has moved over; use the three
-    // above.
-    RoutineHandle StartCoroutine(Routine routine) { return StartRoutine(std::move(routine)); }
-    void StopCoroutine(RoutineHandle handle) { StopRoutine(handle); }
-    void StopAllCoroutines() { StopAllRoutines(); }
 
     // Timed calls by name, in scaled time, through the class's method table. They keep firing
     // while the component is disabled or its object is switched off; they end when cancelled or

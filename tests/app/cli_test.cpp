@@ -118,6 +118,7 @@ TEST(CommandLine, BadArgumentsStopWithExitCodeTwoAndSayWhy) {
          "bad value \"2\" for key \"fill_rate\" (a number from 0 to 1)"},
         {{"run", "--ads", "fill_rat=1"}, "unknown key \"fill_rat\""},
         {{"run", "--scenes", "/no/such/scenes"}, "--scenes"},
+        {{"validate", "--scenes", "/no/such/scenes"}, "--scenes"},
         {{"run", "--fsp", "30"}, "Did you mean --fps (not --fsp)?"},
         {{"play", "--snapshot-fiel", "s.jsonl"}, "Did you mean --snapshot-file"},
         {{"run", "--screenshot", "s.png"}, "--screenshot is an option of `triform play` only"},

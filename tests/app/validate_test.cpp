@@ -23,7 +23,7 @@ TEST(Validate, ASoundFolderHasNoProblems) {
 
 TEST(Validate, EachBrokenFolderGetsOneLineNamingTheFileAndTheObject) {
     const std::pair<const char*, const char*> cases[] = {
-        {"tasks", "Levels/Level 1: level 1 has 2 objectives but 1 thing that close a task"},
+        {"tasks", "Levels/Level 1: level 1 has 2 objectives but 1 thing that closes a task"},
         {"rewards", "Levels/Level 1: level 1 gives rewards but has 0 reward brackets"},
         {"deer", "Deer: the deer needs a second child"},
         {"tags", "Robot: a form is tagged \"Untagged\", not \"Player\""},

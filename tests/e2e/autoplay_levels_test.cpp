@@ -3,38 +3,23 @@
 // each within its clock, and the progress file ends up with the next level unlocked and the
 // coins of every win. Two runs with the same seed write the same JSON log, byte for byte.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
-namespace fs = std::filesystem;
+#include "run_folder.h"
 
 namespace {
+
+using e2e::ReadFile;
 
 // The levels the bot wins in a row, and a run long enough for them from the splash screen.
 constexpr int kLevelsWon = 2;
 constexpr double kRunSeconds = 70;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Record {
     double time = 0;  // scaled: it stands still while a result panel is up
@@ -50,62 +35,23 @@ struct Played {
     int coins = 0;
 };
 
-class AutoplayLevelsTest : public ::testing::Test {
+class AutoplayLevelsTest : public e2e::RunFolderTest {
   protected:
-    void SetUp() override {
-        std::string dir = (fs::temp_directory_path() / "triform-autoplay-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        dir_ = dir;
-    }
-    void TearDown() override {
-        if (HasFailure())
-            std::fprintf(stderr, "run files kept in %s\n", dir_.c_str());
-        else
-            fs::remove_all(dir_);
-    }
+    AutoplayLevelsTest() : RunFolderTest("triform-autoplay") {}
 
     // One headless run from the game's first scene with a fresh data folder; its log goes to
     // NAME.jsonl. The exit code, or -1.
     int Run(const std::string& name) const {
-        fs::remove_all(dir_ / "data");
-        std::vector<std::string> all = {TRIFORM_EXE,
-                                        "run",
-                                        "--headless",
-                                        "--quiet",
-                                        "--autoplay",
-                                        "--scenes",
-                                        TRIFORM_CONTENT_DIR "/scenes",
-                                        "--data-dir",
-                                        (dir_ / "data").string(),
-                                        "--seed",
-                                        "4242",
-                                        "--max-time",
-                                        std::to_string(kRunSeconds),
-                                        "--log-json",
-                                        (dir_ / (name + ".jsonl")).string()};
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string console = (dir_ / "console.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return -1;
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0)
-            if (errno != EINTR) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::filesystem::remove_all(DataDir());
+        return Command("run", {"--headless", "--quiet", "--autoplay", "--scenes",
+                               TRIFORM_CONTENT_DIR "/scenes", "--data-dir", DataDir().string(),
+                               "--seed", "4242", "--max-time", std::to_string(kRunSeconds),
+                               "--log-json", Path(name + ".jsonl").string()});
     }
 
     std::vector<Played> Levels(const std::string& name) const {
         std::vector<Played> out;
-        std::istringstream lines(ReadFile(dir_ / (name + ".jsonl")));
+        std::istringstream lines(ReadFile(Path(name + ".jsonl")));
         const std::regex start(R"(autoplay: level (\d+), (?:(\d+):(\d\d) on the clock|no clock))");
         const std::regex coins(R"(Reward # \d+-> (\d+) Coins)");
         std::string line;
@@ -126,12 +72,10 @@ class AutoplayLevelsTest : public ::testing::Test {
         }
         return out;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(AutoplayLevelsTest, WinsTheLevelsInOrderWithinTheirClocksTheSameWayEveryTime) {
-    ASSERT_EQ(Run("first"), 0) << ReadFile(dir_ / "console.txt");
+    ASSERT_EQ(Run("first"), 0) << ReadFile(Path("console.txt"));
     const std::vector<Played> played = Levels("first");
     ASSERT_GE(played.size(), static_cast<std::size_t>(kLevelsWon));
     int coins = 0;
@@ -146,12 +90,12 @@ TEST_F(AutoplayLevelsTest, WinsTheLevelsInOrderWithinTheirClocksTheSameWayEveryT
         coins += p.coins;
     }
 
-    const auto progress = nlohmann::json::parse(ReadFile(dir_ / "data" / "SavedGame.json"));
+    const auto progress = nlohmann::json::parse(ReadFile(DataDir() / "SavedGame.json"));
     EXPECT_EQ(progress.value("Level", 0), kLevelsWon + 1);
     EXPECT_EQ(progress.value("Coins", -1), coins);
 
-    ASSERT_EQ(Run("second"), 0) << ReadFile(dir_ / "console.txt");
-    EXPECT_EQ(ReadFile(dir_ / "second.jsonl"), ReadFile(dir_ / "first.jsonl"));
+    ASSERT_EQ(Run("second"), 0) << ReadFile(Path("console.txt"));
+    EXPECT_EQ(ReadFile(Path("second.jsonl")), ReadFile(Path("first.jsonl")));
 }
 
 }  // namespace

@@ -1,28 +1,22 @@
 // The built `triform` executable, run headless on scenes with input scripts, each run in a data
 // folder of its own. What a run did is read back from its JSON log and the files it saved.
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "run_folder.h"
 
 namespace fs = std::filesystem;
+using e2e::ReadFile;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -45,13 +39,6 @@ struct Record {
     std::string message;
 };
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string Sha256Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
@@ -65,52 +52,13 @@ std::string Sha256Hex(const std::string& text) {
     return hex;
 }
 
-class E2eTest : public ::testing::Test {
+class E2eTest : public e2e::RunFolderTest {
   protected:
-    void SetUp() override {
-        std::string dir = (fs::temp_directory_path() / "triform-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        dir_ = dir;
-    }
-    void TearDown() override {
-        // A failed run keeps its folder (logs, console output, saves) to be looked at.
-        if (HasFailure())
-            std::fprintf(stderr, "run files kept in %s\n", dir_.c_str());
-        else
-            fs::remove_all(dir_);
-    }
-
-    fs::path Path(const std::string& name) const { return dir_ / name; }
-    fs::path DataDir() const { return dir_ / "data"; }
+    E2eTest() : RunFolderTest("triform-e2e") {}
 
     // Runs `triform run` with these arguments; its console output goes to console.txt. Returns
     // the exit code, or -1 when the program could not be started.
     int Triform(const std::vector<std::string>& args) const { return Command("run", args); }
-
-    // The same for any command of the program.
-    int Command(const std::string& command, const std::vector<std::string>& args) const {
-        std::string exe = TRIFORM_EXE;
-        std::vector<std::string> all = {exe, command};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        const std::string console = Path("console.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return -1;
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0)
-            if (errno != EINTR) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
 
     // One headless run of a scene with an input script, with a fixed seed, into the data folder.
     int Play(const std::string& scenes, const std::string& scene, const std::string& script,
@@ -156,8 +104,6 @@ class E2eTest : public ::testing::Test {
         EXPECT_EQ(Sha256Hex(canonical), hash) << "the digest does not verify:\n" << text;
         return saved;
     }
-
-    fs::path dir_;
 };
 
 std::vector<std::string> Messages(const std::vector<Record>& log, const std::string& level) {

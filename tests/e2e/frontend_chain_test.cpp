@@ -2,27 +2,19 @@
 // the game's own scenes and no --scene, so the run starts where the game starts. Each run
 // writes its JSON log and leaves its data folder to be read back.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
-namespace fs = std::filesystem;
+#include "run_folder.h"
 
 namespace {
+
+using e2e::ReadFile;
 
 const std::string kScripts = TRIFORM_FIXTURES_DIR "/frontend/scripts/";
 
@@ -32,63 +24,21 @@ struct Record {
     std::string message;
 };
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class FrontendChainTest : public ::testing::Test {
+class FrontendChainTest : public e2e::RunFolderTest {
   protected:
-    void SetUp() override {
-        std::string dir = (fs::temp_directory_path() / "triform-chain-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        dir_ = dir;
-    }
-    void TearDown() override {
-        if (HasFailure())
-            std::fprintf(stderr, "run files kept in %s\n", dir_.c_str());
-        else
-            fs::remove_all(dir_);
-    }
-
-    fs::path DataDir() const { return dir_ / "data"; }
+    FrontendChainTest() : RunFolderTest("triform-chain") {}
 
     // One headless run of the game from its first scene; the exit code, or -1.
     int Run(const std::string& script, double maxTime, const std::string& log) const {
-        std::vector<std::string> all = {TRIFORM_EXE,  "run",
-                                        "--headless", "--quiet",
-                                        "--scenes",   TRIFORM_CONTENT_DIR "/scenes",
-                                        "--data-dir", DataDir().string(),
-                                        "--seed",     "20261224",
-                                        "--fps",      "30",
-                                        "--input",    kScripts + script,
-                                        "--max-time", std::to_string(maxTime),
-                                        "--log-json", (dir_ / log).string()};
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string console = (dir_ / "console.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return -1;
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0)
-            if (errno != EINTR) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return Command("run", {"--headless", "--quiet", "--scenes", TRIFORM_CONTENT_DIR "/scenes",
+                               "--data-dir", DataDir().string(), "--seed", "20261224", "--fps",
+                               "30", "--input", kScripts + script, "--max-time",
+                               std::to_string(maxTime), "--log-json", Path(log).string()});
     }
 
     std::vector<Record> ReadLog(const std::string& log) const {
         std::vector<Record> records;
-        std::istringstream lines(ReadFile(dir_ / log));
+        std::istringstream lines(ReadFile(Path(log)));
         std::string line;
         while (std::getline(lines, line)) {
             const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
@@ -98,8 +48,6 @@ class FrontendChainTest : public ::testing::Test {
         }
         return records;
     }
-
-    fs::path dir_;
 };
 
 // Where each message first comes in the log, or -1.
@@ -129,7 +77,7 @@ std::vector<std::string> GameErrors(const std::vector<Record>& log) {
 
 TEST_F(FrontendChainTest,
        AFirstRunGoesFromThePrivacyScreenToAWonLevelAndARelaunchKeepsTheProgress) {
-    ASSERT_EQ(Run("first_run.txt", 30, "first.jsonl"), 0) << ReadFile(dir_ / "console.txt");
+    ASSERT_EQ(Run("first_run.txt", 30, "first.jsonl"), 0) << ReadFile(Path("console.txt"));
     const auto log = ReadLog("first.jsonl");
     EXPECT_EQ(GameErrors(log), std::vector<std::string>{});
     // No scene of the chain is missing any more.
@@ -165,7 +113,7 @@ TEST_F(FrontendChainTest,
     EXPECT_NE(saved.find("\"Level\": 2,"), std::string::npos) << saved;
 
     // Started again on the same data folder: straight to the wait, the menu, and level 2 open.
-    ASSERT_EQ(Run("relaunch.txt", 6, "second.jsonl"), 0) << ReadFile(dir_ / "console.txt");
+    ASSERT_EQ(Run("relaunch.txt", 6, "second.jsonl"), 0) << ReadFile(Path("console.txt"));
     const auto again = ReadLog("second.jsonl");
     EXPECT_EQ(GameErrors(again), std::vector<std::string>{});
     EXPECT_GE(
