@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -203,6 +204,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                      "When the run ends, write what was done in the window to FILE as an input "
                      "script that `triform run --input FILE` replays")
         ->type_name("FILE");
+    play->add_option_function<std::string>(
+            "--window-size",
+            [&o](const std::string& size) {
+                int w = 0, h = 0;
+                char x = 0, rest = 0;
+                if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 ||
+                    (x != 'x' && x != 'X') || w < 160 || h < 120 || w > 7680 || h > 4320)
+                    throw CLI::ValidationError("--window-size",
+                                               "'" + size +
+                                                   "' is not WIDTHxHEIGHT between 160x120 and "
+                                                   "7680x4320");
+                o.windowWidth = w;
+                o.windowHeight = h;
+            },
+            "Size of the window in pixels, WIDTHxHEIGHT (default 1280x720)")
+        ->type_name("WxH");
 
     std::ostringstream out;
     std::ostringstream err;

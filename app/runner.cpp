@@ -100,7 +100,8 @@ int RunSession(const RunOptions& options, const std::vector<InputAction>& script
     std::unique_ptr<window::GameWindow> gameWindow;
     if (windowed) {
         std::string whyNot;
-        gameWindow = window::GameWindow::Open("Triform", &whyNot);
+        gameWindow =
+            window::GameWindow::Open("Triform", options.windowWidth, options.windowHeight, &whyNot);
         if (!gameWindow)
             Log::Warning("play: no window can be opened (" + whyNot + "); running headless");
     }

@@ -39,8 +39,6 @@
 namespace app::window {
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
 constexpr double kTimeSlack = 1e-9;
 
 bool HasEnv(const char* name) {
@@ -546,7 +544,8 @@ struct GameWindow::State {
 GameWindow::GameWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
 GameWindow::~GameWindow() = default;
 
-std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, std::string* whyNot) {
+std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, int width, int height,
+                                             std::string* whyNot) {
     auto fail = [whyNot](std::string why) {
         if (whyNot) *whyNot = std::move(why);
         return nullptr;
@@ -572,7 +571,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, std::stri
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     state->window = SDL_CreateWindow(
-        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!state->window) return fail(std::string("no window: ") + SDL_GetError());
     state->context = SDL_GL_CreateContext(state->window);

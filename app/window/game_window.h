@@ -33,7 +33,8 @@ class GameWindow {
   public:
     // Opens the window, or gives nullptr and the reason where none can be opened (no display,
     // SDL cannot start its video, no OpenGL context).
-    static std::unique_ptr<GameWindow> Open(const std::string& title, std::string* whyNot);
+    static std::unique_ptr<GameWindow> Open(const std::string& title, int width, int height,
+                                            std::string* whyNot);
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;

@@ -41,6 +41,14 @@ TEST(CommandLine, GoodArgumentsFillTheRunOptions) {
              EXPECT_TRUE(o.scene.empty());
              EXPECT_TRUE(o.adSettings.empty());
              EXPECT_FALSE(o.quiet || o.autoplay);
+             EXPECT_EQ(o.windowWidth, 1280);
+             EXPECT_EQ(o.windowHeight, 720);
+         }},
+        {{"play", "--window-size", "960x720"},
+         [](const RunOptions& o) {
+             EXPECT_EQ(o.command, app::Command::Play);
+             EXPECT_EQ(o.windowWidth, 960);
+             EXPECT_EQ(o.windowHeight, 720);
          }},
         {{"run",      "--headless", "--scenes",   dir,       "--scene",
           "MainMenu", "--data-dir", "/tmp/d",     "--seed",  "18446744073709551615",
@@ -122,6 +130,9 @@ TEST(CommandLine, BadArgumentsStopWithExitCodeTwoAndSayWhy) {
         {{"run", "--fsp", "30"}, "Did you mean --fps (not --fsp)?"},
         {{"play", "--snapshot-fiel", "s.jsonl"}, "Did you mean --snapshot-file"},
         {{"run", "--screenshot", "s.png"}, "--screenshot is an option of `triform play` only"},
+        {{"play", "--window-size", "800"}, "is not WIDTHxHEIGHT"},
+        {{"play", "--window-size", "100x100"}, "is not WIDTHxHEIGHT"},
+        {{"play", "--window-size", "800x600x2"}, "is not WIDTHxHEIGHT"},
         {{"run", "--input"}, "--input"},
         {{"run", "--no-such-flag"}, "--no-such-flag"},
         {{"run", "extra"}, "extra"},

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,7 +61,9 @@ class PlaySession : public ::testing::Test {
         return lines;
     }
 
-    fs::path dir = fs::path(testing::TempDir()) / "triform_play_session";
+    // One folder a test process: builds side by side run this test at the same time.
+    fs::path dir = fs::path(testing::TempDir()) /
+                   ("triform_play_session_" + std::to_string(static_cast<long>(getpid())));
 };
 
 TEST_F(PlaySession, FramesArePacedAndCountedInTheLog) {
