@@ -28,9 +28,11 @@ namespace bench {
 namespace detail {
 inline std::atomic<std::uint64_t> g_allocations{0};
 inline std::atomic<std::uint64_t> g_bytes{0};
+inline std::atomic<void (*)(std::size_t)> g_hook{nullptr};
 inline void Count(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     g_bytes.fetch_add(size, std::memory_order_relaxed);
+    if (auto hook = g_hook.load(std::memory_order_relaxed)) hook(size);
 }
 }  // namespace detail
 
@@ -41,6 +43,12 @@ inline std::uint64_t Allocations() {
 }
 inline std::uint64_t AllocatedBytes() {
     return detail::g_bytes.load(std::memory_order_relaxed);
+}
+
+// Called with the size of every allocation counted from now on (nullptr: none). The hook runs
+// inside malloc: it must not allocate, or must guard itself against being re-entered.
+inline void SetAllocationHook(void (*hook)(std::size_t)) {
+    detail::g_hook.store(hook, std::memory_order_relaxed);
 }
 
 }  // namespace bench

@@ -3,16 +3,29 @@
 // (bench/alloc_counter.h: the engine, the C++ runtime and the shared libraries alike). Frames of
 // a scene load, and the second after one, are not steady; the rest are, and the target for them
 // is 0 allocations a frame. The counters also give the frames that allocated and the worst one.
+//
+// BM_GamePlayFixedAxis plays the same scene without the bot: the robot walks on a fixed axis
+// from the first frame, so the frame is measured without the bot's own work.
+//
+// With TRIFORM_ALLOC_STACKS=N set, the call stacks of the steady frames' allocations are
+// gathered and the N most frequent printed to standard error as addresses in the program
+// (feed them to `addr2line -f -C -i -e bench_gameplay_alloc`; a RelWithDebInfo build names
+// the lines).
 
 #include <benchmark/benchmark.h>
 
+#include <execinfo.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/input_script.h"
 #include "app/runner.h"
 #include "bench/alloc_counter.h"
 #include "engine/core/engine.h"
@@ -29,22 +42,95 @@ struct FrameCount {
 };
 std::vector<FrameCount> g_frames;
 
+// Call stacks of steady-frame allocations, gathered in fixed tables so that gathering them
+// allocates nothing itself. A frame's stacks wait in `g_frameStacks` until the frame is over,
+// and count only if it was steady (a scene switched in its last system is not).
+constexpr int kStackDepth = 20;
+constexpr std::size_t kStackSlots = 4096;
+constexpr std::size_t kFrameStacks = 512;
+struct Stack {
+    std::array<void*, kStackDepth> frames{};
+    int depth = 0;
+    std::uint64_t count = 0;
+};
+std::array<Stack, kStackSlots> g_stacks;
+std::array<Stack, kFrameStacks> g_frameStacks;
+std::size_t g_frameStackCount = 0;
+bool g_recording = false;
+bool g_inHook = false;
+
+void RecordStack(std::size_t) {
+    if (!g_recording || g_inHook || g_frameStackCount == kFrameStacks) return;
+    g_inHook = true;
+    Stack& s = g_frameStacks[g_frameStackCount++];
+    s.depth = backtrace(s.frames.data(), kStackDepth);
+    s.count = 1;
+    g_inHook = false;
+}
+
+void KeepFrameStacks() {
+    for (std::size_t i = 0; i < g_frameStackCount; ++i) {
+        const Stack& s = g_frameStacks[i];
+        std::size_t hash = static_cast<std::size_t>(s.depth);
+        for (int f = 0; f < s.depth; ++f)
+            hash = hash * 1000003u ^ reinterpret_cast<std::uintptr_t>(s.frames[f]);
+        for (std::size_t probe = 0; probe < kStackSlots; ++probe) {
+            Stack& slot = g_stacks[(hash + probe) % kStackSlots];
+            if (slot.count == 0) {
+                slot.frames = s.frames;
+                slot.depth = s.depth;
+            } else if (slot.depth != s.depth || slot.frames != s.frames) {
+                continue;
+            }
+            ++slot.count;
+            break;
+        }
+    }
+}
+
+extern "C" char __executable_start;
+
+void PrintStacks(std::size_t top) {
+    std::vector<const Stack*> used;
+    for (const Stack& s : g_stacks)
+        if (s.count) used.push_back(&s);
+    std::sort(used.begin(), used.end(),
+              [](const Stack* a, const Stack* b) { return a->count > b->count; });
+    const auto base = reinterpret_cast<std::uintptr_t>(&__executable_start);
+    for (std::size_t i = 0; i < used.size() && i < top; ++i) {
+        std::fprintf(stderr, "%llu allocations:", static_cast<unsigned long long>(used[i]->count));
+        // Frames 0-3 are this hook, the counter and malloc itself.
+        for (int f = 3; f < used[i]->depth; ++f)
+            std::fprintf(stderr, " 0x%llx",
+                         static_cast<unsigned long long>(
+                             reinterpret_cast<std::uintptr_t>(used[i]->frames[f]) - base));
+        std::fprintf(stderr, "\n");
+    }
+}
+
+std::uint64_t g_since = 0;
+
 // Last in the frame: notes what the frame allocated, and in which scene.
 class AllocationProbe : public engine::EngineSystem {
   public:
     engine::SystemOrder Order() const override { return engine::SystemOrder::Autoplay; }
     void EndOfFrame() override {
         const std::uint64_t now = bench::Allocations();
-        if (g_frames.size() < g_frames.capacity())
-            g_frames.push_back({now - last_, engine::Engine::Get().activeScene()});
-        last_ = now;
+        const int scene = engine::Engine::Get().activeScene();
+        g_since = !g_frames.empty() && g_frames.back().scene == scene ? g_since + 1 : 0;
+        if (g_frames.size() < g_frames.capacity()) g_frames.push_back({now - last_, scene});
+        if (g_since >= kSettleFrames) KeepFrameStacks();
+        g_frameStackCount = 0;
+        // The next frame may be steady if this one has been in its scene for a second less one.
+        g_recording = g_since + 1 >= kSettleFrames;
+        last_ = bench::Allocations();
     }
 
   private:
     std::uint64_t last_ = bench::Allocations();
 };
 
-void BM_GamePlayWithBot(benchmark::State& state) {
+void RunGamePlay(benchmark::State& state, bool autoplay) {
     const std::string data =
         (std::filesystem::temp_directory_path() / "triform-bench-gameplay").string();
     std::uint64_t steady = 0, steadyAllocations = 0, allocatingFrames = 0, worst = 0;
@@ -59,14 +145,29 @@ void BM_GamePlayWithBot(benchmark::State& state) {
         options.seed = 7;
         options.maxTime = kSeconds;
         options.quiet = true;
-        options.autoplay = true;
+        options.autoplay = autoplay;
+        std::vector<app::InputAction> script;
+        if (!autoplay) {
+            app::InputAction walk;
+            walk.kind = app::InputAction::Kind::Axis;
+            walk.name = "Vertical";
+            walk.value = 1.0f;
+            script.push_back(walk);
+            walk.name = "Horizontal";
+            walk.value = 0.25f;
+            script.push_back(walk);
+        }
         app::RunHooks hooks = app::DefaultRunHooks();
         auto systems = hooks.createSystems;
         hooks.createSystems = [systems] {
             if (systems) systems();
             engine::Engine::Get().System<AllocationProbe>();
         };
-        if (app::RunHeadless(options, {}, hooks) != app::kExitOk) {
+        g_since = 0;
+        g_recording = false;
+        const bool ok = app::RunHeadless(options, script, hooks) == app::kExitOk;
+        g_recording = false;
+        if (!ok) {
             state.SkipWithError("the run did not end normally");
             return;
         }
@@ -88,8 +189,31 @@ void BM_GamePlayWithBot(benchmark::State& state) {
     state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
     state.counters["worst_frame"] = static_cast<double>(worst);
 }
+
+void BM_GamePlayWithBot(benchmark::State& state) {
+    RunGamePlay(state, true);
+}
 BENCHMARK(BM_GamePlayWithBot)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_GamePlayFixedAxis(benchmark::State& state) {
+    RunGamePlay(state, false);
+}
+BENCHMARK(BM_GamePlayFixedAxis)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const char* stacks = std::getenv("TRIFORM_ALLOC_STACKS");
+    if (stacks) {
+        void* warm[4];
+        backtrace(warm, 4);  // loads the unwinder before any frame is watched
+        bench::SetAllocationHook(RecordStack);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench::SetAllocationHook(nullptr);
+    if (stacks) PrintStacks(static_cast<std::size_t>(std::max(1, std::atoi(stacks))));
+    return 0;
+}

@@ -122,10 +122,17 @@ class Engine final : public Log::ClockSource {
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
+        FindObjectsOfType(out, includeInactive);
+        return out;
+    }
+    // The same into a list the caller keeps (cleared first): asked every frame, it allocates
+    // nothing once the list has grown.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         for (auto& o : objects_)
             if (!o->destroying_ && !o->constructing_ && (includeInactive || o->activeInHierarchy_))
-                for (auto* c : o->GetComponents<T>()) out.push_back(c);
-        return out;
+                o->AppendComponents(out);
     }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {

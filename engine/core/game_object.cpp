@@ -198,10 +198,29 @@ void GameObject::DontDestroyOnLoad(GameObject* object) {
 }
 
 std::string ObjectPath(const GameObject& object) {
-    std::string path = object.name();
-    for (const Transform* t = object.transform().parent(); t; t = t->parent())
-        path = t->gameObject().name() + "/" + path;
+    std::string path;
+    ObjectPath(object, path);
     return path;
+}
+
+void ObjectPath(const GameObject& object, std::string& out) {
+    // Sized first, then filled from the leaf back: one allocation at most, none when `out`
+    // already has the room.
+    std::size_t size = object.name().size();
+    for (const Transform* t = object.transform().parent(); t; t = t->parent())
+        size += t->gameObject().name().size() + 1;
+    out.resize(size);
+    std::size_t end = size;
+    const GameObject* o = &object;
+    for (;;) {
+        const std::string& name = o->name();
+        end -= name.size();
+        name.copy(out.data() + end, name.size());
+        const Transform* parent = o->transform().parent();
+        if (!parent) break;
+        out[--end] = '/';
+        o = &parent->gameObject();
+    }
 }
 
 }  // namespace engine

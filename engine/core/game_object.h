@@ -134,9 +134,14 @@ class GameObject : public Object {
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
+        AppendComponents(out);
+        return out;
+    }
+    // Adds them to the end of `out`: a list the caller keeps allocates nothing once grown.
+    template <class T>
+    void AppendComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        return out;
     }
     Component* GetComponent(std::string_view typeName) const;
     // Depth first from this object; includeInactive also searches switched-off children.
@@ -186,7 +191,7 @@ class GameObject : public Object {
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
-        for (auto* t : GetComponents<T>()) out.push_back(t);
+        AppendComponents(out);
         for (Transform* child : transform_.children_)
             child->gameObject().template CollectInChildren<T>(out, includeInactive);
     }
@@ -210,5 +215,7 @@ T* Component::GetComponent() const {
 
 // "Root/Child/Leaf" for an object, from its root: the path Find and scene files use.
 std::string ObjectPath(const GameObject& object);
+// The same into `out` (replacing what it held), for callers that keep one string and reuse it.
+void ObjectPath(const GameObject& object, std::string& out);
 
 }  // namespace engine

@@ -473,19 +473,27 @@ bool NavMesh::FindNearest(Vector3 point, Vector3 halfExtents, Vector3* nearest) 
 
 std::vector<Vector3> NavMesh::FindPath(Vector3 from, Vector3 to, bool* partial) const {
     std::vector<Vector3> corners;
+    FindPath(from, to, corners, partial);
+    return corners;
+}
+
+void NavMesh::FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners,
+                       bool* partial) const {
+    corners.clear();
     if (partial) *partial = false;
-    if (!Finite(from) || !Finite(to)) return corners;
+    if (!Finite(from) || !Finite(to)) return;
     const Vector3 ext{2, 4, 2};
     dtPolyRef startRef = 0, endRef = 0;
     Vector3 start, end;
     if (!FindNearestPoly(from, ext, &startRef, &start) || !FindNearestPoly(to, ext, &endRef, &end))
-        return corners;
+        return;
     const float spos[3] = {start.x, start.y, start.z}, epos[3] = {end.x, end.y, end.z};
-    std::vector<dtPolyRef> polys(kMaxPathPolys);
+    std::vector<dtPolyRef>& polys = scratchPolys_;
+    polys.resize(kMaxPathPolys);
     int npolys = 0;
     query_->findPath(startRef, endRef, spos, epos, filter_.get(), polys.data(), &npolys,
                      kMaxPathPolys);
-    if (npolys == 0) return corners;
+    if (npolys == 0) return;
     float target[3];
     rcVcopy(target, epos);
     if (polys[static_cast<std::size_t>(npolys - 1)] != endRef) {
@@ -493,15 +501,16 @@ std::vector<Vector3> NavMesh::FindPath(Vector3 from, Vector3 to, bool* partial) 
         query_->closestPointOnPoly(polys[static_cast<std::size_t>(npolys - 1)], epos, target,
                                    nullptr);
     }
-    std::vector<float> straight(static_cast<std::size_t>(kMaxPathPolys) * 3);
+    std::vector<float>& straight = scratchStraight_;
+    straight.resize(static_cast<std::size_t>(kMaxPathPolys) * 3);
     int count = 0;
     query_->findStraightPath(spos, target, polys.data(), npolys, straight.data(), nullptr, nullptr,
                              &count, kMaxPathPolys);
+    corners.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         corners.push_back({straight[static_cast<std::size_t>(i) * 3],
                            straight[static_cast<std::size_t>(i) * 3 + 1],
                            straight[static_cast<std::size_t>(i) * 3 + 2]});
-    return corners;
 }
 
 float NavMesh::PathLength(const std::vector<Vector3>& corners) {

@@ -95,6 +95,10 @@ class NavMesh {
     // Corner points of the path from one point of the mesh to another, ends included; empty
     // when there is no path. `partial` is set when the path stops short of `to`.
     std::vector<Vector3> FindPath(Vector3 from, Vector3 to, bool* partial = nullptr) const;
+    // The same into `corners` (replacing what it held), for callers that keep one list and ask
+    // often: once the list has grown, a search allocates nothing.
+    void FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners,
+                  bool* partial = nullptr) const;
     static float PathLength(const std::vector<Vector3>& corners);
 
     const NavBuildSettings& settings() const { return settings_; }
@@ -116,6 +120,9 @@ class NavMesh {
     int tiles_ = 0;
     int polygons_ = 0;
     Vector3 boundsMin_{}, boundsMax_{};
+    // Working lists of path searches, kept between them.
+    mutable std::vector<dtPolyRef> scratchPolys_;
+    mutable std::vector<float> scratchStraight_;
 };
 
 }  // namespace engine

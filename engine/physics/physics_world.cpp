@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace engine {
 
@@ -806,18 +807,30 @@ bool PhysicsWorld::Raycast(Vector3 from, Vector3 direction, float maxDistance, R
 }
 
 namespace {
-std::unique_ptr<btConvexShape> MakeProbeCapsule(float radius, float height) {
-    float cylinder = height - 2.0f * radius;
-    if (cylinder <= 0) return std::make_unique<btSphereShape>(radius);
-    return std::make_unique<btCapsuleShape>(radius, cylinder);
-}
+// A sweep's or an overlap test's capsule, kept on the stack: the movers probe every frame.
+class ProbeCapsule {
+  public:
+    ProbeCapsule(float radius, float height) {
+        const float cylinder = height - 2.0f * radius;
+        if (cylinder <= 0)
+            shape_ = &sphere_.emplace(radius);
+        else
+            shape_ = &capsule_.emplace(radius, cylinder);
+    }
+    btConvexShape* get() { return shape_; }
+
+  private:
+    std::optional<btSphereShape> sphere_;
+    std::optional<btCapsuleShape> capsule_;
+    btConvexShape* shape_ = nullptr;
+};
 }  // namespace
 
 bool PhysicsWorld::SweepCapsule(float radius, float height, Vector3 from, Vector3 to, BodyId ignore,
                                 SweepHit* hit) const {
     if (!(radius > 0) || !Finite(from) || !Finite(to) || (to - from).SqrMagnitude() < 1e-12f)
         return false;
-    auto shape = MakeProbeCapsule(radius, height);
+    ProbeCapsule shape(radius, height);
     const Body* skip = Find(ignore);
     btTransform t0, t1;
     t0.setIdentity();
@@ -840,7 +853,7 @@ bool PhysicsWorld::SweepCapsule(float radius, float height, Vector3 from, Vector
 int PhysicsWorld::CapsulePenetrations(float radius, float height, Vector3 center, BodyId ignore,
                                       std::vector<Penetration>& out) const {
     if (!(radius > 0) || !Finite(center)) return 0;
-    auto shape = MakeProbeCapsule(radius, height);
+    ProbeCapsule shape(radius, height);
     btCollisionObject probe;
     probe.setCollisionShape(shape.get());
     btTransform t;

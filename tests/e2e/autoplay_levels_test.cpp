@@ -17,19 +17,15 @@ namespace {
 
 using e2e::ReadFile;
 
-// The levels the bot wins in a row, and a run long enough for them from the splash screen.
-constexpr int kLevelsWon = 2;
-constexpr double kRunSeconds = 70;
-
-struct Record {
-    double time = 0;  // scaled: it stands still while a result panel is up
-    std::string message;
-};
+// The levels the bot wins in a row, and a run long enough for them from the splash screen
+// (the sixth is won about 370 s in).
+constexpr int kLevelsWon = 6;
+constexpr double kRunSeconds = 380;
 
 // One level as the log tells it: when the bot saw it start, its clock, and when it was won.
 struct Played {
     int level = 0;
-    double start = 0;
+    double start = 0;   // scaled time, which stands still while a result panel is up
     double limit = -1;  // seconds; -1 without a clock
     double won = -1;
     int coins = 0;

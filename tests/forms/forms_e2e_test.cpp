@@ -161,6 +161,26 @@ TEST_P(ContentPowerUp, TheRobotDrivesIntoItAndTheLevelsSequenceEndsWithItsTask) 
     ASSERT_TRUE(engine::SceneManager::LoadScene("GamePlay"));
     engine_->StepFrames(2);
     const int tasks = game::GameManager::Instance().Objectives;
+    if (level == 3) {
+        // The shield waits under the level's last finish point, shown once its objective is
+        // the current one: show it now, and start the robot 25 units short of it, facing it.
+        engine_->StepSeconds(2.5);
+        engine::GameObject* markers = engine::GameObject::Find("Markers");
+        ASSERT_NE(markers, nullptr);
+        engine::Transform* finish = markers->transform().Find("Level 3/Finish 5");
+        ASSERT_NE(finish, nullptr);
+        finish->gameObject().SetActive(true);
+        engine::Transform* shield = finish->Find("Shield Power Up");
+        ASSERT_NE(shield, nullptr);
+        engine::GameObject* robot = engine::GameObject::Find("Robot");
+        ASSERT_NE(robot, nullptr);
+        engine::Vector3 start = shield->position();
+        start.z -= 25.0f;
+        start.y = robot->transform().position().y;
+        robot->transform().SetPosition(start);
+        robot->transform().SetRotation(engine::Quaternion::Identity());
+        engine_->StepFrames(2);
+    }
     engine::Input::QueueAxis("Vertical", 1.0f);
     engine_->StepSeconds(9.0);
     engine::Input::QueueAxis("Vertical", 0.0f);
