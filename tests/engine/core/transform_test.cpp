@@ -30,6 +30,22 @@ TEST(TransformTest, ParentChildWorldAndLocal) {
     ExpectNear(c->transform().position(), {10, 5, 0});
 }
 
+// The kept-string form of ObjectPath replaces whatever the string held, longer or shorter.
+TEST(TransformTest, ObjectPathIntoAKeptStringMatchesTheNewOne) {
+    Engine engine;
+    GameObject* root = GameObject::Create("Level Root");
+    GameObject* mid = GameObject::Create("Enemies");
+    GameObject* leaf = GameObject::Create("Soldier (2)");
+    mid->transform().SetParent(&root->transform(), false);
+    leaf->transform().SetParent(&mid->transform(), false);
+    std::string kept = "a much longer text left over from an earlier object's path";
+    for (GameObject* o : {leaf, root, mid, leaf}) {
+        ObjectPath(*o, kept);
+        EXPECT_EQ(kept, ObjectPath(*o));
+    }
+    EXPECT_EQ(kept, "Level Root/Enemies/Soldier (2)");
+}
+
 TEST(TransformTest, EulerRoundTripLookAtAndRotate) {
     for (Vector3 e :
          {Vector3{0, 0, 0}, Vector3{30, 45, 0}, Vector3{10, 200, 15}, Vector3{0, 0, 270}}) {

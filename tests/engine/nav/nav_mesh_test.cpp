@@ -34,6 +34,26 @@ TEST(NavMeshBuild, FloorGivesAMeshAtItsHeight) {
     EXPECT_NEAR(NavMesh::PathLength(path), Vector3::Distance({-8, 1, -8}, {8, 1, 8}), 0.3f);
 }
 
+// The kept-list form gives the same corners and replaces what the list held, also with nothing
+// when there is no path.
+TEST(NavMeshBuild, PathIntoAKeptListMatchesTheNewOne) {
+    NavGeometry g;
+    g.AddBox({0, -0.5f, 0}, {10, 0.5f, 10});
+    g.AddBox({0, 1.5f, 0}, {2, 1.5f, 4});
+    auto mesh = NavMesh::Build(g);
+    ASSERT_TRUE(mesh);
+    std::vector<Vector3> kept(40, Vector3{99, 99, 99});
+    bool partial = true;
+    mesh->FindPath({-6, 0, 0}, {6, 0, 0}, kept, &partial);
+    const auto fresh = mesh->FindPath({-6, 0, 0}, {6, 0, 0});
+    ASSERT_GE(fresh.size(), 3u);
+    EXPECT_EQ(kept, fresh);
+    EXPECT_FALSE(partial);
+    mesh->FindPath({-6, 0, 0}, {60, 0, 0}, kept, &partial);
+    EXPECT_TRUE(kept.empty()) << "the far end is off the mesh";
+    EXPECT_FALSE(partial);
+}
+
 // Level geometry built from boxes: the top faces are ground, the sides are walls. A tall box
 // standing on the floor is an island on its roof and a hole in the floor.
 TEST(NavMeshBuild, BoxesAreGroundOnTopAndWallsAtTheSides) {
