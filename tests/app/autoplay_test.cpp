@@ -245,8 +245,8 @@ TEST_F(AutoplayCourseTest, BringsTheGunOutAndFiresAtABuildingInReach) {
     EXPECT_EQ(log.find("click ignored"), std::string::npos);
 }
 
-// The real game: the bot reads the three tutorial messages of level 1, which wins it, and
-// goes on to the next level. Two runs with the same seed write the same log.
+// The real game: the bot reads the three tutorial messages of level 1 and takes its pickup,
+// which wins it, and goes on to the next level. Two runs with the same seed write the same log.
 class AutoplayRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -264,7 +264,7 @@ class AutoplayRunTest : public ::testing::Test {
         std::vector<std::string> args = {
             "triform", "run",        "--scenes",   TRIFORM_CONTENT_DIR "/scenes",
             "--scene", "GamePlay",   "--autoplay", "--max-time",
-            "45",      "--seed",     "7",          "--data-dir",
+            "29",      "--seed",     "7",          "--data-dir",
             data,      "--log-json", logFile,      "--quiet"};
         std::vector<const char*> argv;
         for (auto& a : args) argv.push_back(a.c_str());

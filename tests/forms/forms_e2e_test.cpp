@@ -81,19 +81,20 @@ TEST(FormsEndToEnd, TheRobotRunsIntoThePowerUpAndTheDeerFinishesTheTrainingLevel
     const int rc = RunTriform(
         {"--headless", "--quiet", "--scenes", TRIFORM_CONTENT_DIR "/scenes", "--scene", "GamePlay",
          "--data-dir", (dir / "data").string(), "--input",
-         TRIFORM_FIXTURES_DIR "/forms/scripts/pickup_to_deer.txt", "--max-time", "9", "--log-json",
+         TRIFORM_FIXTURES_DIR "/forms/scripts/pickup_to_deer.txt", "--max-time", "13", "--log-json",
          (dir / "run.jsonl").string(), "--snapshot-file", (dir / "snaps.jsonl").string()},
         dir / "console.txt");
     ASSERT_EQ(rc, 0) << std::ifstream(dir / "console.txt").rdbuf();
 
     const auto snaps = ReadLines(dir / "snaps.jsonl");
-    ASSERT_EQ(snaps.size(), 3u);
+    ASSERT_EQ(snaps.size(), 4u);
     // On its way: the robot runs ahead (+Z) and the deer waits, switched off.
     const nlohmann::json& running = Object(snaps[0], "Robot");
     EXPECT_TRUE(running.value("activeSelf", false));
     EXPECT_GT(running["position"][2].get<double>(), 5.0);
     EXPECT_FALSE(Object(snaps[0], "Deer").value("activeSelf", true));
-    EXPECT_EQ(snaps[0]["session"]["GameManager"]["Objectives"], 1);
+    // Two tasks: the power-up and the tutorial.
+    EXPECT_EQ(snaps[0]["session"]["GameManager"]["Objectives"], 2);
 
     // After the change: the deer stands where the robot was, the robot is parked, the deer's
     // panel has gone again, the map and the camera have moved over to the deer.
@@ -111,8 +112,9 @@ TEST(FormsEndToEnd, TheRobotRunsIntoThePowerUpAndTheDeerFinishesTheTrainingLevel
     for (const nlohmann::json& c : Object(after, "Canvas/MiniMap/Map")["components"])
         if (c["type"] == "Minimap") mapOnDeer = c["fields"]["target"] == "Deer";
     EXPECT_TRUE(mapOnDeer);
-    EXPECT_EQ(after["session"]["GameManager"]["Objectives"], 1);
-    EXPECT_EQ(snaps[2]["session"]["GameManager"]["Objectives"], 0) << "the task is not done";
+    EXPECT_EQ(after["session"]["GameManager"]["Objectives"], 2);
+    EXPECT_EQ(snaps[2]["session"]["GameManager"]["Objectives"], 1) << "the task is not done";
+    EXPECT_EQ(snaps[3]["session"]["GameManager"]["Objectives"], 0) << "the tutorial is not done";
 
     // The level is won by it, with nothing going wrong on the way.
     bool won = false;
@@ -162,19 +164,14 @@ TEST_P(ContentPowerUp, TheRobotDrivesIntoItAndTheLevelsSequenceEndsWithItsTask) 
     engine_->StepFrames(2);
     const int tasks = game::GameManager::Instance().Objectives;
     if (level == 3) {
-        // The shield waits under the level's last finish point, shown once its objective is
-        // the current one: show it now, and start the robot 25 units short of it, facing it.
+        // The shield is the level's last task and stands far from the start: begin 25 units
+        // short of it, facing it, once the level's content is on.
         engine_->StepSeconds(2.5);
-        engine::GameObject* markers = engine::GameObject::Find("Markers");
-        ASSERT_NE(markers, nullptr);
-        engine::Transform* finish = markers->transform().Find("Level 3/Finish 5");
-        ASSERT_NE(finish, nullptr);
-        finish->gameObject().SetActive(true);
-        engine::Transform* shield = finish->Find("Shield Power Up");
+        engine::GameObject* shield = engine::GameObject::Find("Levels/Level 3/Shield Power Up");
         ASSERT_NE(shield, nullptr);
         engine::GameObject* robot = engine::GameObject::Find("Robot");
         ASSERT_NE(robot, nullptr);
-        engine::Vector3 start = shield->position();
+        engine::Vector3 start = shield->transform().position();
         start.z -= 25.0f;
         start.y = robot->transform().position().y;
         robot->transform().SetPosition(start);
