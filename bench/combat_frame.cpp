@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "combat/enemy_building.h"
 #include "combat/enemy_death.h"
 #include "combat/enemy_spwaner.h"
@@ -186,50 +187,21 @@ BENCHMARK(BM_CombatFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMicrosecond);
 
 // Prints "combat / bare" once everything has run (the medians with repetitions).
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::MedianReporter {
   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const std::string name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians_[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration)
-                single_[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto& times = medians_.empty() ? single_ : medians_;
+        const auto& times = Times();
         auto combat = times.find("BM_CombatFrame"), bare = times.find("BM_BareFrame");
         if (combat == times.end() || bare == times.end() || bare->second <= 0) return;
         std::printf("combat frame %.1f us, bare frame %.1f us: %.2fx\n", combat->second,
                     bare->second, combat->second / bare->second);
     }
-
-  private:
-    std::map<std::string, double> medians_, single_;
 };
 
 }  // namespace
 
-// Unless told otherwise, each benchmark runs five times, interleaved with the other, and the
-// medians are compared.
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    bool own = false;
-    for (int i = 1; i < argc; ++i)
-        own = own || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (!own) args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRepetitions(argc, argv, reporter);
 }

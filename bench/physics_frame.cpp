@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_mesh_agent.h"
@@ -262,22 +263,11 @@ BENCHMARK(BM_Frame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_RawFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Prints "frame / raw" for each agent count once everything has run.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::MedianReporter {
   public:
-    // With repetitions the median stands for the benchmark; without, its one run.
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians_[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration)
-                single_[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto& times = medians_.empty() ? single_ : medians_;
+        const auto& times = Times();
         for (const auto& [name, time] : times) {
             if (name.rfind("BM_Frame/", 0) != 0) continue;
             auto raw = times.find("BM_RawFrame/" + name.substr(9));
@@ -300,30 +290,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 10.0 * std::log(10000.0) / std::log(1000.0));
         }
     }
-
-  private:
-    std::map<std::string, double> medians_, single_;
 };
 
 }  // namespace
 
-// Unless told otherwise, each benchmark runs five times, interleaved with the others, and the
-// medians are compared: a busy machine then moves both sides of a ratio alike.
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    bool own = false;
-    for (int i = 1; i < argc; ++i)
-        own = own || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (!own) args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRepetitions(argc, argv, reporter);
 }
