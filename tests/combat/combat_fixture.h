@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/runner.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
@@ -31,18 +32,9 @@ namespace combattest {
 using engine::GameObject;
 using engine::Vector3;
 
+// The classes the game itself registers, through the executable's own list.
 inline void RegisterEverything() {
-    engine::RegisterUiTypes();
-    engine::RegisterAudioTypes();
-    engine::RegisterAnimTypes();
-    engine::RegisterFxTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterNavTypes();
-    engine::RegisterCameraRigTypes();
-    engine::RegisterEnemyAiTypes();
-    engine::RegisterMinimapTypes();
-    game::RegisterGameTypes();
+    app::DefaultRunHooks().registerTypes();
 }
 
 class CombatTest : public ::testing::Test {
