@@ -410,7 +410,32 @@ void AutoplayBot::Steer() {
     while (form && !path_.empty() && FlatDistance(path_.front(), at) < arrive_ && path_.size() > 1)
         path_.erase(path_.begin());
     if (!form || path_.empty() || FlatDistance(path_.front(), at) < arrive_) {
+        progressSince_ = -1.0;
         SetStick(0, 0);
+        return;
+    }
+
+    const double now = engine::Engine::Get().unscaledTime();
+    if (now < unstickUntil_) {
+        if (form->GetComponent<engine::CarController>())
+            SetStick(unstickX_, unstickY_);
+        else
+            WalkToward(*form, unstickWay_);
+        return;
+    }
+    // Only a form asked to go somewhere new, or getting nowhere for a while, is stuck: a car
+    // easing into a ring or pulling away from one is slow, not stuck.
+    const bool easing =
+        stickY_ > -0.6f && stickY_ < 0.6f && form->GetComponent<engine::CarController>() != nullptr;
+    if (progressSince_ < 0 || easing || FlatDistance(at, progressAt_) > kStuckDistance ||
+        FlatDistance(path_.back(), progressGoal_) > kStuckDistance) {
+        // Well clear of where it last stuck: the next time starts afresh.
+        if (FlatDistance(at, stuckAt_) > kClearDistance) stuckTimes_ = 0;
+        progressAt_ = at;
+        progressGoal_ = path_.back();
+        progressSince_ = now;
+    } else if (now - progressSince_ > kStuckTime) {
+        Unstick(*form, at);
         return;
     }
 
@@ -460,15 +485,44 @@ void AutoplayBot::Steer() {
         return;
     }
 
+    WalkToward(*form, want);
+}
+
+void AutoplayBot::WalkToward(const GameObject& form, Vector3 way) {
+    // Legs go by where their camera looks: the stick is the way in the camera's axes.
     Vector3 forward = Vector3::Forward();
-    if (const auto* legs = form->GetComponent<engine::LeggedController>())
+    if (const auto* legs = form.GetComponent<engine::LeggedController>())
         if (const GameObject* view = legs->viewpoint.Get()) {
             Vector3 f = Flat(view->transform().forward());
             if (f.SqrMagnitude() < 1e-8f) f = Flat(view->transform().up());
             if (f.SqrMagnitude() > 1e-8f) forward = f.Normalized();
         }
     const Vector3 right = Vector3::Cross(Vector3::Up(), forward);
-    SetStick(Vector3::Dot(want, right), Vector3::Dot(want, forward));
+    SetStick(Vector3::Dot(way, right), Vector3::Dot(way, forward));
+}
+
+void AutoplayBot::Unstick(const GameObject& form, Vector3 at) {
+    const double now = engine::Engine::Get().unscaledTime();
+    const Vector3 want = Flat(path_.front() - at).Normalized();
+    // Each time in a row it tries the other side, and a little longer.
+    const float side = stuckTimes_ % 2 == 0 ? 1.0f : -1.0f;
+    const double length = kUnstickTime * (1.0 + 0.5 * std::min(stuckTimes_, 4));
+    ++stuckTimes_;
+    stuckAt_ = at;
+    if (form.GetComponent<engine::CarController>()) {
+        // Back out with the wheels turned away from where it wants to go, so the nose comes
+        // round toward it.
+        const Vector3 heading = Flat(form.transform().forward()).Normalized();
+        const float cross = Vector3::Cross(heading, want).y;
+        unstickX_ = (cross >= 0 ? -1.0f : 1.0f) * side;
+        unstickY_ = -1.0f;
+    } else {
+        // Legs: a step back and well to one side of the way it could not go.
+        unstickWay_ = (Vector3::Cross(Vector3::Up(), want) * side - want * 0.5f).Normalized();
+    }
+    Decide("stuck, backing away (" + Meters(FlatDistance(path_.back(), at)) + " to go)");
+    unstickUntil_ = now + length;
+    progressSince_ = -1.0;
 }
 
 void AutoplayBot::EndOfFrame() {

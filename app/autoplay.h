@@ -90,6 +90,8 @@ class AutoplayBot : public engine::EngineSystem {
     void Think();
     void Steer();
     void SetStick(float x, float y);
+    void Unstick(const engine::GameObject& form, engine::Vector3 at);
+    void WalkToward(const engine::GameObject& form, engine::Vector3 way);
     void Decide(std::string what);
 
     double nextLook_ = kInterval;
@@ -120,6 +122,21 @@ class AutoplayBot : public engine::EngineSystem {
     };
     std::vector<Zone> zones_;
     float stickX_ = 0.0f, stickY_ = 0.0f;
+
+    // Stuck: steering for kStuckTime without getting kStuckDistance further, it backs away
+    // (the car in reverse, turning the other way; legs sideways and back) for kUnstickTime,
+    // then takes up its path again; stuck again at the same place, it tries the other side for
+    // longer.
+    static constexpr double kStuckTime = 2.5, kUnstickTime = 1.5;
+    static constexpr float kStuckDistance = 1.0f;
+    engine::Vector3 progressAt_{}, progressGoal_{};
+    double progressSince_ = -1.0;  // below 0: not steering
+    double unstickUntil_ = -1.0;
+    float unstickX_ = 0.0f, unstickY_ = 0.0f;  // the car's stick meanwhile
+    engine::Vector3 unstickWay_{};             // where legs go meanwhile
+    static constexpr float kClearDistance = 8.0f;
+    engine::Vector3 stuckAt_{};
+    int stuckTimes_ = 0;  // in a row, at the same place
 };
 
 // The words of a button or panel name, lower case (rule step 2).

@@ -1,15 +1,21 @@
 #include "app/validate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/fx/particle_system.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/collider.h"
 #include "engine/scene/asset.h"
 #include "engine/scene/content_paths.h"
 #include "engine/scene/instantiate.h"
@@ -50,6 +56,118 @@ bool HasParticlesAtOrBelow(const GameObject& o) {
 
 std::string Count(int n, const std::string& noun) {
     return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+// ------------------------------------------------------------------ reachability
+//
+// Each level is walked as the game would set it up: its own content on, the other levels off,
+// and the nav mesh built from that with the nav system's own settings. From the mesh point
+// under the spawn, every place the level asks the player to go must be reachable by a full path
+// (a partial one stops at the edge of an island or a closed ring):
+// - a finish point or a pickup: a mesh point within a trigger's reach of it (2 m across, 3 m up
+//   or down), as the rings and pickups are taken by standing in them;
+// - a target (an enemy building or a placed enemy): a mesh point within 6 m of its sides. The
+//   gun reaches much further, but buildings are cut out of the mesh and a target the player
+//   cannot walk up to is a level built wrong (walled in, or on an island of its own).
+
+using engine::Vector3;
+
+constexpr float kSpawnReach = 2.0f;
+constexpr float kTriggerReach = 2.0f;
+constexpr float kTargetReach = 6.0f;
+constexpr float kUpDown = 3.0f;
+// Where a finished path may end short of the point it was asked for.
+constexpr float kPathEndSlack = 0.5f;
+
+float FlatDistance(Vector3 a, Vector3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// What the player goes to: a flat rectangle (a point when it has no size) at a height.
+struct Goal {
+    const GameObject* object = nullptr;
+    Vector3 center{};
+    float halfX = 0, halfZ = 0;
+    float reach = kTriggerReach;
+    bool target = false;
+};
+
+// How far `p` lies from the goal's rectangle, across the ground.
+float FlatGap(const Goal& g, Vector3 p) {
+    const float dx = std::max(0.0f, std::fabs(p.x - g.center.x) - g.halfX);
+    const float dz = std::max(0.0f, std::fabs(p.z - g.center.z) - g.halfZ);
+    return std::hypot(dx, dz);
+}
+
+// A target's footprint: the solid colliders on it and below it, as boxes in the world; the
+// object's own position when it has none.
+Goal TargetGoal(const GameObject& o) {
+    Goal g{&o, o.transform().position(), 0, 0, kTargetReach, true};
+    bool any = false;
+    Vector3 lo{}, hi{};
+    Walk(o, [&](const GameObject& part) {
+        if (!part.activeInHierarchy()) return;
+        for (const engine::Collider* c : part.GetComponents<engine::Collider>()) {
+            if (!c->enabled() || c->isTrigger) continue;
+            Vector3 center, half;
+            engine::Quaternion rotation;
+            c->WorldBox(&center, &half, &rotation);
+            for (int k = 0; k < 8; ++k) {
+                const Vector3 corner =
+                    center + rotation * Vector3{k & 1 ? half.x : -half.x, k & 2 ? half.y : -half.y,
+                                                k & 4 ? half.z : -half.z};
+                lo = any ? Vector3{std::min(lo.x, corner.x), std::min(lo.y, corner.y),
+                                   std::min(lo.z, corner.z)}
+                         : corner;
+                hi = any ? Vector3{std::max(hi.x, corner.x), std::max(hi.y, corner.y),
+                                   std::max(hi.z, corner.z)}
+                         : corner;
+                any = true;
+            }
+        }
+    });
+    if (any) {
+        g.center = {(lo.x + hi.x) * 0.5f, lo.y, (lo.z + hi.z) * 0.5f};
+        g.halfX = (hi.x - lo.x) * 0.5f;
+        g.halfZ = (hi.z - lo.z) * 0.5f;
+    }
+    return g;
+}
+
+// Whether a full path leads from `from` (a mesh point) to some mesh point within the goal's
+// reach. The point nearest the goal may lie in a pocket of its own (behind a wall that runs
+// past it), so points round its sides are tried as well.
+bool Reachable(const engine::NavMesh& mesh, Vector3 from, const Goal& g,
+               std::vector<Vector3>& corners) {
+    const float ax = g.halfX + g.reach * 0.5f, az = g.halfZ + g.reach * 0.5f;
+    const float half = g.reach * 0.5f;
+    const struct {
+        Vector3 at;
+        Vector3 box;
+    } probes[] = {
+        {g.center, {g.halfX + g.reach, kUpDown, g.halfZ + g.reach}},
+        {g.center + Vector3{ax, 0, 0}, {half, kUpDown, half}},
+        {g.center + Vector3{-ax, 0, 0}, {half, kUpDown, half}},
+        {g.center + Vector3{0, 0, az}, {half, kUpDown, half}},
+        {g.center + Vector3{0, 0, -az}, {half, kUpDown, half}},
+        {g.center + Vector3{ax, 0, az}, {half, kUpDown, half}},
+        {g.center + Vector3{-ax, 0, az}, {half, kUpDown, half}},
+        {g.center + Vector3{ax, 0, -az}, {half, kUpDown, half}},
+        {g.center + Vector3{-ax, 0, -az}, {half, kUpDown, half}},
+    };
+    for (const auto& probe : probes) {
+        Vector3 to;
+        if (!mesh.FindNearest(probe.at, probe.box, &to) || FlatGap(g, to) > g.reach) continue;
+        bool partial = false;
+        mesh.FindPath(from, to, corners, &partial);
+        if (!corners.empty() && !partial && FlatDistance(corners.back(), to) <= kPathEndSlack)
+            return true;
+    }
+    return false;
+}
+
+bool IsTarget(const GameObject& o) {
+    return Find(o, "EnemyBuilding") || Find(o, "EnemyAgent") || Find(o, "Soldier");
 }
 
 class Checker {
@@ -109,6 +227,20 @@ class Checker {
             Add(deer, "the deer needs a second child (shown by its pickup)");
         }
         for (std::size_t i = 0; i < gc->Levels.size(); ++i) Level(*gc, static_cast<int>(i) + 1);
+        // Each level as it starts: its content on, the others off. The switches are put back
+        // as they were afterwards. The nav system comes with the first walkable switched on.
+        std::vector<std::pair<GameObject*, bool>> switches;
+        for (const auto& level : gc->Levels)
+            if (GameObject* content = level.LevelObject.Get())
+                switches.emplace_back(content, content->activeSelf());
+        for (std::size_t i = 0; i < gc->Levels.size(); ++i) {
+            GameObject* own = gc->Levels[i].LevelObject.Get();
+            for (const auto& [content, on] : switches)
+                if (content != own) content->SetActive(false);
+            if (own) own->SetActive(true);
+            Reach(gc->Levels[i], static_cast<int>(i) + 1);
+        }
+        for (const auto& [content, on] : switches) content->SetActive(on);
     }
 
     std::vector<Problem> problems;
@@ -167,6 +299,72 @@ class Checker {
                                      std::to_string(bracket.MinTime) + " to " +
                                      std::to_string(bracket.MaxTime) + " % (backwards)");
         }
+    }
+
+    // What the level asks the player to get to, against a mesh built from the level as it
+    // starts; called with its content on and the other levels' off.
+    void Reach(const game::Level_Data& level, int number) {
+        const GameObject* content = level.LevelObject.Get();
+        const GameObject* spawn = level.PrimaryPlayer.SpawnPoint.Get();
+        if (!content || !spawn) return;  // told already
+        const std::string name = "level " + std::to_string(number);
+
+        std::vector<Goal> goals;
+        std::set<const GameObject*> seen;
+        for (const auto& objective : level.Objectives)
+            if (const GameObject* finish = objective.FinishPoint.Get();
+                finish && seen.insert(finish).second)
+                goals.push_back({finish, finish->transform().position()});
+        // Items stand at their spawn points once the level starts.
+        for (const auto& item : level.Items) {
+            const GameObject* o = item.Item.Get();
+            if (!o || !seen.insert(o).second) continue;
+            const GameObject* at = item.SpawnPoint.Get();
+            if (IsTarget(*o)) {
+                Goal g = TargetGoal(*o);
+                if (at)
+                    g.center = g.center + (at->transform().position() - o->transform().position());
+                goals.push_back(g);
+            } else {
+                goals.push_back({o, (at ? at : o)->transform().position()});
+            }
+        }
+        Walk(*content, [&](const GameObject& o) {
+            if (seen.count(&o)) return;
+            if (Find(o, "PowerUpCatch")) {
+                seen.insert(&o);
+                goals.push_back({&o, o.transform().position()});
+            } else if (IsTarget(o)) {
+                seen.insert(&o);
+                goals.push_back(TargetGoal(o));
+            }
+        });
+        if (goals.empty()) return;
+
+        engine::NavBuildReport report;
+        engine::NavSystem& nav = engine::NavSystem::Get();
+        const std::unique_ptr<engine::NavMesh> mesh =
+            engine::NavMesh::Build(nav.GatherGeometry(), nav.EffectiveSettings(), &report);
+        if (!mesh) {
+            Add(spawn, name + ": the spawn point is not on the nav mesh (there is none: " +
+                           (report.error.empty() ? "nothing to walk on" : report.error) + ")");
+            return;
+        }
+        const Vector3 from = spawn->transform().position();
+        Vector3 start;
+        if (!mesh->FindNearest(from, {kSpawnReach, kUpDown, kSpawnReach}, &start) ||
+            FlatDistance(start, from) > kSpawnReach) {
+            Add(spawn, name + ": the spawn point is not on the nav mesh");
+            return;
+        }
+        std::vector<Vector3> corners;
+        for (const Goal& g : goals)
+            if (!Reachable(*mesh, start, g, corners))
+                Add(g.object,
+                    name + ": not reachable on the nav mesh from the spawn point" +
+                        (g.target ? " (no point within " +
+                                        std::to_string(static_cast<int>(kTargetReach)) + " m of it)"
+                                  : ""));
     }
 
     std::string file_;

@@ -3,7 +3,9 @@
 // Each is built as the game would build it (its objects wake, nothing starts or steps), and
 // what that says in the log is a problem, as is anything the game's code would trip over later:
 // names and tags the game looks for, children it takes by index, the tasks of each level
-// against its objectives, reward brackets. One line a problem, naming the file and the object.
+// against its objectives, reward brackets, and whether the player can walk from each level's
+// spawn to its finish points, pickups and targets on the nav mesh the game would build. One
+// line a problem, naming the file and the object.
 
 #include <ostream>
 #include <string>

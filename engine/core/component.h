@@ -36,6 +36,8 @@ class Component : public Object {
     virtual const TypeInfo& Type() const { return StaticType(); }
 
     GameObject& gameObject() const { return *gameObject_; }
+    // False only between construction and being added to an object.
+    bool attached() const { return gameObject_ != nullptr; }
     Transform& transform() const;
     const std::string& name() const;
     const std::string& tag() const;
@@ -78,11 +80,16 @@ class Component : public Object {
     template <class T>
     T* GetComponent() const;
 
+    // The class's own table when Type() describes exactly this object's class (not a base's
+    // table inherited by a subclass without one); set when the component joins its object.
+    const TypeInfo* exactType() const { return exactType_; }
+
   private:
     friend class GameObject;
     friend class Engine;
     friend class RoutineScheduler;
     GameObject* gameObject_ = nullptr;
+    const TypeInfo* exactType_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool enableDelivered_ = false;  // OnEnable has run without a matching OnDisable

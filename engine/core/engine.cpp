@@ -192,6 +192,7 @@ void Engine::OnComponentAdded(Component& c) {
     const TypeInfo& type = c.Type();
     // A subclass without a table of its own may override either; visit it to be safe.
     const bool ownTable = type.cppType && *type.cppType == typeid(c);
+    if (ownTable) c.exactType_ = &type;
     if (!ownTable || type.hasUpdate) updaters_.push_back(&c);
     if (!ownTable || type.hasLateUpdate) lateUpdaters_.push_back(&c);
     GameObject& o = c.gameObject();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -128,8 +129,28 @@ class GameObject : public Object {
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = As<T>(c.get())) return t;
         return nullptr;
+    }
+    // `c` as a T, or nullptr: what dynamic_cast says, remembered for each class of component
+    // so that searches of many objects do not ask it again and again.
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>) {
+            const TypeInfo* exact = c->exactType();
+            if (exact && exact->castIndex >= 0) {
+                // By class: 0 not asked yet, 1 a T, 2 not.
+                static std::vector<signed char> known;
+                const auto i = static_cast<std::size_t>(exact->castIndex);
+                if (i < known.size() && known[i] != 0)
+                    return known[i] == 1 ? static_cast<T*>(c) : nullptr;
+                T* t = dynamic_cast<T*>(c);
+                if (known.size() <= i) known.resize(i + 1, 0);
+                known[i] = t ? 1 : 2;
+                return t;
+            }
+        }
+        return dynamic_cast<T*>(c);
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -141,7 +162,7 @@ class GameObject : public Object {
     template <class T>
     void AppendComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = As<T>(c.get())) out.push_back(t);
     }
     Component* GetComponent(std::string_view typeName) const;
     // Depth first from this object; includeInactive also searches switched-off children.
@@ -171,6 +192,8 @@ class GameObject : public Object {
     // The scene the object belongs to (its root's); -1 for objects kept across loads.
     int scene() const;
     bool IsDestroying() const { return destroying_; }
+    // Built by a loader that has not finished: searches of the scene do not see it yet.
+    bool IsConstructing() const { return constructing_; }
 
     // Creates an empty, active object at the origin in the active scene.
     static GameObject* Create(std::string name);

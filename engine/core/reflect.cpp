@@ -80,4 +80,11 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
     return out;
 }
 
+namespace detail {
+int NextCastIndex() {
+    static int next = 0;
+    return next++;
+}
+}  // namespace detail
+
 }  // namespace engine

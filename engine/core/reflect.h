@@ -119,6 +119,9 @@ struct TypeInfo {
     bool hasUpdate = true;
     bool hasLateUpdate = true;
     const std::type_info* cppType = nullptr;
+    // A small number of the component class's own, counted from 0 as tables are made: lets
+    // component searches remember what they learnt of each class.
+    int castIndex = -1;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::function<std::unique_ptr<Component>()> createComponent;  // components only
@@ -315,6 +318,8 @@ class TypeBuilder {
 };
 
 namespace detail {
+int NextCastIndex();
+
 template <class T>
 TypeInfo MakeTypeInfo(const char* name, const TypeInfo* base, void (*describe)(TypeBuilder<T>&)) {
     TypeInfo info;
@@ -323,6 +328,7 @@ TypeInfo MakeTypeInfo(const char* name, const TypeInfo* base, void (*describe)(T
     if constexpr (std::is_base_of_v<Component, T>) {
         info.isComponent = true;
         info.cppType = &typeid(T);
+        info.castIndex = NextCastIndex();
         // &T::Update names Component's own (empty) method unless some class on the way down
         // overrides it; an override that cannot be named here counts as one.
         info.hasUpdate = !requires {

@@ -87,6 +87,17 @@ void NavWalkable::OnDisable() {
     if (system_) system_->Disable(*this);
 }
 
+NavBuildSettings NavMeshSettings::Apply(NavBuildSettings base) const {
+    base.cellSize = cellSize;
+    base.cellHeight = cellHeight;
+    base.agentRadius = agentRadius;
+    base.agentHeight = agentHeight;
+    base.agentMaxClimb = agentMaxClimb;
+    base.agentMaxSlope = agentMaxSlope;
+    base.tileSize = tileSize;
+    return base;
+}
+
 // ---------------------------------------------------------------- field tables
 
 TRIFORM_DEFINE_TYPE(NavMeshAgent, t) {
@@ -101,5 +112,17 @@ TRIFORM_DEFINE_TYPE(NavMeshAgent, t) {
 }
 
 TRIFORM_DEFINE_TYPE(NavWalkable, t) {}
+
+TRIFORM_DEFINE_TYPE(NavMeshSettings, t) {
+    TRIFORM_FIELDS(t, NavMeshSettings, cellSize, cellHeight, agentRadius, agentHeight,
+                   agentMaxClimb, agentMaxSlope, tileSize);
+    t.Help("cellSize", "width of a cell of the voxel grid, in world units; coarser builds faster")
+        .Help("cellHeight", "height of a cell of the voxel grid")
+        .Help("agentRadius", "how far from walls and obstacles the mesh keeps")
+        .Help("agentHeight", "the lowest headroom an agent passes under")
+        .Help("agentMaxClimb", "the highest step an agent takes")
+        .Help("agentMaxSlope", "degrees; steeper ground blocks")
+        .Help("tileSize", "cells along a side of one tile of the build");
+}
 
 }  // namespace engine

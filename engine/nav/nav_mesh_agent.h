@@ -11,12 +11,18 @@
 //
 // NavWalkable marks an object's MeshRenderer primitive as ground for the nav mesh; colliders
 // have their own `walkable` flag (collider.h).
+//
+// NavMeshSettings sets how finely the scene's nav mesh is built: a large open level can take
+// coarser cells than the engine's default and build in a fraction of the time. The first one
+// enabled on an active object is read whenever the mesh is built; without one the nav system's
+// own settings apply.
 
 #include <cstdint>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/nav/nav_crowd.h"
+#include "engine/nav/nav_mesh.h"
 
 namespace engine {
 
@@ -77,6 +83,20 @@ class NavWalkable : public Component {
     NavSystem* system_ = nullptr;
     std::uint64_t serial_ = 0;
     bool warned_ = false;
+};
+
+class NavMeshSettings : public Component {
+    TRIFORM_COMPONENT(NavMeshSettings)
+    float cellSize = NavBuildSettings{}.cellSize;
+    float cellHeight = NavBuildSettings{}.cellHeight;
+    float agentRadius = NavBuildSettings{}.agentRadius;
+    float agentHeight = NavBuildSettings{}.agentHeight;
+    float agentMaxClimb = NavBuildSettings{}.agentMaxClimb;
+    float agentMaxSlope = NavBuildSettings{}.agentMaxSlope;
+    std::int32_t tileSize = NavBuildSettings{}.tileSize;
+
+    // `base` with this component's fields in place of its own.
+    NavBuildSettings Apply(NavBuildSettings base) const;
 };
 
 }  // namespace engine

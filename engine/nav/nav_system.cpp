@@ -164,6 +164,12 @@ NavGeometry NavSystem::GatherGeometry() const {
     return g;
 }
 
+NavBuildSettings NavSystem::EffectiveSettings() const {
+    for (const NavMeshSettings* s : Engine::Get().FindObjectsOfType<NavMeshSettings>())
+        if (s->enabled()) return s->Apply(settings_);
+    return settings_;
+}
+
 void NavSystem::Rebuild() {
     for (NavMeshAgent* a : agents_) {
         a->crowdId_ = NavCrowd::kNoAgent;
@@ -172,7 +178,7 @@ void NavSystem::Rebuild() {
     }
     crowd_.reset();
     mesh_.reset();
-    mesh_ = NavMesh::Build(GatherGeometry(), settings_, &report_);
+    mesh_ = NavMesh::Build(GatherGeometry(), EffectiveSettings(), &report_);
     warned_ = false;
     if (!mesh_) return;
     float maxRadius = 1.0f;

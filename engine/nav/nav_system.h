@@ -42,6 +42,9 @@ class NavSystem : public EngineSystem {
     NavCrowd* crowd() { return crowd_.get(); }
     const NavBuildReport& lastBuild() const { return report_; }
     NavBuildSettings& buildSettings() { return settings_; }
+    // What the next build uses: buildSettings(), with the scene's NavMeshSettings in place of
+    // them where it has one.
+    NavBuildSettings EffectiveSettings() const;
     // Builds now from what is enabled; the system does this by itself when needed.
     void Rebuild();
     // What the mesh is built from, as it stands.

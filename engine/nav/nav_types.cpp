@@ -9,6 +9,7 @@ namespace engine {
 void RegisterNavTypes() {
     TypeRegistry::Add<NavMeshAgent>();
     TypeRegistry::Add<NavWalkable>();
+    TypeRegistry::Add<NavMeshSettings>();
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/render/render.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/scene/field_traits.h"
@@ -64,10 +66,32 @@ Color Material::Sample(Vector2 uv) const {
     return {t.r * color.r, t.g * color.g, t.b * color.b, t.a * color.a};
 }
 
+namespace {
+// Every camera alive, in the order they were made: asked several times a frame (each health bar
+// over a building asks), the showing camera is found among a handful instead of every object.
+std::vector<Camera*>& LiveCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+}  // namespace
+
+Camera::Camera() {
+    LiveCameras().push_back(this);
+}
+
+Camera::~Camera() {
+    auto& cameras = LiveCameras();
+    cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
+}
+
 Camera* Camera::Showing() {
     Camera* best = nullptr;
-    for (Camera* c : Engine::Get().FindObjectsOfType<Camera>())
-        if (c->enabled() && (!best || c->depth >= best->depth)) best = c;
+    for (Camera* c : LiveCameras()) {
+        if (!c->attached() || !c->enabled()) continue;
+        const GameObject& o = c->gameObject();
+        if (o.IsDestroying() || o.IsConstructing() || !o.activeInHierarchy()) continue;
+        if (!best || c->depth >= best->depth) best = c;
+    }
     return best;
 }
 

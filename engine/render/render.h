@@ -83,6 +83,9 @@ class Camera : public Component {
     float fieldOfView = 60.0f;  // vertical, degrees
     float depth = 0.0f;         // of the cameras that are on, the highest one shows
 
+    Camera();
+    ~Camera() override;
+
     // The camera that shows: enabled on an active object, highest depth, the latest made on a
     // tie. nullptr when none is on.
     static Camera* Showing();

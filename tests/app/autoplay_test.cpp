@@ -229,6 +229,27 @@ TEST_F(AutoplayCourseTest, EachFormGoesRoundAKillZoneToTheFinishPoint) {
     }
 }
 
+// A crate on a body of its own is no part of the nav mesh, so the path runs straight into it:
+// the robot, stuck against its face, backs away and goes round it to the finish.
+TEST_F(AutoplayCourseTest, StuckAgainstWhatTheMeshDoesNotKnowItBacksAwayAndGoesOn) {
+    std::string scene = Course(0);
+    const std::string zone =
+        R"({"template": "KillZoneBuilding", "name": "Kill Zone", "transform": {"position": [0, 0, 15]}})";
+    const auto at = scene.find(zone);
+    ASSERT_NE(at, std::string::npos);
+    scene.replace(at, zone.size(),
+                  R"({"name": "Crate", "transform": {"position": [0, 1, 15]}, "components": [
+      {"type": "BoxCollider", "size": [3, 2, 1]}, {"type": "Rigidbody", "isKinematic": true}]})");
+    std::ofstream(dir / "scenes" / "Course.json") << scene;
+    const auto [end, log] = Run((dir / "scenes").string(), "Course", "Robot", 30);
+    ASSERT_TRUE(end.is_object());
+    const auto p = end["position"];
+    ASSERT_TRUE(p.is_array());
+    EXPECT_LT(std::hypot(p[0].get<double>(), p[2].get<double>() - 32.0), 3.0)
+        << "ended at " << p.dump();
+    EXPECT_NE(log.find("autoplay: stuck, backing away"), std::string::npos);
+}
+
 // The combat range: a building in reach and a robot that carries the gun. The bot brings the
 // gun out, fires only once it is out, and the building's task wins the level.
 TEST_F(AutoplayCourseTest, BringsTheGunOutAndFiresAtABuildingInReach) {

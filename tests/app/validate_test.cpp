@@ -29,6 +29,12 @@ TEST(Validate, EachBrokenFolderGetsOneLineNamingTheFileAndTheObject) {
         {"tags", "Robot: a form is tagged \"Untagged\", not \"Player\""},
         {"building", "Levels/Level 1/Tower: an enemy building needs a hit effect"},
         {"binding", "Canvas/Go: field 'onClick[0].target' on Button: no object 'Nowhere'"},
+        // A finish point on a floor of its own; the pickup beside the spawn is not told.
+        {"unreachable", "Markers/Far: level 1: not reachable on the nav mesh from the spawn point"},
+        // A tower inside a closed ring of walls; the one in the open is not told.
+        {"target-walled", "Levels/Level 1/Tower: level 1: not reachable on the nav mesh"},
+        // Only the spawn is told, not the finish point that then cannot be reached either.
+        {"spawn-off", "Markers/Start: level 1: the spawn point is not on the nav mesh"},
     };
     for (const auto& [fixture, fragment] : cases) {
         SCOPED_TRACE(fixture);

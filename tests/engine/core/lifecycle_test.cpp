@@ -171,6 +171,42 @@ TEST_F(LifecycleTest, ExecutionOrderDecidesWhoStartsFirst) {
     EXPECT_EQ(events, (std::vector<std::string>{"early", "late"}));
 }
 
+// A listed class, a listed subclass, and a subclass with no table of its own (its Type() is
+// the base's): searches by class must answer as dynamic_cast does, however often they ask.
+class Shape : public Component {
+    TRIFORM_COMPONENT(Shape)
+};
+TRIFORM_DEFINE_TYPE(Shape, t) {}
+class Round : public Shape {
+    TRIFORM_COMPONENT(Round)
+};
+TRIFORM_DEFINE_TYPE_BASE(Round, Shape, t) {}
+class Unlisted : public Shape {};
+
+TEST_F(LifecycleTest, ComponentSearchesByClassFindSubclassesAndOnlyThem) {
+    GameObject* round = GameObject::Create("round");
+    Round* r = round->AddComponent<Round>();
+    GameObject* plain = GameObject::Create("plain");
+    Shape* s = plain->AddComponent<Shape>();
+    GameObject* bare = GameObject::Create("bare");
+    Unlisted* u = bare->AddComponent<Unlisted>();
+    for (int ask = 0; ask < 2; ++ask) {
+        SCOPED_TRACE(ask);
+        EXPECT_EQ(round->GetComponent<Shape>(), r);
+        EXPECT_EQ(round->GetComponent<Round>(), r);
+        EXPECT_EQ(plain->GetComponent<Shape>(), s);
+        EXPECT_EQ(plain->GetComponent<Round>(), nullptr);
+        EXPECT_EQ(bare->GetComponent<Shape>(), u);
+        EXPECT_EQ(bare->GetComponent<Round>(), nullptr);
+        EXPECT_EQ(bare->GetComponent<Unlisted>(), u);
+        EXPECT_EQ(plain->GetComponent<Unlisted>(), nullptr) << "told apart from its base";
+        EXPECT_EQ(round->GetComponent<Unlisted>(), nullptr);
+        EXPECT_EQ(plain->GetComponent<Recorder>(), nullptr);
+        EXPECT_EQ(engine.FindObjectsOfType<Shape>().size(), 3u);
+        EXPECT_EQ(engine.FindObjectsOfType<Round>(), std::vector<Round*>{r});
+    }
+}
+
 int g_resets = 0;
 // Systems made inside a phase (a first lookup from another system) are put in by their order;
 // every system still runs once in each phase of a frame.

@@ -192,5 +192,27 @@ TEST_F(NavAgents, MeshFollowsWhichLevelIsOn) {
     EXPECT_TRUE(a->SetDestination({25, 0, 0}));
 }
 
+TEST_F(NavAgents, TheScenesSettingsDecideHowFineTheMeshIs) {
+    Level();
+    Agent("A", {-6, 0, 0});
+    GameObject* settings = GameObject::Create("Nav");
+    auto* coarse = settings->AddComponent<NavMeshSettings>();
+    coarse->cellSize = 0.5f;
+    coarse->tileSize = 32;
+    engine.Step();
+    const NavMesh* mesh = NavSystem::Get().mesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_FLOAT_EQ(mesh->settings().cellSize, 0.5f);
+    EXPECT_EQ(mesh->settings().tileSize, 32);
+    EXPECT_GT(mesh->tileCount(), 1) << "30 m of floor in tiles of 16 m";
+    EXPECT_FLOAT_EQ(mesh->settings().agentRadius, NavBuildSettings{}.agentRadius);
+
+    coarse->SetEnabled(false);
+    NavSystem::Get().Rebuild();
+    ASSERT_NE(NavSystem::Get().mesh(), nullptr);
+    EXPECT_FLOAT_EQ(NavSystem::Get().mesh()->settings().cellSize, NavBuildSettings{}.cellSize)
+        << "switched off, the system's own settings apply";
+}
+
 }  // namespace
 }  // namespace engine
