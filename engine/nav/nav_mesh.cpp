@@ -350,9 +350,14 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry,
             if (hmax <= hmin) continue;
             rcMarkConvexPolyArea(&ctx, f.verts.data(), f.count, hmin, hmax, RC_NULL_AREA, *chf);
         }
-        if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *chf) ||
-            !rcBuildDistanceField(&ctx, *chf) ||
-            !rcBuildRegions(&ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea)) {
+        auto regions = [&] {
+            if (s.partition == NavPartition::Monotone)
+                return rcBuildRegionsMonotone(&ctx, *chf, tc.borderSize, tc.minRegionArea,
+                                              tc.mergeRegionArea);
+            return rcBuildDistanceField(&ctx, *chf) &&
+                   rcBuildRegions(&ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea);
+        };
+        if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *chf) || !regions()) {
             out.error = "region building failed";
             return;
         }
@@ -411,7 +416,7 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry,
     };
 
     const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                   std::min(8, tileCount));
+                                   std::min(16, tileCount));
     std::atomic<int> next{0};
     auto work = [&] {
         std::vector<int> tris;

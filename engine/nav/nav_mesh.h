@@ -52,6 +52,11 @@ struct NavGeometry {
     bool Empty() const { return indices.empty(); }
 };
 
+// How the walkable area of a tile is cut into regions before it becomes polygons: watershed
+// gives the tidiest polygons; monotone is much quicker and makes long thin ones, which paths
+// through an open level do not mind.
+enum class NavPartition { Watershed, Monotone };
+
 struct NavBuildSettings {
     float cellSize = 0.3f;
     float cellHeight = 0.2f;
@@ -66,6 +71,7 @@ struct NavBuildSettings {
     float detailSampleDistance = 6.0f;  // in cells
     float detailSampleMaxError = 1.0f;
     int tileSize = 128;  // cells
+    NavPartition partition = NavPartition::Watershed;
 };
 
 struct NavBuildReport {

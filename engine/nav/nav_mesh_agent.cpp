@@ -4,6 +4,8 @@
 #include "engine/nav/nav_system.h"
 #include "engine/scene/field_traits.h"
 
+TRIFORM_ENUM_NAMES_IN(engine, NavPartition, "Watershed", "Monotone");
+
 namespace engine {
 
 NavMeshAgent::~NavMeshAgent() {
@@ -95,6 +97,7 @@ NavBuildSettings NavMeshSettings::Apply(NavBuildSettings base) const {
     base.agentMaxClimb = agentMaxClimb;
     base.agentMaxSlope = agentMaxSlope;
     base.tileSize = tileSize;
+    base.partition = partition;
     return base;
 }
 
@@ -115,14 +118,15 @@ TRIFORM_DEFINE_TYPE(NavWalkable, t) {}
 
 TRIFORM_DEFINE_TYPE(NavMeshSettings, t) {
     TRIFORM_FIELDS(t, NavMeshSettings, cellSize, cellHeight, agentRadius, agentHeight,
-                   agentMaxClimb, agentMaxSlope, tileSize);
+                   agentMaxClimb, agentMaxSlope, tileSize, partition);
     t.Help("cellSize", "width of a cell of the voxel grid, in world units; coarser builds faster")
         .Help("cellHeight", "height of a cell of the voxel grid")
         .Help("agentRadius", "how far from walls and obstacles the mesh keeps")
         .Help("agentHeight", "the lowest headroom an agent passes under")
         .Help("agentMaxClimb", "the highest step an agent takes")
         .Help("agentMaxSlope", "degrees; steeper ground blocks")
-        .Help("tileSize", "cells along a side of one tile of the build");
+        .Help("tileSize", "cells along a side of one tile of the build")
+        .Help("partition", "Watershed: tidy polygons; Monotone: long thin ones, built faster");
 }
 
 }  // namespace engine

@@ -94,6 +94,7 @@ class NavMeshSettings : public Component {
     float agentMaxClimb = NavBuildSettings{}.agentMaxClimb;
     float agentMaxSlope = NavBuildSettings{}.agentMaxSlope;
     std::int32_t tileSize = NavBuildSettings{}.tileSize;
+    NavPartition partition = NavBuildSettings{}.partition;
 
     // `base` with this component's fields in place of its own.
     NavBuildSettings Apply(NavBuildSettings base) const;

@@ -199,12 +199,18 @@ TEST_F(NavAgents, TheScenesSettingsDecideHowFineTheMeshIs) {
     auto* coarse = settings->AddComponent<NavMeshSettings>();
     coarse->cellSize = 0.5f;
     coarse->tileSize = 32;
+    coarse->partition = NavPartition::Monotone;
     engine.Step();
     const NavMesh* mesh = NavSystem::Get().mesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_FLOAT_EQ(mesh->settings().cellSize, 0.5f);
     EXPECT_EQ(mesh->settings().tileSize, 32);
+    EXPECT_EQ(mesh->settings().partition, NavPartition::Monotone);
     EXPECT_GT(mesh->tileCount(), 1) << "30 m of floor in tiles of 16 m";
+    bool partial = true;
+    const auto path = mesh->FindPath({-6, 0, 0}, {6, 0, 0}, &partial);
+    EXPECT_FALSE(partial);
+    EXPECT_GT(NavMesh::PathLength(path), 13.0f) << "round the wall, not through it";
     EXPECT_FLOAT_EQ(mesh->settings().agentRadius, NavBuildSettings{}.agentRadius);
 
     coarse->SetEnabled(false);

@@ -84,6 +84,68 @@ INSTANTIATE_TEST_SUITE_P(
                                   ShapeDesc::Sphere(0.5f), 5.0f, 0.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A visitor creeping in along x in steps of 2 cm, resting deep inside, and creeping out again:
+// whatever shortcut the trigger test takes, it says enter once and exit once, each where the
+// shapes' surfaces meet (`touchAt`, the visitor's x at first contact), within a box's margin.
+struct CreepCase {
+    const char* name;
+    ShapeDesc trigger;
+    ShapeDesc visitor;
+    Quaternion turn;
+    float touchAt;
+};
+
+class TriggerCreep : public ::testing::TestWithParam<CreepCase> {};
+
+TEST_P(TriggerCreep, EntersAndLeavesWhereTheSurfacesMeet) {
+    const CreepCase& c = GetParam();
+    PhysicsWorld world;
+    world.CreateBody(Static(c.trigger, {0, 0, 0}, 1, true));
+    BodyDesc visitorDesc = Static(c.visitor, {c.touchAt + 0.6f, 0, 0}, 2);
+    visitorDesc.rotation = c.turn;
+    BodyId visitor = world.CreateBody(visitorDesc);
+    world.Step(kDt);
+    ASSERT_TRUE(world.Events().empty());
+
+    std::vector<std::pair<float, std::string>> seen;
+    auto at = [&](float x) {
+        world.SetPose(visitor, {x, 0, 0}, c.turn);
+        world.Step(kDt);
+        for (const std::string& e : Describe(world.Events())) seen.emplace_back(x, e);
+    };
+    for (int i = 0; i <= 60; ++i) at(c.touchAt + 0.6f - 0.02f * static_cast<float>(i));
+    for (int i = 0; i < 5; ++i) at(c.touchAt - 0.6f);  // resting deep inside
+    for (int i = 0; i <= 60; ++i) at(c.touchAt - 0.6f + 0.02f * static_cast<float>(i));
+
+    std::string all;
+    for (const auto& [x, e] : seen) all += e + " at " + std::to_string(x) + "; ";
+    ASSERT_EQ(seen.size(), 2u) << all;
+    EXPECT_EQ(seen[0].second, "enter 1 2");
+    EXPECT_EQ(seen[1].second, "exit 1 2");
+    EXPECT_NEAR(seen[0].first, c.touchAt - 0.04f, 0.07f) << "entered at " << seen[0].first;
+    EXPECT_NEAR(seen[1].first, c.touchAt, 0.07f) << "left at " << seen[1].first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TriggerCreep,
+    ::testing::Values(
+        CreepCase{"SphereBox", ShapeDesc::Sphere(1.0f), ShapeDesc::Box({1, 1, 1}), {}, 1.5f},
+        CreepCase{"BoxTurnedBox", ShapeDesc::Box({2, 2, 2}), ShapeDesc::Box({1, 1, 1}),
+                  Quaternion::Euler(0, 45, 0), 1.0f + 0.5f * std::sqrt(2.0f)},
+        CreepCase{
+            "BoxCapsule", ShapeDesc::Box({2, 2, 2}), ShapeDesc::Capsule(0.5f, 2.0f), {}, 1.5f},
+        CreepCase{"SphereLyingCapsule",
+                  ShapeDesc::Sphere(1.0f),
+                  ShapeDesc::Capsule(0.5f, 3.0f, 0),
+                  {},
+                  2.5f},
+        CreepCase{"CapsuleInABoxOffCentre",
+                  ShapeDesc::Box({2, 2, 2}, {0, 0.5f, 0}),
+                  ShapeDesc::Capsule(0.5f, 2.0f, 1, {0, 0.4f, 0}),
+                  {},
+                  1.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The gun's range: a sphere trigger of radius 0 sees nothing; grown to 50 it takes in a target
 // 30 away; shrunk back it lets it go with an exit.
 TEST(PhysicsWorldTriggers, RadiusChangeBringsInAndLetsGo) {
