@@ -49,6 +49,9 @@ constexpr int kLiveIndex = 1;
 namespace quick {
 
 constexpr btScalar kApart = 0.01f;
+// For queries that keep only contacts with a negative distance, or hits along a sweep: a box
+// whose exact surface is clear by more than float noise cannot give one.
+constexpr btScalar kReachSlack = 0.001f;
 constexpr btScalar kDeep = 0.1f;
 
 // A sphere or capsule as a segment and a radius, or a box as its half extents; in world space.
@@ -175,6 +178,26 @@ Answer Classify(const Piece& x, const Piece& y) {
     const btScalar nearest = btMin(btMin(BoxDistance(a, box.half), BoxDistance(b, box.half)),
                                    BoxDistance((a + b) * btScalar(0.5), box.half));
     return nearest - round.radius < -kDeep ? Answer::Touching : Answer::Ask;
+}
+
+// Whether a capsule (segment ends `points`, in world space, and `radius`) anywhere in the box
+// those points span may come within kApart of `o`. Only boxes are judged, by the gap between
+// the box and the span of the points in the box's own axes; anything else may be reached.
+bool InReach(const btCollisionObject& o, const btVector3* points, int count, btScalar radius) {
+    Piece p;
+    if (!Describe(o, p) || !p.box) return true;
+    btVector3 lo = p.at.invXform(points[0]), hi = lo;
+    for (int i = 1; i < count; ++i) {
+        const btVector3 local = p.at.invXform(points[i]);
+        lo.setMin(local);
+        hi.setMax(local);
+    }
+    btVector3 gap(0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        if (lo[i] > p.half[i]) gap[i] = lo[i] - p.half[i];
+        if (hi[i] < -p.half[i]) gap[i] = -p.half[i] - hi[i];
+    }
+    return gap.length() - radius <= kReachSlack;
 }
 
 // Whether the pair's contact points say it touches, as the trigger book reads them. False
@@ -938,16 +961,32 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     const btCollisionObject* ignore;
 };
 
+// An upright capsule's segment ends at `centre`; a sphere's are one point.
+void CapsuleEnds(btVector3 centre, float radius, float height, btVector3* ends) {
+    const btVector3 half(0, std::max(0.0f, height * 0.5f - radius), 0);
+    ends[0] = centre + half;
+    ends[1] = centre - half;
+}
+
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-    SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* skip)
-        : ClosestConvexResultCallback(from, to), ignore(skip), direction((to - from)) {
+    // The capsule's segment ends at the start and the end of the sweep, with its radius: a box
+    // clear of all the places between is not looked at closer (the ground under a step taken
+    // sideways, walls out of reach).
+    SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* skip,
+                  float radius, float height)
+        : ClosestConvexResultCallback(from, to),
+          ignore(skip),
+          direction((to - from)),
+          reach(radius) {
         m_collisionFilterGroup = kGroupDynamic;
         m_collisionFilterMask = kMaskAll;
+        CapsuleEnds(from, radius, height, ends);
+        CapsuleEnds(to, radius, height, ends + 2);
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return obj != ignore && obj->hasContactResponse();
+        return obj != ignore && obj->hasContactResponse() && quick::InReach(*obj, ends, 4, reach);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         btVector3 n = normalInWorld ? r.m_hitNormalLocal
@@ -958,6 +997,8 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     }
     const btCollisionObject* ignore;
     btVector3 direction;
+    btVector3 ends[4];
+    float reach;
 };
 
 }  // namespace
@@ -1014,7 +1055,8 @@ bool PhysicsWorld::SweepCapsule(float radius, float height, Vector3 from, Vector
     t1.setIdentity();
     t0.setOrigin(ToBt(from));
     t1.setOrigin(ToBt(to));
-    SweepCallback cb(t0.getOrigin(), t1.getOrigin(), skip ? skip->rb.get() : nullptr);
+    SweepCallback cb(t0.getOrigin(), t1.getOrigin(), skip ? skip->rb.get() : nullptr, radius,
+                     height);
     impl_->world.convexSweepTest(shape.get(), t0, t1, cb, 0.0f);
     if (!cb.hasHit()) return false;
     if (hit) {
@@ -1039,15 +1081,20 @@ int PhysicsWorld::CapsulePenetrations(float radius, float height, Vector3 center
     probe.setWorldTransform(t);
     struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
         PenetrationCallback(const btCollisionObject* self, const btCollisionObject* skip,
-                            std::vector<Penetration>& sink)
-            : probe(self), ignore(skip), out(sink) {
+                            std::vector<Penetration>& sink, btVector3 centre, float radius,
+                            float height)
+            : probe(self), ignore(skip), out(sink), reach(radius) {
             m_collisionFilterGroup = kGroupDynamic;
             m_collisionFilterMask = kMaskAll;
+            CapsuleEnds(centre, radius, height, ends);
         }
+        // A box clear of the capsule cannot push it out; the ground a skin below the feet is
+        // the usual one.
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             if (!ContactResultCallback::needsCollision(proxy)) return false;
             auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return obj != ignore && obj->hasContactResponse();
+            return obj != ignore && obj->hasContactResponse() &&
+                   quick::InReach(*obj, ends, 2, reach);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                                  const btCollisionObjectWrapper* w1, int, int) override {
@@ -1066,10 +1113,13 @@ int PhysicsWorld::CapsulePenetrations(float radius, float height, Vector3 center
         const btCollisionObject* probe;
         const btCollisionObject* ignore;
         std::vector<Penetration>& out;
+        btVector3 ends[2];
+        float reach;
     };
     const Body* skip = Find(ignore);
     std::size_t before = out.size();
-    PenetrationCallback cb(&probe, skip ? skip->rb.get() : nullptr, out);
+    PenetrationCallback cb(&probe, skip ? skip->rb.get() : nullptr, out, t.getOrigin(), radius,
+                           height);
     impl_->world.contactTest(&probe, cb);
     return static_cast<int>(out.size() - before);
 }
