@@ -28,9 +28,9 @@ int g_nextSceneId = 1;
 struct SceneManager::Pending {
     std::string name;
     int buildIndex = -1;
-    std::string file;    // for messages: "MainMenu.json"
-    JsonDocument file_;  // the parsed scene file
-    const JsonValue& doc() const { return file_.root(); }
+    std::string file;                           // for messages: "MainMenu.json"
+    std::shared_ptr<const JsonDocument> file_;  // the parsed scene file
+    const JsonValue& doc() const { return file_->root(); }
     std::shared_ptr<AsyncOperation::State> async;  // null for a plain load
 
     // Built so far (asynchronous loads build before they switch).
@@ -145,13 +145,29 @@ bool SceneManager::Request(const std::string& name, std::shared_ptr<AsyncOperati
     }
     auto p = std::make_unique<Pending>();
     std::string error;
-    if (!detail::ReadJsonFile(dir + "/" + file, file, p->file_, error)) {
+    const std::string path = dir + "/" + file;
+    std::string text;
+    if (!detail::ReadTextFile(path, text, error)) {
         if (error.empty())
             Log::Error("Scene '" + name + "' does not exist (no " + file + " in " + dir + ")");
         else
             Log::Error(error);
         return false;
     }
+    // A scene loaded again (the next level, a retry) is parsed once: the file is read each
+    // time, and its parse is kept for as long as the text stays the same.
+    Parsed& parsed = parsed_[path];
+    if (!parsed.document || parsed.text != text) {
+        auto document = std::make_shared<JsonDocument>();
+        if (!detail::ParseJsonText(text, file, *document, error)) {
+            parsed_.erase(path);
+            Log::Error(error);
+            return false;
+        }
+        parsed.text = std::move(text);
+        parsed.document = std::move(document);
+    }
+    p->file_ = parsed.document;
     if (!p->doc().is_object() || !p->doc().contains("objects") || !p->doc()["objects"].is_array()) {
         Log::Error(file + ": a scene file is an object with a list \"objects\"");
         return false;

@@ -12,6 +12,7 @@
 // range) logs an error, returns false (or a failed handle) and leaves the current scene as it
 // is. A newer request replaces one that has not switched yet.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@
 #include "engine/scene/content_paths.h"
 
 namespace engine {
+
+class JsonDocument;
 
 struct Scene {
     std::string name;     // "" before any scene is loaded
@@ -86,6 +89,12 @@ class SceneManager : public EngineSystem {
 
   private:
     struct Pending;
+    // Scene files parsed before, by path, with the text they were parsed from.
+    struct Parsed {
+        std::string text;
+        std::shared_ptr<const JsonDocument> document;
+    };
+    std::map<std::string, Parsed> parsed_;
     bool Request(const std::string& name, std::shared_ptr<AsyncOperation::State> async);
     bool RequestIndex(int buildIndex, std::shared_ptr<AsyncOperation::State> async);
     const std::vector<std::string>& Index();

@@ -168,6 +168,35 @@ TEST_F(Scenes, IndexEntriesThatAreNotSceneNamesAreSkipped) {
     fs::remove_all(root);
 }
 
+// A scene loaded again is built from what its file says now: an edit between two loads, or
+// a file broken in between, is seen at the next load.
+TEST_F(Scenes, LoadingAgainReadsTheFileAsItIsNow) {
+    TempScenes temp;
+    temp.Write("index.json", R"(["Room"])");
+    temp.Write("Room.json", R"({"objects": [{"name": "Chair"}]})");
+    temp.Use();
+    auto load = [&] {
+        const bool ok = SceneManager::LoadScene("Room");
+        engine.Step();
+        return ok;
+    };
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(GameObject::Find("Chair"));
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(GameObject::Find("Chair")) << "the same text, built afresh";
+    temp.Write("Room.json", R"({"objects": [{"name": "Table"}]})");
+    ASSERT_TRUE(load());
+    EXPECT_FALSE(GameObject::Find("Chair"));
+    EXPECT_TRUE(GameObject::Find("Table"));
+    temp.Write("Room.json", R"({"objects": [)");
+    EXPECT_FALSE(load());
+    EXPECT_TRUE(GameObject::Find("Table")) << "a broken file leaves the scene as it is";
+    EXPECT_EQ(logs->CountContaining(LogLevel::Error, "Room.json: parse error"), 1);
+    temp.Write("Room.json", R"({"objects": [{"name": "Table"}]})");
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(GameObject::Find("Table"));
+}
+
 TEST_F(Scenes, ASecondCopyDestroyedInAwakeNeverStarts) {
     engine::TypeRegistry::Add<OnlyOne>();
     TempScenes folder;
