@@ -204,7 +204,9 @@ bool InReach(const btCollisionObject& o, const btVector3* points, int count, btS
 // where the algorithm does not hand its points out (two compounds): Bullet is asked then.
 bool Touching(const btBroadphasePair& pair) {
     if (!pair.m_algorithm) return false;
-    btManifoldArray manifolds;
+    // Kept between calls: the pair test runs for many pairs every step.
+    thread_local btManifoldArray manifolds;
+    manifolds.resize(0);
     pair.m_algorithm->getAllContactManifolds(manifolds);
     for (int i = 0; i < manifolds.size(); ++i)
         for (int j = 0; j < manifolds[i]->getNumContacts(); ++j)
