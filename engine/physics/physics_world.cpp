@@ -200,6 +200,24 @@ bool InReach(const btCollisionObject& o, const btVector3* points, int count, btS
     return gap.length() - radius <= kReachSlack;
 }
 
+// Where an upright capsule going straight down first meets `o`, when `o` is a box standing
+// upright (turned about the vertical at most) and the capsule's lowest point comes down on the
+// inside of its top face, clear of the rounded rim: then that face is all it can meet first,
+// and the meeting is at the face's height. False when that is not so plain.
+bool FlatTop(const btCollisionObject& o, const btVector3& centre, btScalar radius, btScalar* top) {
+    Piece p;
+    if (!Describe(o, p) || !p.box) return false;
+    const btMatrix3x3& basis = p.at.getBasis();
+    if (btFabs(basis[1][1] - 1) > btScalar(1e-6)) return false;  // its own up is not up
+    const btVector3 local = p.at.invXform(centre);
+    constexpr btScalar kRim = 0.05f;  // Bullet rounds box edges by its margin (0.04)
+    if (btFabs(local.x()) + radius > p.half.x() - kRim ||
+        btFabs(local.z()) + radius > p.half.z() - kRim)
+        return false;
+    *top = p.at.getOrigin().y() + p.half.y();
+    return true;
+}
+
 // Whether the pair's contact points say it touches, as the trigger book reads them. False
 // where the algorithm does not hand its points out (two compounds): Bullet is asked then.
 bool Touching(const btBroadphasePair& pair) {
@@ -984,11 +1002,28 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         m_collisionFilterMask = kMaskAll;
         CapsuleEnds(from, radius, height, ends);
         CapsuleEnds(to, radius, height, ends + 2);
+        straightDown = direction.x() == 0 && direction.z() == 0 && direction.y() < 0;
+        start = from;
+        bottom = ends[1].y() - radius;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return obj != ignore && obj->hasContactResponse() && quick::InReach(*obj, ends, 4, reach);
+        if (obj == ignore || !obj->hasContactResponse() || !quick::InReach(*obj, ends, 4, reach))
+            return false;
+        // Coming straight down onto the middle of a box's top (the ground under the feet): the
+        // meeting is worked out here, and Bullet need not look.
+        btScalar top = 0;
+        if (straightDown && quick::FlatTop(*obj, start, reach, &top) && bottom >= top) {
+            const btScalar at = (bottom - top) / -direction.y();
+            if (at <= 1 && at < flatFraction) {
+                flatFraction = at;
+                flatObject = obj;
+                flatPoint = btVector3(start.x(), top, start.z());
+            }
+            return false;
+        }
+        return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         btVector3 n = normalInWorld ? r.m_hitNormalLocal
@@ -1001,6 +1036,13 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     btVector3 direction;
     btVector3 ends[4];
     float reach;
+    bool straightDown = false;
+    btVector3 start;
+    btScalar bottom = 0;  // the capsule's lowest point at the start
+    // The nearest flat top met going down, worked out in needsCollision (hence mutable).
+    mutable btScalar flatFraction = 2;
+    mutable const btCollisionObject* flatObject = nullptr;
+    mutable btVector3 flatPoint;
 };
 
 }  // namespace
@@ -1060,6 +1102,16 @@ bool PhysicsWorld::SweepCapsule(float radius, float height, Vector3 from, Vector
     SweepCallback cb(t0.getOrigin(), t1.getOrigin(), skip ? skip->rb.get() : nullptr, radius,
                      height);
     impl_->world.convexSweepTest(shape.get(), t0, t1, cb, 0.0f);
+    if (cb.flatObject && (!cb.hasHit() || cb.flatFraction < cb.m_closestHitFraction)) {
+        if (hit) {
+            const auto* body = static_cast<const Body*>(cb.flatObject->getUserPointer());
+            hit->body = body ? body->id : BodyId{};
+            hit->point = FromBt(cb.flatPoint);
+            hit->normal = {0, 1, 0};
+            hit->fraction = cb.flatFraction;
+        }
+        return true;
+    }
     if (!cb.hasHit()) return false;
     if (hit) {
         const Body* body = static_cast<const Body*>(cb.m_hitCollisionObject->getUserPointer());

@@ -446,5 +446,47 @@ TEST(PhysicsWorldQueries, RaycastHitsSolidsAndSkipsTriggers) {
     EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, 100, &hit));
 }
 
+// A capsule (radius 0.5, 2 tall) coming straight down from 4 m onto a box whose top is at 1 m
+// meets it when its lowest point, 1 m below its centre, reaches the top: at a quarter of the
+// way down from 4 to 0. The same wherever it comes down on the top, however the box is turned
+// about the vertical, however near the rim; a box tipped over or a sweep that is not straight
+// down meets it where the surfaces touch too.
+TEST(PhysicsWorldQueries, ACapsuleComingDownMeetsATopWhereItsLowestPointReachesIt) {
+    struct Case {
+        const char* name;
+        Quaternion turn;
+        Vector3 at;     // where the capsule comes down
+        Vector3 drift;  // sideways part of the sweep
+        float fraction;
+    };
+    const Case cases[] = {
+        {"middle", {}, {0, 4, 0}, {}, 0.5f},
+        {"turned about the vertical", Quaternion::Euler(0, 30, 0), {1, 4, -1}, {}, 0.5f},
+        {"by the rim", {}, {1.95f, 4, 0}, {}, 0.5f},
+        {"tipped a little", Quaternion::Euler(0.001f, 0, 0), {0, 4, 0}, {}, 0.5f},
+        {"drifting", {}, {0, 4, 0}, {0.5f, 0, 0}, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world;
+        BodyDesc box = Static(ShapeDesc::Box({5, 2, 5}), {0, 0, 0}, 7);
+        box.rotation = c.turn;
+        const BodyId id = world.CreateBody(box);
+        SweepHit hit;
+        ASSERT_TRUE(
+            world.SweepCapsule(0.5f, 2.0f, c.at, c.at + Vector3{0, -4, 0} + c.drift, {}, &hit));
+        EXPECT_EQ(hit.body, id);
+        EXPECT_NEAR(hit.fraction, c.fraction, 2e-3f);
+        EXPECT_GT(hit.normal.y, 0.99f);
+        EXPECT_NEAR(hit.point.y, 1.0f, 2e-3f);
+    }
+    // Beside the box, or stopping short of it, it meets nothing.
+    PhysicsWorld world;
+    world.CreateBody(Static(ShapeDesc::Box({5, 2, 5}), {0, 0, 0}, 7));
+    SweepHit hit;
+    EXPECT_FALSE(world.SweepCapsule(0.5f, 2.0f, {4, 4, 0}, {4, 0, 0}, {}, &hit));
+    EXPECT_FALSE(world.SweepCapsule(0.5f, 2.0f, {0, 6, 0}, {0, 5, 0}, {}, &hit));
+}
+
 }  // namespace
 }  // namespace engine
