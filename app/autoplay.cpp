@@ -52,14 +52,18 @@ bool Has(const Words& words, std::string_view word) {
 }
 
 bool OnResultPanel(const GameObject& object) {
-    for (const engine::Transform* t = object.transform().parent(); t; t = t->parent())
-        if (HasAny(NameWords(t->gameObject().name()), kResultPanels)) return true;
+    static Words words;
+    for (const engine::Transform* t = object.transform().parent(); t; t = t->parent()) {
+        NameWords(t->gameObject().name(), words);
+        if (HasAny(words, kResultPanels)) return true;
+    }
     return false;
 }
 
 // Rule steps 3 and 4: 0 is the best rank; -1 is never clicked.
 int Rank(const GameObject& object) {
-    const Words words = NameWords(object.name());
+    static Words words;
+    NameWords(object.name(), words);
     if (HasAny(words, kLeaves)) return -1;
     if (HasAny(words, kAdvances)) return 0;
     if (HasAny(words, kRetries)) return OnResultPanel(object) ? 1 : -1;
@@ -81,19 +85,30 @@ float FlatDistance(Vector3 a, Vector3 b) {
     return Flat(a - b).Magnitude();
 }
 
-// The shown, pressable button of `panel` whose name has every one of `words`, as a path.
-std::string PanelButton(const GameObject* panel, std::initializer_list<std::string_view> words) {
-    if (!panel || !panel->activeInHierarchy()) return {};
-    std::vector<std::string> found;
-    for (engine::Button* button : panel->GetComponentsInChildren<engine::Button>()) {
+// The shown, pressable button of `panel` whose name has every one of `words`, as a path into
+// `out` (the first by path); false, `out` empty, when there is none. The lists it works in are
+// kept between calls: the bot asks several times a second.
+bool PanelButton(const GameObject* panel, std::initializer_list<std::string_view> words,
+                 std::string& out) {
+    out.clear();
+    if (!panel || !panel->activeInHierarchy()) return false;
+    static std::vector<engine::Button*> buttons;
+    static Words name;
+    static std::string path;
+    buttons.clear();
+    panel->AppendComponentsInChildren(buttons);
+    bool found = false;
+    for (engine::Button* button : buttons) {
         if (!Pressable(*button)) continue;
-        const Words name = NameWords(button->gameObject().name());
-        if (std::all_of(words.begin(), words.end(),
-                        [&](std::string_view w) { return Has(name, w); }))
-            found.push_back(engine::ObjectPath(button->gameObject()));
+        NameWords(button->gameObject().name(), name);
+        if (!std::all_of(words.begin(), words.end(),
+                         [&](std::string_view w) { return Has(name, w); }))
+            continue;
+        engine::ObjectPath(button->gameObject(), path);
+        if (!found || path < out) out = path;
+        found = true;
     }
-    std::sort(found.begin(), found.end());
-    return found.empty() ? std::string() : found.front();
+    return found;
 }
 
 const GameObject* TopMost(const GameObject& object) {
@@ -102,40 +117,46 @@ const GameObject* TopMost(const GameObject& object) {
     return &t->gameObject();
 }
 
-// Something to shoot at: where it stands and its path, for the log.
+// Something to shoot at and where it stands.
 struct Target {
     const GameObject* object = nullptr;
     Vector3 at;
-    std::string path;
     float distance = 0;
 };
 
-// The enemies and enemy buildings still standing, nearest first (ties by path).
-std::vector<Target> Targets(const GameObject& form, const game::GameController& controller) {
-    std::vector<Target> out;
+// The enemies and enemy buildings still standing, nearest first (ties by path), in a list kept
+// between calls.
+const std::vector<Target>& Targets(const GameObject& form, const game::GameController& controller) {
+    static std::vector<Target> out;
+    static std::vector<GameObject*> enemies;
+    static std::vector<game::EnemyBuilding*> buildings;
+    out.clear();
     const Vector3 from = form.transform().position();
     auto add = [&](const GameObject& o) {
         const Vector3 at = o.transform().position();
-        out.push_back({&o, at, engine::ObjectPath(o), FlatDistance(at, from)});
+        out.push_back({&o, at, FlatDistance(at, from)});
     };
     auto isForm = [&](const GameObject& o) {
         for (const game::Player_Attributes& p : controller.Players)
             if (p.PlayerObject.Get() == &o) return true;
         return false;
     };
-    for (GameObject* o : GameObject::FindGameObjectsWithTag("Enemy")) {
+    engine::Engine::Get().FindGameObjectsWithTag("Enemy", enemies);
+    for (GameObject* o : enemies) {
         if (o->IsDestroying() || isForm(*o)) continue;
         if (const auto* agent = o->GetComponent<engine::EnemyAgent>(); agent && agent->isDead())
             continue;
         add(*o);
     }
-    for (game::EnemyBuilding* b : engine::Engine::Get().FindObjectsOfType<game::EnemyBuilding>()) {
+    engine::Engine::Get().FindObjectsOfType(buildings);
+    for (game::EnemyBuilding* b : buildings) {
         const GameObject& o = b->gameObject();
         if (b->destroyBool || o.IsDestroying() || !o.CompareTag("Building")) continue;
         add(o);
     }
     std::sort(out.begin(), out.end(), [](const Target& a, const Target& b) {
-        return a.distance != b.distance ? a.distance < b.distance : a.path < b.path;
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return engine::ObjectPath(*a.object) < engine::ObjectPath(*b.object);
     });
     return out;
 }
@@ -149,6 +170,13 @@ std::string Meters(float distance) {
 }  // namespace
 
 std::vector<std::string> NameWords(std::string_view name) {
+    Words words;
+    NameWords(name, words);
+    return words;
+}
+
+void NameWords(std::string_view name, std::vector<std::string>& words) {
+    words.clear();
     enum class Kind { Other, Lower, Upper, Digit };
     auto kind = [](char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -157,10 +185,9 @@ std::vector<std::string> NameWords(std::string_view name) {
         if (std::isdigit(u)) return Kind::Digit;
         return Kind::Other;
     };
-    Words words;
     std::string word;
     auto flush = [&] {
-        if (!word.empty()) words.push_back(std::move(word));
+        if (!word.empty()) words.push_back(word);
         word.clear();
     };
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -180,12 +207,13 @@ std::vector<std::string> NameWords(std::string_view name) {
         word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(name[i]))));
     }
     flush();
-    return words;
 }
 
 std::string AutoplayBot::Choose() {
     std::vector<std::pair<std::string, int>> candidates;
-    for (engine::Button* button : engine::Engine::Get().FindObjectsOfType<engine::Button>()) {
+    static std::vector<engine::Button*> buttons;
+    engine::Engine::Get().FindObjectsOfType(buttons);
+    for (engine::Button* button : buttons) {
         if (!Pressable(*button)) continue;
         const int rank = Rank(button->gameObject());
         if (rank >= 0) candidates.emplace_back(engine::ObjectPath(button->gameObject()), rank);
@@ -198,11 +226,16 @@ std::string AutoplayBot::Choose() {
     return best == candidates.end() ? std::string() : best->first;
 }
 
-void AutoplayBot::Decide(std::string what) {
-    // The distance in brackets changes every look; only a new aim is worth a line.
-    const std::string aim = what.substr(0, what.find(" ("));
-    if (aim == decision_.substr(0, decision_.find(" ("))) return;
-    decision_ = std::move(what);
+void AutoplayBot::Decide(std::string_view aim, std::string_view detail) {
+    // The detail in brackets (a distance) changes every look; only a new aim is worth a line.
+    const std::string_view said = std::string_view(decision_).substr(0, decision_.find(" ("));
+    if (aim == said) return;
+    decision_.assign(aim);
+    if (!detail.empty()) {
+        decision_ += " (";
+        decision_ += detail;
+        decision_ += ')';
+    }
     engine::Log::Info("autoplay: " + decision_);
 }
 
@@ -224,8 +257,16 @@ void AutoplayBot::Think() {
     zones_.clear();
     form_ = nullptr;
 
+    // Lists kept between looks: the bot looks four times a second.
+    static std::vector<game::GameController*> controllers;
+    static std::vector<game::DestroyPlayer*> killZones;
+    static std::vector<engine::Collider*> colliders;
+    static std::vector<game::GatlingGun*> guns;
+    static std::vector<game::PowerUpCatch*> pickups;
+
     game::GameController* controller = nullptr;
-    for (game::GameController* c : engine::Engine::Get().FindObjectsOfType<game::GameController>())
+    engine::Engine::Get().FindObjectsOfType(controllers);
+    for (game::GameController* c : controllers)
         if (!c->gameObject().IsDestroying()) controller = c;
     if (!controller) return;
     if (seen_.Get() != controller && controller->currentLevel >= 1) {
@@ -262,9 +303,11 @@ void AutoplayBot::Think() {
     const Vector3 at = form->transform().position();
     const GameObject* panel = attributes->PlayerControls.Get();
 
-    for (game::DestroyPlayer* zone :
-         engine::Engine::Get().FindObjectsOfType<game::DestroyPlayer>()) {
-        for (engine::Collider* c : zone->gameObject().GetComponents<engine::Collider>()) {
+    engine::Engine::Get().FindObjectsOfType(killZones);
+    for (game::DestroyPlayer* zone : killZones) {
+        colliders.clear();
+        zone->gameObject().AppendComponents(colliders);
+        for (engine::Collider* c : colliders) {
             if (!c->isTrigger || !c->enabled()) continue;
             Vector3 center, half;
             engine::Quaternion rotation;
@@ -273,21 +316,24 @@ void AutoplayBot::Think() {
         }
     }
 
-    const std::vector<Target> targets = Targets(*form, *controller);
+    const std::vector<Target>& targets = Targets(*form, *controller);
     const game::GatlingGun* gun = nullptr;
-    for (const game::GatlingGun* g :
-         engine::Engine::Get().FindObjectsOfType<game::GatlingGun>(true))
+    engine::Engine::Get().FindObjectsOfType(guns, true);
+    for (const game::GatlingGun* g : guns)
         if (TopMost(g->gameObject()) == form) gun = g;
     if (backOff_ && gun && !targets.empty() && targets.front().distance < kBackOffRange) {
         // The gun would not lock on: out of its reach and back in opens its sights afresh.
         const Target& t = targets.front();
-        Decide("back off to aim again (" + t.path + ", " + Meters(t.distance) + ")");
+        engine::ObjectPath(*t.object, detail_);
+        detail_ += ", ";
+        detail_ += Meters(t.distance);
+        Decide("back off to aim again", detail_);
         Vector3 out = Flat(at - t.at).Normalized();
         if (out.SqrMagnitude() < 0.5f) out = Vector3::Forward() * -1.0f;
         const Vector3 goal = t.at + out * (kBackOffRange + 3.0f);
         arrive_ = 1.0f;
         if (const engine::NavSystem* nav = engine::NavSystem::Find(); nav && nav->mesh())
-            path_ = nav->mesh()->FindPath(at, goal);
+            nav->mesh()->FindPath(at, goal, path_);
         if (!path_.empty()) path_.erase(path_.begin());
         path_.push_back(goal);
         return;
@@ -295,19 +341,20 @@ void AutoplayBot::Think() {
     backOff_ = false;
     if (gun && !targets.empty() && targets.front().distance <= kFightRange) {
         // It stands still while the gun comes out and while it fires.
-        Decide("fight " + targets.front().path + " (" + Meters(targets.front().distance) + ")");
-        const std::string bring = PanelButton(panel, {"gun", "bring"});
-        if (!bring.empty()) {
-            want_ = bring;
-        } else if (std::any_of(targets.begin(), targets.end(),
-                               [&](const Target& t) { return t.object == gun->go_target.Get(); })) {
+        aim_ = "fight ";
+        engine::ObjectPath(*targets.front().object, detail_);
+        aim_ += detail_;
+        Decide(aim_, Meters(targets.front().distance));
+        // The gun comes out first.
+        if (PanelButton(panel, {"gun", "bring"}, want_)) return;
+        if (std::any_of(targets.begin(), targets.end(),
+                        [&](const Target& t) { return t.object == gun->go_target.Get(); })) {
             fireMisses_ = 0;  // locked on: the gun keeps at it by itself
         } else if (fireMisses_ >= kFireMisses) {
             fireMisses_ = 0;
             backOff_ = true;
         } else {
-            want_ = PanelButton(panel, {"fire"});
-            wantIsFire_ = !want_.empty();
+            wantIsFire_ = PanelButton(panel, {"fire"}, want_);
         }
         return;
     }
@@ -316,7 +363,7 @@ void AutoplayBot::Think() {
     // Where the current objective asks the player to go.
     Vector3 goal{};
     bool haveGoal = false;
-    std::string goalName;
+    goal_.clear();
     const game::Level_Data* level = controller->CurrentLevelData();
     const game::Objectives_Info* objective = nullptr;
     if (level && controller->FinishCount >= 1 &&
@@ -327,19 +374,24 @@ void AutoplayBot::Think() {
             finish && finish->activeInHierarchy()) {
             goal = finish->transform().position();
             haveGoal = true;
-            goalName = "go to " + engine::ObjectPath(*finish);
+            engine::ObjectPath(*finish, detail_);
+            goal_ = "go to ";
+            goal_ += detail_;
             // A pickup at the marker is what the marker means; once it is taken, its sequence
             // closes the task and there is nothing left to walk to.
-            for (game::PowerUpCatch* pickup :
-                 engine::Engine::Get().FindObjectsOfType<game::PowerUpCatch>()) {
+            engine::Engine::Get().FindObjectsOfType(pickups);
+            for (game::PowerUpCatch* pickup : pickups) {
                 const Vector3 p = pickup->transform().position();
                 if (FlatDistance(p, goal) >= 8.0f) continue;
+                engine::ObjectPath(pickup->gameObject(), detail_);
                 if (pickup->isEntered) {
-                    Decide("wait (" + engine::ObjectPath(pickup->gameObject()) + " taken)");
+                    detail_ += " taken";
+                    Decide("wait", detail_);
                     return;
                 }
                 goal = p;
-                goalName = "take " + engine::ObjectPath(pickup->gameObject());
+                goal_ = "take ";
+                goal_ += detail_;
                 break;
             }
         }
@@ -352,15 +404,17 @@ void AutoplayBot::Think() {
     if ((!haveGoal || atGoal) && gun && !targets.empty()) {
         goal = targets.front().at;
         haveGoal = true;
-        goalName = "go toward " + targets.front().path;
+        engine::ObjectPath(*targets.front().object, detail_);
+        goal_ = "go toward ";
+        goal_ += detail_;
     }
     if (!haveGoal) {
         if (objective && !objective->FinishPoint.Get()) {
-            std::string change = PanelButton(panel, {"to", "deer"});
-            if (change.empty()) change = PanelButton(panel, {"to", "car"});
-            if (!change.empty()) {
-                Decide("change form with " + change);
-                want_ = change;
+            if (PanelButton(panel, {"to", "deer"}, want_) ||
+                PanelButton(panel, {"to", "car"}, want_)) {
+                aim_ = "change form with ";
+                aim_ += want_;
+                Decide(aim_);
                 return;
             }
         }
@@ -376,16 +430,15 @@ void AutoplayBot::Think() {
         Decide("wait for the level");
         return;
     }
-    Decide(goalName + " (" + Meters(FlatDistance(goal, at)) + ")");
+    Decide(goal_, Meters(FlatDistance(goal, at)));
     const bool car = form->GetComponent<engine::CarController>() != nullptr;
     // The car needs no more than to be over the ring or the pickup; it cannot turn on the spot.
     arrive_ = car ? 2.5f : 0.6f;
     if (mesh) {
-        std::vector<Vector3> corners = mesh->FindPath(at, goal);
         // The path starts where the form stands and ends on the mesh nearest the goal; the goal
         // itself may sit off the mesh (a pickup inside its ring), so it is walked to at the end.
-        if (!corners.empty()) corners.erase(corners.begin());
-        path_ = std::move(corners);
+        mesh->FindPath(at, goal, path_);
+        if (!path_.empty()) path_.erase(path_.begin());
     }
     if (path_.empty() || FlatDistance(path_.back(), goal) > 0.3f) path_.push_back(goal);
     // The mesh keeps an agent's radius off a building's walls, but a kill zone reaches further
@@ -520,7 +573,9 @@ void AutoplayBot::Unstick(const GameObject& form, Vector3 at) {
         // Legs: a step back and well to one side of the way it could not go.
         unstickWay_ = (Vector3::Cross(Vector3::Up(), want) * side - want * 0.5f).Normalized();
     }
-    Decide("stuck, backing away (" + Meters(FlatDistance(path_.back(), at)) + " to go)");
+    detail_ = Meters(FlatDistance(path_.back(), at));
+    detail_ += " to go";
+    Decide("stuck, backing away", detail_);
     unstickUntil_ = now + length;
     progressSince_ = -1.0;
 }

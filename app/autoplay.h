@@ -92,11 +92,14 @@ class AutoplayBot : public engine::EngineSystem {
     void SetStick(float x, float y);
     void Unstick(const engine::GameObject& form, engine::Vector3 at);
     void WalkToward(const engine::GameObject& form, engine::Vector3 way);
-    void Decide(std::string what);
+    // Logs "autoplay: <aim> (<detail>)" when the aim differs from the last one logged.
+    void Decide(std::string_view aim, std::string_view detail = {});
 
     double nextLook_ = kInterval;
     double nextThink_ = 0.0;
     std::string decision_;
+    // Texts of the plan, kept between looks so that a look allocates nothing once they grew.
+    std::string aim_, goal_, detail_;
 
     // The plan: the path to walk (corners, the goal last), how close counts as there, the
     // button the plan wants pressed at the next look.
@@ -141,6 +144,8 @@ class AutoplayBot : public engine::EngineSystem {
 
 // The words of a button or panel name, lower case (rule step 2).
 std::vector<std::string> NameWords(std::string_view name);
+// The same into a list the caller keeps.
+void NameWords(std::string_view name, std::vector<std::string>& words);
 
 // Puts the bot into the running engine (what `--autoplay` does).
 void StartAutoplay();

@@ -483,9 +483,14 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
+    FindGameObjectsWithTag(tag, out);
+    return out;
+}
+
+void Engine::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    out.clear();
     for (auto& o : objects_)
         if (o && Visible(*o) && o->tag_ == tag) out.push_back(o.get());
-    return out;
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {

@@ -181,6 +181,11 @@ class GameObject : public Object {
         CollectInChildren<T>(out, includeInactive);
         return out;
     }
+    // The same added to the end of a list the caller keeps.
+    template <class T>
+    void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        CollectInChildren<T>(out, includeInactive);
+    }
     template <class T>
     T* GetComponentInParent() const {
         for (const Transform* t = &transform_; t; t = t->parent())

@@ -81,10 +81,19 @@ TEST_F(LifecycleTest, FindSeesActiveObjectsOnlyAndHandlesEmptyAfterDestroy) {
     EXPECT_EQ(GameObject::Find("Enemy1"), a);
     EXPECT_EQ(GameObject::Find("Enemy1/Gun"), child);
     EXPECT_EQ(GameObject::FindWithTag("Enemy"), a);
+    // The kept-list forms replace what the lists held.
+    std::vector<GameObject*> tagged{child, child};
+    engine.FindGameObjectsWithTag("Enemy", tagged);
+    EXPECT_EQ(tagged, std::vector<GameObject*>{a});
+    std::vector<Recorder*> found{nullptr};
+    engine.FindObjectsOfType(found);
+    EXPECT_EQ(found, std::vector<Recorder*>{comp.Get()});
     a->SetActive(false);
     EXPECT_EQ(GameObject::Find("Enemy1"), nullptr);
     EXPECT_EQ(GameObject::Find("Enemy1/Gun"), nullptr);
     EXPECT_EQ(GameObject::FindWithTag("Enemy"), nullptr);
+    engine.FindGameObjectsWithTag("Enemy", tagged);
+    EXPECT_TRUE(tagged.empty());
     a->SetActive(true);
     GameObject::Destroy(a);
     EXPECT_TRUE(handle);  // takes effect at the end of the frame
