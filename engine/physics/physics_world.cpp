@@ -181,11 +181,9 @@ Answer Classify(const Piece& x, const Piece& y) {
 }
 
 // Whether a capsule (segment ends `points`, in world space, and `radius`) anywhere in the box
-// those points span may come within kApart of `o`. Only boxes are judged, by the gap between
-// the box and the span of the points in the box's own axes; anything else may be reached.
-bool InReach(const btCollisionObject& o, const btVector3* points, int count, btScalar radius) {
-    Piece p;
-    if (!Describe(o, p) || !p.box) return true;
+// those points span may come within kReachSlack of the box `p`, by the gap between the box and
+// the span of the points in the box's own axes.
+bool InReach(const Piece& p, const btVector3* points, int count, btScalar radius) {
     btVector3 lo = p.at.invXform(points[0]), hi = lo;
     for (int i = 1; i < count; ++i) {
         const btVector3 local = p.at.invXform(points[i]);
@@ -200,13 +198,11 @@ bool InReach(const btCollisionObject& o, const btVector3* points, int count, btS
     return gap.length() - radius <= kReachSlack;
 }
 
-// Where an upright capsule going straight down first meets `o`, when `o` is a box standing
+// Where an upright capsule going straight down first meets the box `p`, when the box stands
 // upright (turned about the vertical at most) and the capsule's lowest point comes down on the
 // inside of its top face, clear of the rounded rim: then that face is all it can meet first,
 // and the meeting is at the face's height. False when that is not so plain.
-bool FlatTop(const btCollisionObject& o, const btVector3& centre, btScalar radius, btScalar* top) {
-    Piece p;
-    if (!Describe(o, p) || !p.box) return false;
+bool FlatTop(const Piece& p, const btVector3& centre, btScalar radius, btScalar* top) {
     const btMatrix3x3& basis = p.at.getBasis();
     if (btFabs(basis[1][1] - 1) > btScalar(1e-6)) return false;  // its own up is not up
     const btVector3 local = p.at.invXform(centre);
@@ -1009,12 +1005,14 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (obj == ignore || !obj->hasContactResponse() || !quick::InReach(*obj, ends, 4, reach))
-            return false;
+        if (obj == ignore || !obj->hasContactResponse()) return false;
+        quick::Piece box;
+        if (!quick::Describe(*obj, box) || !box.box) return true;
+        if (!quick::InReach(box, ends, 4, reach)) return false;
         // Coming straight down onto the middle of a box's top (the ground under the feet): the
         // meeting is worked out here, and Bullet need not look.
         btScalar top = 0;
-        if (straightDown && quick::FlatTop(*obj, start, reach, &top) && bottom >= top) {
+        if (straightDown && quick::FlatTop(box, start, reach, &top) && bottom >= top) {
             const btScalar at = (bottom - top) / -direction.y();
             if (at <= 1 && at < flatFraction) {
                 flatFraction = at;
@@ -1147,8 +1145,9 @@ int PhysicsWorld::CapsulePenetrations(float radius, float height, Vector3 center
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             if (!ContactResultCallback::needsCollision(proxy)) return false;
             auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return obj != ignore && obj->hasContactResponse() &&
-                   quick::InReach(*obj, ends, 2, reach);
+            if (obj == ignore || !obj->hasContactResponse()) return false;
+            quick::Piece box;
+            return !quick::Describe(*obj, box) || !box.box || quick::InReach(box, ends, 2, reach);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                                  const btCollisionObjectWrapper* w1, int, int) override {
