@@ -137,6 +137,23 @@ btScalar BoxDistance(const btVector3& p, const btVector3& half) {
     return out.isZero() ? -inside : out.length();
 }
 
+// How far the box `box` is from the box that world points span in the box's own axes: 0 when
+// they overlap. No segment or capsule core among those points comes nearer.
+btScalar SpanGap(const Piece& box, const btVector3* points, int count) {
+    btVector3 lo = box.at.invXform(points[0]), hi = lo;
+    for (int i = 1; i < count; ++i) {
+        const btVector3 local = box.at.invXform(points[i]);
+        lo.setMin(local);
+        hi.setMax(local);
+    }
+    btVector3 gap(0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        if (lo[i] > box.half[i]) gap[i] = lo[i] - box.half[i];
+        if (hi[i] < -box.half[i]) gap[i] = -box.half[i] - hi[i];
+    }
+    return gap.length();
+}
+
 enum class Answer { Ask, Apart, Touching };
 
 Answer Classify(const Piece& x, const Piece& y) {
@@ -165,16 +182,11 @@ Answer Classify(const Piece& x, const Piece& y) {
     }
     const Piece& box = x.box ? x : y;
     const Piece& round = x.box ? y : x;
-    const btVector3 a = box.at.invXform(round.a), b = box.at.invXform(round.b);
     // Apart: even the segment's bounding box keeps clear of the box by more than the radius.
-    btVector3 gap(0, 0, 0);
-    for (int i = 0; i < 3; ++i) {
-        const btScalar lo = btMin(a[i], b[i]), hi = btMax(a[i], b[i]);
-        if (lo > box.half[i]) gap[i] = lo - box.half[i];
-        if (hi < -box.half[i]) gap[i] = -box.half[i] - hi;
-    }
-    if (gap.length() - round.radius > kApart) return Answer::Apart;
+    const btVector3 ends[2] = {round.a, round.b};
+    if (SpanGap(box, ends, 2) - round.radius > kApart) return Answer::Apart;
     // Touching: an end or the middle of the segment lies deep enough in.
+    const btVector3 a = box.at.invXform(round.a), b = box.at.invXform(round.b);
     const btScalar nearest = btMin(btMin(BoxDistance(a, box.half), BoxDistance(b, box.half)),
                                    BoxDistance((a + b) * btScalar(0.5), box.half));
     return nearest - round.radius < -kDeep ? Answer::Touching : Answer::Ask;
@@ -184,18 +196,7 @@ Answer Classify(const Piece& x, const Piece& y) {
 // those points span may come within kReachSlack of the box `p`, by the gap between the box and
 // the span of the points in the box's own axes.
 bool InReach(const Piece& p, const btVector3* points, int count, btScalar radius) {
-    btVector3 lo = p.at.invXform(points[0]), hi = lo;
-    for (int i = 1; i < count; ++i) {
-        const btVector3 local = p.at.invXform(points[i]);
-        lo.setMin(local);
-        hi.setMax(local);
-    }
-    btVector3 gap(0, 0, 0);
-    for (int i = 0; i < 3; ++i) {
-        if (lo[i] > p.half[i]) gap[i] = lo[i] - p.half[i];
-        if (hi[i] < -p.half[i]) gap[i] = -p.half[i] - hi[i];
-    }
-    return gap.length() - radius <= kReachSlack;
+    return SpanGap(p, points, count) - radius <= kReachSlack;
 }
 
 // Where an upright capsule going straight down first meets the box `p`, when the box stands
