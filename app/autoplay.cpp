@@ -81,10 +81,6 @@ Vector3 Flat(Vector3 v) {
     return v;
 }
 
-float FlatDistance(Vector3 a, Vector3 b) {
-    return Flat(a - b).Magnitude();
-}
-
 // The shown, pressable button of `panel` whose name has every one of `words`, as a path into
 // `out` (the first by path); false, `out` empty, when there is none. The lists it works in are
 // kept between calls: the bot asks several times a second.
@@ -134,7 +130,7 @@ const std::vector<Target>& Targets(const GameObject& form, const game::GameContr
     const Vector3 from = form.transform().position();
     auto add = [&](const GameObject& o) {
         const Vector3 at = o.transform().position();
-        out.push_back({&o, at, FlatDistance(at, from)});
+        out.push_back({&o, at, Vector3::FlatDistance(at, from)});
     };
     auto isForm = [&](const GameObject& o) {
         for (const game::Player_Attributes& p : controller.Players)
@@ -382,7 +378,7 @@ void AutoplayBot::Think() {
             engine::Engine::Get().FindObjectsOfType(pickups);
             for (game::PowerUpCatch* pickup : pickups) {
                 const Vector3 p = pickup->transform().position();
-                if (FlatDistance(p, goal) >= 8.0f) continue;
+                if (Vector3::FlatDistance(p, goal) >= 8.0f) continue;
                 engine::ObjectPath(pickup->gameObject(), detail_);
                 if (pickup->isEntered) {
                     detail_ += " taken";
@@ -399,7 +395,7 @@ void AutoplayBot::Think() {
     // Standing at the finish point with the task still open: what is left to do is a target
     // out of the gun's reach.
     GameObject* finish = objective ? objective->FinishPoint.Get() : nullptr;
-    if (haveGoal && FlatDistance(goal, at) < 3.0f) reached_ = finish;
+    if (haveGoal && Vector3::FlatDistance(goal, at) < 3.0f) reached_ = finish;
     const bool atGoal = haveGoal && finish && reached_.Get() == finish;
     if ((!haveGoal || atGoal) && gun && !targets.empty()) {
         goal = targets.front().at;
@@ -430,7 +426,7 @@ void AutoplayBot::Think() {
         Decide("wait for the level");
         return;
     }
-    Decide(goal_, Meters(FlatDistance(goal, at)));
+    Decide(goal_, Meters(Vector3::FlatDistance(goal, at)));
     const bool car = form->GetComponent<engine::CarController>() != nullptr;
     // The car needs no more than to be over the ring or the pickup; it cannot turn on the spot.
     arrive_ = car ? 2.5f : 0.6f;
@@ -440,7 +436,7 @@ void AutoplayBot::Think() {
         mesh->FindPath(at, goal, path_);
         if (!path_.empty()) path_.erase(path_.begin());
     }
-    if (path_.empty() || FlatDistance(path_.back(), goal) > 0.3f) path_.push_back(goal);
+    if (path_.empty() || Vector3::FlatDistance(path_.back(), goal) > 0.3f) path_.push_back(goal);
     // The mesh keeps an agent's radius off a building's walls, but a kill zone reaches further
     // out than its walls: corners near one move out to a safe distance beyond its edge.
     const float clearance = car ? 2.5f : 1.5f;
@@ -460,17 +456,19 @@ void AutoplayBot::Steer() {
     GameObject* form = form_.Get();
     if (form && !form->activeInHierarchy()) form = nullptr;
     const Vector3 at = form ? form->transform().position() : Vector3{};
-    while (form && !path_.empty() && FlatDistance(path_.front(), at) < arrive_ && path_.size() > 1)
+    while (form && !path_.empty() && Vector3::FlatDistance(path_.front(), at) < arrive_ &&
+           path_.size() > 1)
         path_.erase(path_.begin());
-    if (!form || path_.empty() || FlatDistance(path_.front(), at) < arrive_) {
+    if (!form || path_.empty() || Vector3::FlatDistance(path_.front(), at) < arrive_) {
         progressSince_ = -1.0;
         SetStick(0, 0);
         return;
     }
+    const auto* car = form->GetComponent<engine::CarController>();
 
     const double now = engine::Engine::Get().unscaledTime();
     if (now < unstickUntil_) {
-        if (form->GetComponent<engine::CarController>())
+        if (car)
             SetStick(unstickX_, unstickY_);
         else
             WalkToward(*form, unstickWay_);
@@ -478,17 +476,16 @@ void AutoplayBot::Steer() {
     }
     // Only a form asked to go somewhere new, or getting nowhere for a while, is stuck: a car
     // easing into a ring or pulling away from one is slow, not stuck.
-    const bool easing =
-        stickY_ > -0.6f && stickY_ < 0.6f && form->GetComponent<engine::CarController>() != nullptr;
-    if (progressSince_ < 0 || easing || FlatDistance(at, progressAt_) > kStuckDistance ||
-        FlatDistance(path_.back(), progressGoal_) > kStuckDistance) {
+    const bool easing = car && stickY_ > -0.6f && stickY_ < 0.6f;
+    if (progressSince_ < 0 || easing || Vector3::FlatDistance(at, progressAt_) > kStuckDistance ||
+        Vector3::FlatDistance(path_.back(), progressGoal_) > kStuckDistance) {
         // Well clear of where it last stuck: the next time starts afresh.
-        if (FlatDistance(at, stuckAt_) > kClearDistance) stuckTimes_ = 0;
+        if (Vector3::FlatDistance(at, stuckAt_) > kClearDistance) stuckTimes_ = 0;
         progressAt_ = at;
         progressGoal_ = path_.back();
         progressSince_ = now;
     } else if (now - progressSince_ > kStuckTime) {
-        Unstick(*form, at);
+        Unstick(*form, at, car != nullptr);
         return;
     }
 
@@ -516,12 +513,12 @@ void AutoplayBot::Steer() {
             want = (want + away * (1.0f - std::max(gap, 0.0f) / kPushOff)).Normalized();
     }
 
-    if (const auto* car = form->GetComponent<engine::CarController>()) {
+    if (car) {
         const Vector3 heading = Flat(form->transform().forward()).Normalized();
         const float cross = Vector3::Cross(heading, want).y;
         const float dot = Vector3::Dot(heading, want);
         const float angle = std::atan2(cross, dot) * engine::kRad2Deg;
-        const float left = FlatDistance(path_.back(), at);
+        const float left = Vector3::FlatDistance(path_.back(), at);
         float throttle = std::fabs(angle) < 30 ? 1.0f : std::fabs(angle) < 90 ? 0.6f : 0.35f;
         // Near the end it eases off so that it stops in the ring instead of overshooting it.
         if (path_.size() == 1 && left < 12.0f) throttle = std::min(throttle, 0.3f + left / 20.0f);
@@ -554,7 +551,7 @@ void AutoplayBot::WalkToward(const GameObject& form, Vector3 way) {
     SetStick(Vector3::Dot(way, right), Vector3::Dot(way, forward));
 }
 
-void AutoplayBot::Unstick(const GameObject& form, Vector3 at) {
+void AutoplayBot::Unstick(const GameObject& form, Vector3 at, bool car) {
     const double now = engine::Engine::Get().unscaledTime();
     const Vector3 want = Flat(path_.front() - at).Normalized();
     // Each time in a row it tries the other side, and a little longer.
@@ -562,7 +559,7 @@ void AutoplayBot::Unstick(const GameObject& form, Vector3 at) {
     const double length = kUnstickTime * (1.0 + 0.5 * std::min(stuckTimes_, 4));
     ++stuckTimes_;
     stuckAt_ = at;
-    if (form.GetComponent<engine::CarController>()) {
+    if (car) {
         // Back out with the wheels turned away from where it wants to go, so the nose comes
         // round toward it.
         const Vector3 heading = Flat(form.transform().forward()).Normalized();
@@ -573,7 +570,7 @@ void AutoplayBot::Unstick(const GameObject& form, Vector3 at) {
         // Legs: a step back and well to one side of the way it could not go.
         unstickWay_ = (Vector3::Cross(Vector3::Up(), want) * side - want * 0.5f).Normalized();
     }
-    detail_ = Meters(FlatDistance(path_.back(), at));
+    detail_ = Meters(Vector3::FlatDistance(path_.back(), at));
     detail_ += " to go";
     Decide("stuck, backing away", detail_);
     unstickUntil_ = now + length;

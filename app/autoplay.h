@@ -90,7 +90,7 @@ class AutoplayBot : public engine::EngineSystem {
     void Think();
     void Steer();
     void SetStick(float x, float y);
-    void Unstick(const engine::GameObject& form, engine::Vector3 at);
+    void Unstick(const engine::GameObject& form, engine::Vector3 at, bool car);
     void WalkToward(const engine::GameObject& form, engine::Vector3 way);
     // Logs "autoplay: <aim> (<detail>)" when the aim differs from the last one logged.
     void Decide(std::string_view aim, std::string_view detail = {});

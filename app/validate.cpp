@@ -79,10 +79,6 @@ constexpr float kUpDown = 3.0f;
 // Where a finished path may end short of the point it was asked for.
 constexpr float kPathEndSlack = 0.5f;
 
-float FlatDistance(Vector3 a, Vector3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
 // What the player goes to: a flat rectangle (a point when it has no size) at a height.
 struct Goal {
     const GameObject* object = nullptr;
@@ -160,7 +156,8 @@ bool Reachable(const engine::NavMesh& mesh, Vector3 from, const Goal& g,
         if (!mesh.FindNearest(probe.at, probe.box, &to) || FlatGap(g, to) > g.reach) continue;
         bool partial = false;
         mesh.FindPath(from, to, corners, &partial);
-        if (!corners.empty() && !partial && FlatDistance(corners.back(), to) <= kPathEndSlack)
+        if (!corners.empty() && !partial &&
+            Vector3::FlatDistance(corners.back(), to) <= kPathEndSlack)
             return true;
     }
     return false;
@@ -353,7 +350,7 @@ class Checker {
         const Vector3 from = spawn->transform().position();
         Vector3 start;
         if (!mesh->FindNearest(from, {kSpawnReach, kUpDown, kSpawnReach}, &start) ||
-            FlatDistance(start, from) > kSpawnReach) {
+            Vector3::FlatDistance(start, from) > kSpawnReach) {
             Add(spawn, name + ": the spawn point is not on the nav mesh");
             return;
         }

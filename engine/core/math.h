@@ -57,6 +57,12 @@ struct Vector3 {
         return m > 1e-6f ? *this / m : Zero();
     }
     static float Distance(Vector3 a, Vector3 b) { return (a - b).Magnitude(); }
+    // The distance on the ground plane: heights left out.
+    static float FlatDistance(Vector3 a, Vector3 b) {
+        Vector3 d = a - b;
+        d.y = 0;
+        return d.Magnitude();
+    }
     static Vector3 Lerp(Vector3 a, Vector3 b, float t) {
         t = std::clamp(t, 0.0f, 1.0f);
         return a + (b - a) * t;
