@@ -56,6 +56,7 @@
 // "autoplay: ..." (go to, take, fight, change, wait); the stick itself is not logged. A level
 // that starts is announced with its clock: "autoplay: level 2, 1:30 on the clock".
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+
+namespace engine {
+class NavMesh;
+}
 
 namespace app {
 
@@ -76,6 +81,9 @@ class AutoplayBot : public engine::EngineSystem {
     // The gun's reach, less a margin so that the target is well inside it when the bot fires.
     static constexpr float kFightRange = 42.0f;
 
+    AutoplayBot();
+    ~AutoplayBot() override;
+
     engine::SystemOrder Order() const override { return engine::SystemOrder::Autoplay; }
     void EndOfFrame() override;
 
@@ -87,7 +95,29 @@ class AutoplayBot : public engine::EngineSystem {
     const std::string& decision() const { return decision_; }
 
   private:
+    // Lists a look works in, kept with the bot so that a look allocates only when they grow.
+    struct Lists;
+    // What a look sees of the game (Perceive), from which the plan is made.
+    struct Sight;
+
+    static std::string Choose(Lists& lists);
+    // What a plan asks of the legs or wheels: nothing (it stands, fires, presses or waits), to
+    // step out of the gun's reach, or to go to the plan's goal.
+    enum class Plan { Stay, BackOff, Go };
+
+    // A look at the game, four times a second: perceive, choose a plan, plan a path.
     void Think();
+    // False when the scene has no game to play; `sight.form` is empty while there is no form
+    // to steer (none on, the game frozen, a form change running, the level won).
+    bool Perceive(Sight& sight);
+    // Decides and logs what to do next; `goal` is where to go for BackOff and Go.
+    Plan ChoosePlan(const Sight& sight, engine::Vector3& goal);
+    // The path from where the form stands to `goal` along the nav mesh, round the kill zones.
+    void PlanPath(const Sight& sight, engine::Vector3 goal);
+    // The nav mesh's path from `from` to `goal` into path_, without its first corner (where
+    // the form stands); empty without a mesh.
+    void PathTo(engine::Vector3 from, engine::Vector3 goal);
+    static const engine::NavMesh* Mesh();
     void Steer();
     void SetStick(float x, float y);
     void Unstick(const engine::GameObject& form, engine::Vector3 at, bool car);
@@ -125,6 +155,7 @@ class AutoplayBot : public engine::EngineSystem {
     };
     std::vector<Zone> zones_;
     float stickX_ = 0.0f, stickY_ = 0.0f;
+    std::unique_ptr<Lists> lists_;
 
     // Stuck: steering for kStuckTime without getting kStuckDistance further, it backs away
     // (the car in reverse, turning the other way; legs sideways and back) for kUnstickTime,
