@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/window/key_map.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -80,7 +79,7 @@ struct LineParser {
             action.name = std::string(NextWord(rest));
             if (action.name.empty() || !rest.empty())
                 return Fail(std::string(verb) + " takes one key name");
-            if (!window::IsEngineKeyName(action.name))
+            if (!engine::IsKeyName(action.name))
                 return Fail("unknown key '" + action.name + "' (the README lists the key names)");
             return true;
         }
@@ -196,8 +195,8 @@ class ScriptClicks : public engine::EngineSystem {
 }  // namespace
 
 struct InputScriptPlayer::Direction {
-    window::DirectionKeys keys;
-    window::DirectionKeys::Axes sent;
+    engine::DirectionKeys keys;
+    engine::DirectionKeys::Axes sent;
 };
 
 InputScriptPlayer::InputScriptPlayer(std::vector<InputAction> actions, int fps)
@@ -211,7 +210,7 @@ void InputScriptPlayer::Key(const std::string& name, bool down) {
     // The direction keys move the axes as the window's keyboard does.
     Direction& d = *directions_;
     if (!d.keys.Key(name, down)) return;
-    const window::DirectionKeys::Axes now = d.keys.axes();
+    const engine::DirectionKeys::Axes now = d.keys.axes();
     if (now.horizontal != d.sent.horizontal) engine::Input::QueueAxis("Horizontal", now.horizontal);
     if (now.vertical != d.sent.vertical) engine::Input::QueueAxis("Vertical", now.vertical);
     d.sent = now;

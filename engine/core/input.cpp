@@ -123,6 +123,69 @@ void Input::BeginFrame() {
     }
 }
 
+const std::vector<std::string>& KeyNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (char c = 'A'; c <= 'Z'; ++c) out.emplace_back(1, c);
+        for (char c = '0'; c <= '9'; ++c) out.push_back(std::string("Alpha") + c);
+        for (int f = 1; f <= 12; ++f) out.push_back("F" + std::to_string(f));
+        for (const char* name : {"Escape", "Space", "Return", "Tab", "Backspace", "LeftShift",
+                                 "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
+                                 "UpArrow", "DownArrow", "LeftArrow", "RightArrow"})
+            out.emplace_back(name);
+        return out;
+    }();
+    return names;
+}
+
+bool IsKeyName(std::string_view name) {
+    const auto& names = KeyNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+namespace {
+
+enum Direction : unsigned { kLeft = 0, kRight = 1, kDown = 2, kUp = 3 };
+
+// Bit of a direction key in DirectionKeys::held_, or -1. Arrows use bits 0-3, WASD bits 4-7.
+int DirectionBit(std::string_view name) {
+    struct Entry {
+        std::string_view name;
+        int bit;
+    };
+    static constexpr Entry kBits[] = {
+        {"LeftArrow", kLeft}, {"RightArrow", kRight}, {"DownArrow", kDown}, {"UpArrow", kUp},
+        {"A", 4 + kLeft},     {"D", 4 + kRight},      {"S", 4 + kDown},     {"W", 4 + kUp},
+    };
+    for (const Entry& e : kBits)
+        if (e.name == name) return e.bit;
+    return -1;
+}
+
+}  // namespace
+
+bool DirectionKeys::Key(std::string_view key, bool down) {
+    const int bit = DirectionBit(key);
+    if (bit < 0) return false;
+    if (down)
+        held_ |= 1u << bit;
+    else
+        held_ &= ~(1u << bit);
+    return true;
+}
+
+void DirectionKeys::ReleaseAll() {
+    held_ = 0;
+}
+
+DirectionKeys::Axes DirectionKeys::axes() const {
+    auto held = [this](unsigned d) { return (held_ & (1u << d)) || (held_ & (1u << (4 + d))); };
+    auto axis = [&](unsigned negative, unsigned positive) {
+        return (held(positive) ? 1.0f : 0.0f) - (held(negative) ? 1.0f : 0.0f);
+    };
+    return {axis(kLeft, kRight), axis(kDown, kUp)};
+}
+
 void Input::Reset() {
     InputState& s = S();
     s.keys.clear();
