@@ -8,7 +8,9 @@
 //   <seconds> snapshot [path | path]   one snapshot line to --snapshot-file (app/snapshot.h)
 //
 // A line whose first non-blank character is '#' is a comment; blank lines are skipped. Times
-// are seconds, 0 or more, and never go down from one action to the next.
+// are seconds, 0 or more, and never go down from one action to the next. Lines end in LF,
+// CR LF or a lone CR, and the file may start with a UTF-8 byte-order mark; a NUL byte on any
+// line makes it malformed. Messages write the bytes they quote outside printable ASCII as \xNN.
 //
 // Key names are the engine's (engine/core/input.h); a name it does not know is a malformed
 // line. The direction keys (arrows, WASD) also move the "Horizontal" and "Vertical" axes, by
