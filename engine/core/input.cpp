@@ -124,17 +124,18 @@ void Input::BeginFrame() {
 }
 
 const std::vector<std::string>& KeyNames() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (char c = 'A'; c <= 'Z'; ++c) out.emplace_back(1, c);
-        for (char c = '0'; c <= '9'; ++c) out.push_back(std::string("Alpha") + c);
-        for (int f = 1; f <= 12; ++f) out.push_back("F" + std::to_string(f));
-        for (const char* name : {"Escape", "Space", "Return", "Tab", "Backspace", "LeftShift",
-                                 "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
-                                 "UpArrow", "DownArrow", "LeftArrow", "RightArrow"})
-            out.emplace_back(name);
-        return out;
-    }();
+    // clang-format off
+    static const std::vector<std::string> names = {
+        "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+        "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
+        "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8",
+        "Alpha9",
+        "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+        "Escape", "Space", "Return", "Tab", "Backspace",
+        "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
+        "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
+    };
+    // clang-format on
     return names;
 }
 
