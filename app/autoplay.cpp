@@ -93,7 +93,9 @@ bool PanelButton(const GameObject* panel, std::initializer_list<std::string_view
                  std::string& out, PanelLists& lists) {
     out.clear();
     if (!panel || !panel->activeInHierarchy()) return false;
-    auto& [buttons, name, path] = lists;
+    std::vector<engine::Button*>& buttons = lists.buttons;
+    Words& name = lists.name;
+    std::string& path = lists.path;
     buttons.clear();
     panel->AppendComponentsInChildren(buttons);
     bool found = false;
@@ -133,7 +135,9 @@ struct TargetLists {
 // The enemies and enemy buildings still standing, nearest first (ties by path), in `lists.out`.
 const std::vector<Target>& Targets(const GameObject& form, const game::GameController& controller,
                                    TargetLists& lists) {
-    auto& [out, enemies, buildings] = lists;
+    std::vector<Target>& out = lists.out;
+    std::vector<GameObject*>& enemies = lists.enemies;
+    std::vector<game::EnemyBuilding*>& buildings = lists.buildings;
     out.clear();
     const Vector3 from = form.transform().position();
     auto add = [&](const GameObject& o) {
