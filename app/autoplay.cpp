@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "combat/destroy_player.h"
@@ -379,11 +380,14 @@ bool AutoplayBot::Perceive(Sight& sight) {
 }
 
 AutoplayBot::Plan AutoplayBot::ChoosePlan(const Sight& sight, Vector3& goal) {
-    Lists& lists = *lists_;
+    if (const std::optional<Plan> fight = ChooseFight(sight, goal)) return *fight;
+    return ChooseGoal(sight, goal);
+}
+
+std::optional<AutoplayBot::Plan> AutoplayBot::ChooseFight(const Sight& sight, Vector3& goal) {
     const std::vector<Target>& targets = *sight.targets;
     const game::GatlingGun* gun = sight.gun;
     const GameObject* panel = sight.panel;
-    const Vector3 at = sight.at;
     if (backOff_ && gun && !targets.empty() && targets.front().distance < kBackOffRange) {
         // The gun would not lock on: out of its reach and back in opens its sights afresh.
         const Target& t = targets.front();
@@ -391,7 +395,7 @@ AutoplayBot::Plan AutoplayBot::ChoosePlan(const Sight& sight, Vector3& goal) {
         detail_ += ", ";
         detail_ += Meters(t.distance);
         Decide("back off to aim again", detail_);
-        Vector3 out = Flat(at - t.at).Normalized();
+        Vector3 out = Flat(sight.at - t.at).Normalized();
         if (out.SqrMagnitude() < 0.5f) out = Vector3::Forward() * -1.0f;
         goal = t.at + out * (kBackOffRange + 3.0f);
         return Plan::BackOff;
@@ -404,7 +408,7 @@ AutoplayBot::Plan AutoplayBot::ChoosePlan(const Sight& sight, Vector3& goal) {
         aim_ += detail_;
         Decide(aim_, Meters(targets.front().distance));
         // The gun comes out first.
-        if (PanelButton(panel, {"gun", "bring"}, want_, lists.panel)) return Plan::Stay;
+        if (PanelButton(panel, {"gun", "bring"}, want_, lists_->panel)) return Plan::Stay;
         if (std::any_of(targets.begin(), targets.end(),
                         [&](const Target& t) { return t.object == gun->go_target.Get(); })) {
             fireMisses_ = 0;  // locked on: the gun keeps at it by itself
@@ -412,12 +416,20 @@ AutoplayBot::Plan AutoplayBot::ChoosePlan(const Sight& sight, Vector3& goal) {
             fireMisses_ = 0;
             backOff_ = true;
         } else {
-            wantIsFire_ = PanelButton(panel, {"fire"}, want_, lists.panel);
+            wantIsFire_ = PanelButton(panel, {"fire"}, want_, lists_->panel);
         }
         return Plan::Stay;
     }
     fireMisses_ = 0;
+    return std::nullopt;
+}
 
+AutoplayBot::Plan AutoplayBot::ChooseGoal(const Sight& sight, Vector3& goal) {
+    Lists& lists = *lists_;
+    const std::vector<Target>& targets = *sight.targets;
+    const game::GatlingGun* gun = sight.gun;
+    const GameObject* panel = sight.panel;
+    const Vector3 at = sight.at;
     // Where the current objective asks the player to go.
     bool haveGoal = false;
     goal_.clear();

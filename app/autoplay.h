@@ -2,6 +2,7 @@
 // The bot behind `--autoplay`; what it does, rule by rule, is in README.md ("The autoplay bot").
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,10 @@ class AutoplayBot : public engine::EngineSystem {
     bool Perceive(Sight& sight);
     // Decides and logs what to do next; `goal` is where to go for BackOff and Go.
     Plan ChoosePlan(const Sight& sight, engine::Vector3& goal);
+    // A target in the gun's reach (or one it would not lock on to): the plan, or nothing.
+    std::optional<Plan> ChooseFight(const Sight& sight, engine::Vector3& goal);
+    // Otherwise the objective's finish point or pickup, a target out of reach, a form change.
+    Plan ChooseGoal(const Sight& sight, engine::Vector3& goal);
     // The path from where the form stands to `goal` along the nav mesh, round the kill zones.
     void PlanPath(const Sight& sight, engine::Vector3 goal);
     // The nav mesh's path from `from` to `goal` into path_, without its first corner (where

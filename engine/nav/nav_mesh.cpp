@@ -292,6 +292,39 @@ CompactField Voxelize(const BuildJob& job, int index, rcContext& ctx, const rcCo
     return chf;
 }
 
+// Detour's tile data from a tile's polygons (marked walkable where Recast found them so) into
+// `out`; false when Detour cannot make it.
+bool TileData(rcPolyMesh& pmesh, const rcPolyMeshDetail& dmesh, const NavBuildSettings& s,
+              const rcConfig& tc, int tx, int ty, Tile& out) {
+    for (int i = 0; i < pmesh.npolys; ++i)
+        pmesh.flags[i] = pmesh.areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    dtNavMeshCreateParams p{};
+    p.verts = pmesh.verts;
+    p.vertCount = pmesh.nverts;
+    p.polys = pmesh.polys;
+    p.polyAreas = pmesh.areas;
+    p.polyFlags = pmesh.flags;
+    p.polyCount = pmesh.npolys;
+    p.nvp = pmesh.nvp;
+    p.detailMeshes = dmesh.meshes;
+    p.detailVerts = dmesh.verts;
+    p.detailVertsCount = dmesh.nverts;
+    p.detailTris = dmesh.tris;
+    p.detailTriCount = dmesh.ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.agentMaxClimb;
+    p.tileX = tx;
+    p.tileY = ty;
+    p.tileLayer = 0;
+    rcVcopy(p.bmin, pmesh.bmin);
+    rcVcopy(p.bmax, pmesh.bmax);
+    p.cs = tc.cs;
+    p.ch = tc.ch;
+    p.buildBvTree = true;
+    return dtCreateNavMeshData(&p, &out.data, &out.size);
+}
+
 // Builds tile `index` of the grid (x across, then z) into `out`; a tile with nothing to walk
 // on has no data. `tris` and `areas` are a worker's own lists.
 void BuildTile(const BuildJob& job, int index, std::vector<int>& tris,
@@ -340,34 +373,7 @@ void BuildTile(const BuildJob& job, int index, std::vector<int>& tris,
         out.error = "nav tile has too many vertices";
         return;
     }
-    for (int i = 0; i < pmesh->npolys; ++i)
-        pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-    dtNavMeshCreateParams p{};
-    p.verts = pmesh->verts;
-    p.vertCount = pmesh->nverts;
-    p.polys = pmesh->polys;
-    p.polyAreas = pmesh->areas;
-    p.polyFlags = pmesh->flags;
-    p.polyCount = pmesh->npolys;
-    p.nvp = pmesh->nvp;
-    p.detailMeshes = dmesh->meshes;
-    p.detailVerts = dmesh->verts;
-    p.detailVertsCount = dmesh->nverts;
-    p.detailTris = dmesh->tris;
-    p.detailTriCount = dmesh->ntris;
-    p.walkableHeight = s.agentHeight;
-    p.walkableRadius = s.agentRadius;
-    p.walkableClimb = s.agentMaxClimb;
-    p.tileX = tx;
-    p.tileY = ty;
-    p.tileLayer = 0;
-    rcVcopy(p.bmin, pmesh->bmin);
-    rcVcopy(p.bmax, pmesh->bmax);
-    p.cs = tc.cs;
-    p.ch = tc.ch;
-    p.buildBvTree = true;
-    if (!dtCreateNavMeshData(&p, &out.data, &out.size)) {
+    if (!TileData(*pmesh, *dmesh, s, tc, tx, ty, out)) {
         out.error = "nav tile data failed";
         return;
     }
