@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "combat/destroy_player.h"
@@ -51,8 +52,7 @@ bool Has(const Words& words, std::string_view word) {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-bool OnResultPanel(const GameObject& object) {
-    static Words words;
+bool OnResultPanel(const GameObject& object, Words& words) {
     for (const engine::Transform* t = object.transform().parent(); t; t = t->parent()) {
         NameWords(t->gameObject().name(), words);
         if (HasAny(words, kResultPanels)) return true;
@@ -61,12 +61,12 @@ bool OnResultPanel(const GameObject& object) {
 }
 
 // Rule steps 3 and 4: 0 is the best rank; -1 is never clicked.
-int Rank(const GameObject& object) {
-    static Words words;
+// `words` is a list the caller keeps.
+int Rank(const GameObject& object, Words& words) {
     NameWords(object.name(), words);
     if (HasAny(words, kLeaves)) return -1;
     if (HasAny(words, kAdvances)) return 0;
-    if (HasAny(words, kRetries)) return OnResultPanel(object) ? 1 : -1;
+    if (HasAny(words, kRetries)) return OnResultPanel(object, words) ? 1 : -1;
     if (HasAny(words, kDismisses)) return 2;
     return -1;
 }
@@ -81,16 +81,22 @@ Vector3 Flat(Vector3 v) {
     return v;
 }
 
+// What PanelButton works in, kept by the caller: the bot asks several times a second.
+struct PanelLists {
+    std::vector<engine::Button*> buttons;
+    Words name;
+    std::string path;
+};
+
 // The shown, pressable button of `panel` whose name has every one of `words`, as a path into
-// `out` (the first by path); false, `out` empty, when there is none. The lists it works in are
-// kept between calls: the bot asks several times a second.
+// `out` (the first by path); false, `out` empty, when there is none.
 bool PanelButton(const GameObject* panel, std::initializer_list<std::string_view> words,
-                 std::string& out) {
+                 std::string& out, PanelLists& lists) {
     out.clear();
     if (!panel || !panel->activeInHierarchy()) return false;
-    static std::vector<engine::Button*> buttons;
-    static Words name;
-    static std::string path;
+    std::vector<engine::Button*>& buttons = lists.buttons;
+    Words& name = lists.name;
+    std::string& path = lists.path;
     buttons.clear();
     panel->AppendComponentsInChildren(buttons);
     bool found = false;
@@ -120,12 +126,19 @@ struct Target {
     float distance = 0;
 };
 
-// The enemies and enemy buildings still standing, nearest first (ties by path), in a list kept
-// between calls.
-const std::vector<Target>& Targets(const GameObject& form, const game::GameController& controller) {
-    static std::vector<Target> out;
-    static std::vector<GameObject*> enemies;
-    static std::vector<game::EnemyBuilding*> buildings;
+// What Targets works in and answers in, kept by the caller.
+struct TargetLists {
+    std::vector<Target> out;
+    std::vector<GameObject*> enemies;
+    std::vector<game::EnemyBuilding*> buildings;
+};
+
+// The enemies and enemy buildings still standing, nearest first (ties by path), in `lists.out`.
+const std::vector<Target>& Targets(const GameObject& form, const game::GameController& controller,
+                                   TargetLists& lists) {
+    std::vector<Target>& out = lists.out;
+    std::vector<GameObject*>& enemies = lists.enemies;
+    std::vector<game::EnemyBuilding*>& buildings = lists.buildings;
     out.clear();
     const Vector3 from = form.transform().position();
     auto add = [&](const GameObject& o) {
@@ -164,6 +177,30 @@ std::string Meters(float distance) {
 }
 
 }  // namespace
+
+struct AutoplayBot::Lists {
+    Words words;  // a button's or a panel's name
+    PanelLists panel;
+    TargetLists targets;
+    std::vector<engine::Button*> buttons;
+    std::vector<game::GameController*> controllers;
+    std::vector<game::DestroyPlayer*> killZones;
+    std::vector<engine::Collider*> colliders;
+    std::vector<game::GatlingGun*> guns;
+    std::vector<game::PowerUpCatch*> pickups;
+};
+
+struct AutoplayBot::Sight {
+    game::GameController* controller = nullptr;
+    GameObject* form = nullptr;         // the form to steer; none while there is nothing to do
+    const GameObject* panel = nullptr;  // its control panel
+    Vector3 at{};                       // where it stands
+    const std::vector<Target>* targets = nullptr;
+    const game::GatlingGun* gun = nullptr;  // the form's own gun, if it has one
+};
+
+AutoplayBot::AutoplayBot() : lists_(std::make_unique<Lists>()) {}
+AutoplayBot::~AutoplayBot() = default;
 
 std::vector<std::string> NameWords(std::string_view name) {
     Words words;
@@ -206,12 +243,17 @@ void NameWords(std::string_view name, std::vector<std::string>& words) {
 }
 
 std::string AutoplayBot::Choose() {
+    Lists lists;
+    return Choose(lists);
+}
+
+std::string AutoplayBot::Choose(Lists& lists) {
     std::vector<std::pair<std::string, int>> candidates;
-    static std::vector<engine::Button*> buttons;
+    std::vector<engine::Button*>& buttons = lists.buttons;
     engine::Engine::Get().FindObjectsOfType(buttons);
     for (engine::Button* button : buttons) {
         if (!Pressable(*button)) continue;
-        const int rank = Rank(button->gameObject());
+        const int rank = Rank(button->gameObject(), lists.words);
         if (rank >= 0) candidates.emplace_back(engine::ObjectPath(button->gameObject()), rank);
     }
     // Best rank first, then by path; the order objects were made in plays no part.
@@ -253,18 +295,36 @@ void AutoplayBot::Think() {
     zones_.clear();
     form_ = nullptr;
 
-    // Lists kept between looks: the bot looks four times a second.
-    static std::vector<game::GameController*> controllers;
-    static std::vector<game::DestroyPlayer*> killZones;
-    static std::vector<engine::Collider*> colliders;
-    static std::vector<game::GatlingGun*> guns;
-    static std::vector<game::PowerUpCatch*> pickups;
+    Sight sight;
+    if (!Perceive(sight)) return;
+    if (!sight.form) {
+        Decide("wait");
+        return;
+    }
+    Vector3 goal{};
+    switch (ChoosePlan(sight, goal)) {
+        case Plan::Stay:
+            return;
+        case Plan::BackOff:
+            // Straight out of the gun's reach: the mesh's path, then the point itself.
+            arrive_ = 1.0f;
+            PathTo(sight.at, goal);
+            path_.push_back(goal);
+            return;
+        case Plan::Go:
+            PlanPath(sight, goal);
+            return;
+    }
+}
 
+bool AutoplayBot::Perceive(Sight& sight) {
+    Lists& lists = *lists_;
     game::GameController* controller = nullptr;
-    engine::Engine::Get().FindObjectsOfType(controllers);
-    for (game::GameController* c : controllers)
+    engine::Engine::Get().FindObjectsOfType(lists.controllers);
+    for (game::GameController* c : lists.controllers)
         if (!c->gameObject().IsDestroying()) controller = c;
-    if (!controller) return;
+    if (!controller) return false;
+    sight.controller = controller;
     if (seen_.Get() != controller && controller->currentLevel >= 1) {
         // A new level: what a player reads off the screen before setting out.
         seen_ = controller;
@@ -290,20 +350,20 @@ void AutoplayBot::Think() {
             attributes = &p;
             break;
         }
+    // Frozen, changing form or won: nothing to steer until the game goes on.
     if (!form || engine::Engine::Get().timeScale() <= 0 || controller->FormChangeRunning() ||
-        controller->LevelWon()) {
-        Decide("wait");
-        return;
-    }
+        controller->LevelWon())
+        return true;
+    sight.form = form;
     form_ = form;
-    const Vector3 at = form->transform().position();
-    const GameObject* panel = attributes->PlayerControls.Get();
+    sight.at = form->transform().position();
+    sight.panel = attributes->PlayerControls.Get();
 
-    engine::Engine::Get().FindObjectsOfType(killZones);
-    for (game::DestroyPlayer* zone : killZones) {
-        colliders.clear();
-        zone->gameObject().AppendComponents(colliders);
-        for (engine::Collider* c : colliders) {
+    engine::Engine::Get().FindObjectsOfType(lists.killZones);
+    for (game::DestroyPlayer* zone : lists.killZones) {
+        lists.colliders.clear();
+        zone->gameObject().AppendComponents(lists.colliders);
+        for (engine::Collider* c : lists.colliders) {
             if (!c->isTrigger || !c->enabled()) continue;
             Vector3 center, half;
             engine::Quaternion rotation;
@@ -312,11 +372,22 @@ void AutoplayBot::Think() {
         }
     }
 
-    const std::vector<Target>& targets = Targets(*form, *controller);
-    const game::GatlingGun* gun = nullptr;
-    engine::Engine::Get().FindObjectsOfType(guns, true);
-    for (const game::GatlingGun* g : guns)
-        if (TopMost(g->gameObject()) == form) gun = g;
+    sight.targets = &Targets(*form, *controller, lists.targets);
+    engine::Engine::Get().FindObjectsOfType(lists.guns, true);
+    for (const game::GatlingGun* g : lists.guns)
+        if (TopMost(g->gameObject()) == form) sight.gun = g;
+    return true;
+}
+
+AutoplayBot::Plan AutoplayBot::ChoosePlan(const Sight& sight, Vector3& goal) {
+    if (const std::optional<Plan> fight = ChooseFight(sight, goal)) return *fight;
+    return ChooseGoal(sight, goal);
+}
+
+std::optional<AutoplayBot::Plan> AutoplayBot::ChooseFight(const Sight& sight, Vector3& goal) {
+    const std::vector<Target>& targets = *sight.targets;
+    const game::GatlingGun* gun = sight.gun;
+    const GameObject* panel = sight.panel;
     if (backOff_ && gun && !targets.empty() && targets.front().distance < kBackOffRange) {
         // The gun would not lock on: out of its reach and back in opens its sights afresh.
         const Target& t = targets.front();
@@ -324,15 +395,10 @@ void AutoplayBot::Think() {
         detail_ += ", ";
         detail_ += Meters(t.distance);
         Decide("back off to aim again", detail_);
-        Vector3 out = Flat(at - t.at).Normalized();
+        Vector3 out = Flat(sight.at - t.at).Normalized();
         if (out.SqrMagnitude() < 0.5f) out = Vector3::Forward() * -1.0f;
-        const Vector3 goal = t.at + out * (kBackOffRange + 3.0f);
-        arrive_ = 1.0f;
-        if (const engine::NavSystem* nav = engine::NavSystem::Find(); nav && nav->mesh())
-            nav->mesh()->FindPath(at, goal, path_);
-        if (!path_.empty()) path_.erase(path_.begin());
-        path_.push_back(goal);
-        return;
+        goal = t.at + out * (kBackOffRange + 3.0f);
+        return Plan::BackOff;
     }
     backOff_ = false;
     if (gun && !targets.empty() && targets.front().distance <= kFightRange) {
@@ -342,7 +408,7 @@ void AutoplayBot::Think() {
         aim_ += detail_;
         Decide(aim_, Meters(targets.front().distance));
         // The gun comes out first.
-        if (PanelButton(panel, {"gun", "bring"}, want_)) return;
+        if (PanelButton(panel, {"gun", "bring"}, want_, lists_->panel)) return Plan::Stay;
         if (std::any_of(targets.begin(), targets.end(),
                         [&](const Target& t) { return t.object == gun->go_target.Get(); })) {
             fireMisses_ = 0;  // locked on: the gun keeps at it by itself
@@ -350,21 +416,29 @@ void AutoplayBot::Think() {
             fireMisses_ = 0;
             backOff_ = true;
         } else {
-            wantIsFire_ = PanelButton(panel, {"fire"}, want_);
+            wantIsFire_ = PanelButton(panel, {"fire"}, want_, lists_->panel);
         }
-        return;
+        return Plan::Stay;
     }
     fireMisses_ = 0;
+    return std::nullopt;
+}
 
+AutoplayBot::Plan AutoplayBot::ChooseGoal(const Sight& sight, Vector3& goal) {
+    Lists& lists = *lists_;
+    const std::vector<Target>& targets = *sight.targets;
+    const game::GatlingGun* gun = sight.gun;
+    const GameObject* panel = sight.panel;
+    const Vector3 at = sight.at;
     // Where the current objective asks the player to go.
-    Vector3 goal{};
     bool haveGoal = false;
     goal_.clear();
-    const game::Level_Data* level = controller->CurrentLevelData();
+    game::GameController& controller = *sight.controller;
+    const game::Level_Data* level = controller.CurrentLevelData();
     const game::Objectives_Info* objective = nullptr;
-    if (level && controller->FinishCount >= 1 &&
-        controller->FinishCount <= static_cast<std::int32_t>(level->Objectives.size()))
-        objective = &level->Objectives[static_cast<std::size_t>(controller->FinishCount - 1)];
+    if (level && controller.FinishCount >= 1 &&
+        controller.FinishCount <= static_cast<std::int32_t>(level->Objectives.size()))
+        objective = &level->Objectives[static_cast<std::size_t>(controller.FinishCount - 1)];
     if (objective) {
         if (const GameObject* finish = objective->FinishPoint.Get();
             finish && finish->activeInHierarchy()) {
@@ -375,15 +449,15 @@ void AutoplayBot::Think() {
             goal_ += detail_;
             // A pickup at the marker is what the marker means; once it is taken, its sequence
             // closes the task and there is nothing left to walk to.
-            engine::Engine::Get().FindObjectsOfType(pickups);
-            for (game::PowerUpCatch* pickup : pickups) {
+            engine::Engine::Get().FindObjectsOfType(lists.pickups);
+            for (game::PowerUpCatch* pickup : lists.pickups) {
                 const Vector3 p = pickup->transform().position();
                 if (Vector3::FlatDistance(p, goal) >= 8.0f) continue;
                 engine::ObjectPath(pickup->gameObject(), detail_);
                 if (pickup->isEntered) {
                     detail_ += " taken";
                     Decide("wait", detail_);
-                    return;
+                    return Plan::Stay;
                 }
                 goal = p;
                 goal_ = "take ";
@@ -404,38 +478,46 @@ void AutoplayBot::Think() {
         goal_ = "go toward ";
         goal_ += detail_;
     }
-    if (!haveGoal) {
-        if (objective && !objective->FinishPoint.Get()) {
-            if (PanelButton(panel, {"to", "deer"}, want_) ||
-                PanelButton(panel, {"to", "car"}, want_)) {
-                aim_ = "change form with ";
-                aim_ += want_;
-                Decide(aim_);
-                return;
-            }
+    if (haveGoal) return Plan::Go;
+    if (objective && !objective->FinishPoint.Get()) {
+        if (PanelButton(panel, {"to", "deer"}, want_, lists.panel) ||
+            PanelButton(panel, {"to", "car"}, want_, lists.panel)) {
+            aim_ = "change form with ";
+            aim_ += want_;
+            Decide(aim_);
+            return Plan::Stay;
         }
-        Decide("wait");
-        return;
     }
+    Decide("wait");
+    return Plan::Stay;
+}
 
+const engine::NavMesh* AutoplayBot::Mesh() {
     const engine::NavSystem* nav = engine::NavSystem::Find();
-    const engine::NavMesh* mesh = nav ? nav->mesh() : nullptr;
+    return nav ? nav->mesh() : nullptr;
+}
+
+void AutoplayBot::PathTo(Vector3 from, Vector3 goal) {
+    if (const engine::NavMesh* mesh = Mesh()) mesh->FindPath(from, goal, path_);
+    // The path starts where the form stands.
+    if (!path_.empty()) path_.erase(path_.begin());
+}
+
+void AutoplayBot::PlanPath(const Sight& sight, Vector3 goal) {
+    const Vector3 at = sight.at;
     // Until the level's ground is there, there is no telling what stands in the way; a scene
     // that never gets a mesh is walked in straight lines after a while.
-    if (!mesh && engine::Engine::Get().unscaledTime() < levelSeen_ + kNoMeshWait) {
+    if (!Mesh() && engine::Engine::Get().unscaledTime() < levelSeen_ + kNoMeshWait) {
         Decide("wait for the level");
         return;
     }
     Decide(goal_, Meters(Vector3::FlatDistance(goal, at)));
-    const bool car = form->GetComponent<engine::CarController>() != nullptr;
+    const bool car = sight.form->GetComponent<engine::CarController>() != nullptr;
     // The car needs no more than to be over the ring or the pickup; it cannot turn on the spot.
     arrive_ = car ? 2.5f : 0.6f;
-    if (mesh) {
-        // The path starts where the form stands and ends on the mesh nearest the goal; the goal
-        // itself may sit off the mesh (a pickup inside its ring), so it is walked to at the end.
-        mesh->FindPath(at, goal, path_);
-        if (!path_.empty()) path_.erase(path_.begin());
-    }
+    // The path ends on the mesh nearest the goal; the goal itself may sit off the mesh (a pickup
+    // inside its ring), so it is walked to at the end.
+    PathTo(at, goal);
     if (path_.empty() || Vector3::FlatDistance(path_.back(), goal) > 0.3f) path_.push_back(goal);
     // The mesh keeps an agent's radius off a building's walls, but a kill zone reaches further
     // out than its walls: corners near one move out to a safe distance beyond its edge.
@@ -587,7 +669,7 @@ void AutoplayBot::EndOfFrame() {
 
     if (now + kTimeSlack < nextLook_) return;
     nextLook_ = now + kInterval;
-    std::string path = Choose();
+    std::string path = Choose(*lists_);
     if (path.empty()) {
         path = want_;
         if (wantIsFire_) ++fireMisses_;

@@ -1,61 +1,8 @@
 #pragma once
-// The bot behind `--autoplay`. It plays only through engine::Input, exactly as a player or an
-// input script would: it queues `click PATH` for a button it can see and sets the "Horizontal"
-// and "Vertical" axes as a joystick does. It reads the scene the way a player reads the
-// screen, and it draws no random numbers, so a run with the bot is as repeatable as a scripted
-// one: the same seed and options give the same run.
-//
-// Buttons. Once a second of unscaled time (first at 1 s, then each time a second has passed
-// since the last look), at the end of the frame, after any scene load of that frame:
-//
-//  1. Candidates are the buttons that are shown (their object is active in the hierarchy) and
-//     pressable (the Button is enabled and interactable), sorted by object path.
-//  2. A button's name (its object's own name, not the path) is split into words at spaces,
-//     punctuation and case changes, and a run of digits is a word of its own ("Play Button",
-//     "btnNext", "OKButton", "Level2" give {play, button}, {btn, next}, {ok, button},
-//     {level, 2}); words compare without case, so "Notes" holds no "no".
-//  3. A name with a word that leaves or stalls the game is never clicked:
-//        pause, quit, exit, menu, help, back, home.
-//  4. The rest rank, best first:
-//        a. advance: ok, next, continue, resume, play, start, skip
-//        b. retry, restart, replay, but only on a result panel: a button with an ancestor
-//           whose name has one of complete, completed, failed, fail, over, result, results,
-//           win, won, lose, lost, loose, victory, defeat
-//        c. dismiss, when nothing better is shown: close, no, cancel
-//     A button matching none of these (a form change, "Yes", a shop item...) is not clicked by
-//     this rule.
-//  5. The first button, by path, of the best rank that has one is clicked. With none, and on
-//     the gameplay scene, the bot presses what its plan asks for (below): the gun's bring and
-//     fire buttons, or a change button, always on the panel of the form it steers.
-//
-// Playing. On a scene with a GameController the bot looks again four times a second and makes
-// a plan from what is on screen:
-//
-//  - the form it steers is the Players entry whose object is on; with none, or while the game
-//    is frozen (time scale 0), a form change runs or the level is won, it lets go of the stick;
-//    so it does until the level has a nav mesh (for kNoMeshWait at most: then straight lines);
-//  - an enemy ("Enemy" tag) or an enemy building still standing within the gun's reach: it
-//    stops, brings the gun out and fires (once a second while the gun has locked on nothing;
-//    after three presses that lock on nothing it steps out of the gun's reach and back);
-//  - else the current objective's finish point while it is shown, or the pickup not yet taken
-//    that lies at it: it walks or drives there along the nav mesh's path;
-//  - else, with a gun on the form, a target still standing elsewhere (or, once it has stood at
-//    the finish point, beyond it): it goes toward it until it is in reach;
-//  - else, when the current objective has no finish point and the panel shows a change
-//    button, it presses that button (the change is the task);
-//  - else it waits.
-//
-// The stick follows the path's next corner every frame: the robot and the deer are pushed
-// relative to their controller's viewpoint, as the movement controllers read the stick; the
-// car gets throttle and steering from the angle between its heading and the corner, and backs
-// up when the goal lies inside its turning circle. Kill zones (DestroyPlayer triggers) reach
-// beyond the walls the mesh goes round: path corners near one are moved out past its edge, and
-// a step that would enter one is turned along its edge.
-//
-// Each click is logged as "autoplay: click PATH" when it is queued, and each change of plan as
-// "autoplay: ..." (go to, take, fight, change, wait); the stick itself is not logged. A level
-// that starts is announced with its clock: "autoplay: level 2, 1:30 on the clock".
+// The bot behind `--autoplay`; what it does, rule by rule, is in README.md ("The autoplay bot").
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +11,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+
+namespace engine {
+class NavMesh;
+}
 
 namespace app {
 
@@ -76,6 +27,9 @@ class AutoplayBot : public engine::EngineSystem {
     // The gun's reach, less a margin so that the target is well inside it when the bot fires.
     static constexpr float kFightRange = 42.0f;
 
+    AutoplayBot();
+    ~AutoplayBot() override;
+
     engine::SystemOrder Order() const override { return engine::SystemOrder::Autoplay; }
     void EndOfFrame() override;
 
@@ -87,7 +41,33 @@ class AutoplayBot : public engine::EngineSystem {
     const std::string& decision() const { return decision_; }
 
   private:
+    // Lists a look works in, kept with the bot so that a look allocates only when they grow.
+    struct Lists;
+    // What a look sees of the game (Perceive), from which the plan is made.
+    struct Sight;
+
+    static std::string Choose(Lists& lists);
+    // What a plan asks of the legs or wheels: nothing (it stands, fires, presses or waits), to
+    // step out of the gun's reach, or to go to the plan's goal.
+    enum class Plan { Stay, BackOff, Go };
+
+    // A look at the game, four times a second: perceive, choose a plan, plan a path.
     void Think();
+    // False when the scene has no game to play; `sight.form` is empty while there is no form
+    // to steer (none on, the game frozen, a form change running, the level won).
+    bool Perceive(Sight& sight);
+    // Decides and logs what to do next; `goal` is where to go for BackOff and Go.
+    Plan ChoosePlan(const Sight& sight, engine::Vector3& goal);
+    // A target in the gun's reach (or one it would not lock on to): the plan, or nothing.
+    std::optional<Plan> ChooseFight(const Sight& sight, engine::Vector3& goal);
+    // Otherwise the objective's finish point or pickup, a target out of reach, a form change.
+    Plan ChooseGoal(const Sight& sight, engine::Vector3& goal);
+    // The path from where the form stands to `goal` along the nav mesh, round the kill zones.
+    void PlanPath(const Sight& sight, engine::Vector3 goal);
+    // The nav mesh's path from `from` to `goal` into path_, without its first corner (where
+    // the form stands); empty without a mesh.
+    void PathTo(engine::Vector3 from, engine::Vector3 goal);
+    static const engine::NavMesh* Mesh();
     void Steer();
     void SetStick(float x, float y);
     void Unstick(const engine::GameObject& form, engine::Vector3 at, bool car);
@@ -125,6 +105,7 @@ class AutoplayBot : public engine::EngineSystem {
     };
     std::vector<Zone> zones_;
     float stickX_ = 0.0f, stickY_ = 0.0f;
+    std::unique_ptr<Lists> lists_;
 
     // Stuck: steering for kStuckTime without getting kStuckDistance further, it backs away
     // (the car in reverse, turning the other way; legs sideways and back) for kUnstickTime,

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
-#include "app/window/key_map.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -42,6 +42,37 @@ std::string_view NextWord(std::string_view& s) {
     return word;
 }
 
+// `text` for a message: bytes outside printable ASCII are written as \xNN, so that a control
+// byte or a stray byte-order mark shows where it is.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7f) {
+            out += c;
+            continue;
+        }
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", u);
+        out += hex;
+    }
+    return out;
+}
+
+// Takes the next line off the front of `text`: lines end in LF, CR LF or a lone CR.
+std::string_view NextLine(std::string_view& text) {
+    const std::size_t eol = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, eol);
+    if (eol == std::string_view::npos) {
+        text = {};
+        return line;
+    }
+    std::size_t next = eol + 1;
+    if (text[eol] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.remove_prefix(next);
+    return line;
+}
+
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
     const char* end = text.data() + text.size();
@@ -64,7 +95,7 @@ struct LineParser {
         action.line = line;
         std::string_view timeText = NextWord(rest);
         if (!ParseNumber(timeText, action.time) || action.time < 0)
-            return Fail("bad time '" + std::string(timeText) + "' (seconds, 0 or more)");
+            return Fail("bad time '" + Escaped(timeText) + "' (seconds, 0 or more)");
         std::string_view verb = NextWord(rest);
         if (verb.empty()) return Fail("missing action after the time");
 
@@ -80,8 +111,9 @@ struct LineParser {
             action.name = std::string(NextWord(rest));
             if (action.name.empty() || !rest.empty())
                 return Fail(std::string(verb) + " takes one key name");
-            if (!window::IsEngineKeyName(action.name))
-                return Fail("unknown key '" + action.name + "' (the README lists the key names)");
+            if (!engine::IsKeyName(action.name))
+                return Fail("unknown key '" + Escaped(action.name) +
+                            "' (the README lists the key names)");
             return true;
         }
         if (verb == "axis") {
@@ -91,7 +123,7 @@ struct LineParser {
             if (action.name.empty() || valueText.empty() || !rest.empty())
                 return Fail("axis takes a name and a value");
             if (!ParseNumber(valueText, action.value))
-                return Fail("bad axis value '" + std::string(valueText) + "'");
+                return Fail("bad axis value '" + Escaped(valueText) + "'");
             return true;
         }
         if (verb == "snapshot") {
@@ -108,7 +140,7 @@ struct LineParser {
             }
             return true;
         }
-        return Fail("unknown action '" + std::string(verb) + "'");
+        return Fail("unknown action '" + Escaped(verb) + "'");
     }
 };
 
@@ -119,16 +151,22 @@ InputScript ParseInputScript(std::string_view text, std::string_view label) {
     LineParser parser;
     parser.label = label;
     std::string_view previousTime;
+    // A byte-order mark is how some editors start a UTF-8 file.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
     while (!text.empty()) {
-        std::size_t eol = text.find('\n');
-        std::string_view raw = text.substr(0, eol);
-        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        const std::string_view raw = NextLine(text);
         ++parser.line;
 
         std::string_view lineText = Trim(raw);
-        if (lineText.empty() || lineText.front() == '#') continue;
+        // A NUL byte is no text at all (a binary file, or one saved as UTF-16), even in a
+        // comment.
+        const bool nul = raw.find('\0') != std::string_view::npos;
+        if (!nul && (lineText.empty() || lineText.front() == '#')) continue;
         InputAction action;
-        if (!parser.Parse(lineText, action)) {
+        if (nul) parser.Fail("a NUL byte in the line '" + Escaped(lineText) + "'");
+        if (nul || !parser.Parse(lineText, action)) {
             script.error = parser.error;
             script.actions.clear();
             return script;
@@ -196,8 +234,8 @@ class ScriptClicks : public engine::EngineSystem {
 }  // namespace
 
 struct InputScriptPlayer::Direction {
-    window::DirectionKeys keys;
-    window::DirectionKeys::Axes sent;
+    engine::DirectionKeys keys;
+    engine::DirectionKeys::Axes sent;
 };
 
 InputScriptPlayer::InputScriptPlayer(std::vector<InputAction> actions, int fps)
@@ -211,7 +249,7 @@ void InputScriptPlayer::Key(const std::string& name, bool down) {
     // The direction keys move the axes as the window's keyboard does.
     Direction& d = *directions_;
     if (!d.keys.Key(name, down)) return;
-    const window::DirectionKeys::Axes now = d.keys.axes();
+    const engine::DirectionKeys::Axes now = d.keys.axes();
     if (now.horizontal != d.sent.horizontal) engine::Input::QueueAxis("Horizontal", now.horizontal);
     if (now.vertical != d.sent.vertical) engine::Input::QueueAxis("Vertical", now.vertical);
     d.sent = now;

@@ -8,11 +8,13 @@
 //   <seconds> snapshot [path | path]   one snapshot line to --snapshot-file (app/snapshot.h)
 //
 // A line whose first non-blank character is '#' is a comment; blank lines are skipped. Times
-// are seconds, 0 or more, and never go down from one action to the next.
+// are seconds, 0 or more, and never go down from one action to the next. Lines end in LF,
+// CR LF or a lone CR, and the file may start with a UTF-8 byte-order mark; a NUL byte on any
+// line makes it malformed. Messages write the bytes they quote outside printable ASCII as \xNN.
 //
-// Key names are the window's (app/window/key_map.h); a name it does not know is a malformed
+// Key names are the engine's (engine/core/input.h); a name it does not know is a malformed
 // line. The direction keys (arrows, WASD) also move the "Horizontal" and "Vertical" axes, by
-// the window's own rule.
+// the same rule as the window's keyboard.
 //
 // Timing: an action takes effect in the input step of the first frame whose unscaled time is at
 // or past the action's time; frame n is at n / fps, counted in whole frames so that it holds at

@@ -123,6 +123,70 @@ void Input::BeginFrame() {
     }
 }
 
+const std::vector<std::string>& KeyNames() {
+    // clang-format off
+    static const std::vector<std::string> names = {
+        "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+        "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
+        "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8",
+        "Alpha9",
+        "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+        "Escape", "Space", "Return", "Tab", "Backspace",
+        "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
+        "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
+    };
+    // clang-format on
+    return names;
+}
+
+bool IsKeyName(std::string_view name) {
+    const auto& names = KeyNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+namespace {
+
+enum Direction : unsigned { kLeft = 0, kRight = 1, kDown = 2, kUp = 3 };
+
+// Bit of a direction key in DirectionKeys::held_, or -1. Arrows use bits 0-3, WASD bits 4-7.
+int DirectionBit(std::string_view name) {
+    struct Entry {
+        std::string_view name;
+        int bit;
+    };
+    static constexpr Entry kBits[] = {
+        {"LeftArrow", kLeft}, {"RightArrow", kRight}, {"DownArrow", kDown}, {"UpArrow", kUp},
+        {"A", 4 + kLeft},     {"D", 4 + kRight},      {"S", 4 + kDown},     {"W", 4 + kUp},
+    };
+    for (const Entry& e : kBits)
+        if (e.name == name) return e.bit;
+    return -1;
+}
+
+}  // namespace
+
+bool DirectionKeys::Key(std::string_view key, bool down) {
+    const int bit = DirectionBit(key);
+    if (bit < 0) return false;
+    if (down)
+        held_ |= 1u << bit;
+    else
+        held_ &= ~(1u << bit);
+    return true;
+}
+
+void DirectionKeys::ReleaseAll() {
+    held_ = 0;
+}
+
+DirectionKeys::Axes DirectionKeys::axes() const {
+    auto held = [this](unsigned d) { return (held_ & (1u << d)) || (held_ & (1u << (4 + d))); };
+    auto axis = [&](unsigned negative, unsigned positive) {
+        return (held(positive) ? 1.0f : 0.0f) - (held(negative) ? 1.0f : 0.0f);
+    };
+    return {axis(kLeft, kRight), axis(kDown, kUp)};
+}
+
 void Input::Reset() {
     InputState& s = S();
     s.keys.clear();

@@ -40,4 +40,31 @@ class Input {
     static void Reset();
 };
 
+// Every key name the game knows, letters and digits first: what input scripts may name and what
+// a front end maps its keyboard onto. Names compare with case.
+const std::vector<std::string>& KeyNames();
+bool IsKeyName(std::string_view name);
+
+// The direction keys, the arrows and WASD, drive the "Horizontal" and "Vertical" axes the way a
+// joystick would: this holds which of them are down and turns that into axis values, -1, 0 or 1
+// along each axis, 0 while both opposite keys are held. The keyboard and input scripts share it.
+class DirectionKeys {
+  public:
+    struct Axes {
+        float horizontal = 0.0f;
+        float vertical = 0.0f;
+        bool operator==(const Axes&) const = default;
+    };
+
+    // True when `key` (a key name) is a direction key, and so may have moved an axis.
+    bool Key(std::string_view key, bool down);
+    void ReleaseAll();
+    Axes axes() const;
+
+  private:
+    // Left, right, down, up; arrows and WASD are counted apart so that releasing one of two
+    // keys held for the same direction keeps the direction.
+    unsigned held_ = 0;
+};
+
 }  // namespace engine

@@ -20,6 +20,8 @@ namespace {
 
 constexpr unsigned short kWalkFlag = 1;
 constexpr int kMaxPathPolys = 512;
+// The smallest detail sample distance, in cells, that Recast can sample with.
+constexpr float kMinDetailSampleDistance = 0.9f;
 
 bool Finite(Vector3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -99,14 +101,321 @@ Footprint MakeFootprint(const NavObstacle& o) {
     return f;
 }
 
-bool SaneSettings(const NavBuildSettings& s) {
+// Why settings cannot build a mesh, or null.
+const char* SettingsProblem(const NavBuildSettings& s) {
     auto pos = [](float v) { return std::isfinite(v) && v > 0; };
     auto nonneg = [](float v) { return std::isfinite(v) && v >= 0; };
-    return pos(s.cellSize) && pos(s.cellHeight) && pos(s.agentHeight) && nonneg(s.agentRadius) &&
-           nonneg(s.agentMaxClimb) && nonneg(s.agentMaxSlope) && s.agentMaxSlope < 90 &&
-           nonneg(s.regionMinSize) && nonneg(s.regionMergeSize) && nonneg(s.edgeMaxLength) &&
-           nonneg(s.edgeMaxError) && nonneg(s.detailSampleDistance) &&
-           nonneg(s.detailSampleMaxError) && s.tileSize >= 8 && s.tileSize <= 1024;
+    if (!(pos(s.cellSize) && pos(s.cellHeight) && pos(s.agentHeight) && nonneg(s.agentRadius) &&
+          nonneg(s.agentMaxClimb) && nonneg(s.agentMaxSlope) && s.agentMaxSlope < 90 &&
+          nonneg(s.regionMinSize) && nonneg(s.regionMergeSize) && nonneg(s.edgeMaxLength) &&
+          nonneg(s.edgeMaxError) && nonneg(s.detailSampleDistance) &&
+          nonneg(s.detailSampleMaxError) && s.tileSize >= 8 && s.tileSize <= 1024))
+        return "nav build settings out of range";
+    // Recast samples the detail mesh every sample distance; below about a cell it has no step
+    // to take and the detail mesh grows without bound.
+    if (s.detailSampleDistance < kMinDetailSampleDistance)
+        return "nav build settings out of range: the detail sample distance is below 0.9 cells";
+    return nullptr;
+}
+
+// Why the geometry cannot be built from, or null.
+const char* GeometryProblem(const NavGeometry& geometry) {
+    if (geometry.indices.empty()) return "no walkable geometry";
+    if (geometry.indices.size() % 3 != 0) return "triangle list is not a multiple of three";
+    const int nv = static_cast<int>(geometry.vertices.size());
+    for (int i : geometry.indices)
+        if (i < 0 || i >= nv) return "triangle index out of range";
+    for (const Vector3& v : geometry.vertices)
+        if (!Finite(v)) return "vertex is not a finite value";
+    return nullptr;
+}
+
+// One build: the geometry in Recast's terms, the tile grid over it, the configuration every
+// tile starts from, and which triangles and obstacles reach each tile.
+struct BuildJob {
+    BuildJob(const NavGeometry& g, const NavBuildSettings& settings) : geometry(g), s(settings) {}
+
+    const NavGeometry& geometry;
+    const NavBuildSettings& s;
+    std::vector<float> verts;
+    int nv = 0, ntris = 0;
+    float bmin[3] = {}, bmax[3] = {};
+    int tw = 0, th = 0, tileCount = 0, tileBits = 0, polyBits = 0;
+    rcConfig cfg{};
+    float border = 0, tileWorld = 0;
+    std::vector<std::vector<int>> buckets;  // triangles by tile
+    std::vector<Footprint> footprints;
+};
+
+// A built tile, ready to be added to the mesh.
+struct Tile {
+    unsigned char* data = nullptr;
+    int size = 0;
+    int polygons = 0;
+    const char* error = nullptr;
+};
+
+// The bounds, the tile grid and the Recast configuration; why the level cannot be numbered in
+// tiles, or null.
+const char* Configure(BuildJob& job) {
+    const NavBuildSettings& s = job.s;
+    job.nv = static_cast<int>(job.geometry.vertices.size());
+    job.verts.reserve(static_cast<std::size_t>(job.nv) * 3);
+    for (const Vector3& v : job.geometry.vertices)
+        job.verts.insert(job.verts.end(), {v.x, v.y, v.z});
+    job.ntris = static_cast<int>(job.geometry.indices.size() / 3);
+
+    float* bmin = job.bmin;
+    float* bmax = job.bmax;
+    rcCalcBounds(job.verts.data(), job.nv, bmin, bmax);
+    // Recast rounds a surface up to the top of its voxel; start the grid just under a cell
+    // boundary so surfaces on round heights keep them.
+    bmin[1] -= s.cellHeight * 0.999f;
+    // A grid past what the tile numbering can hold is refused before any count can overflow.
+    constexpr double kMaxCells = double(1 << 24);
+    if (double(bmax[0] - bmin[0]) / s.cellSize > kMaxCells ||
+        double(bmax[2] - bmin[2]) / s.cellSize > kMaxCells)
+        return "level too large for the nav mesh";
+    int gw = 0, gh = 0;
+    rcCalcGridSize(bmin, bmax, s.cellSize, &gw, &gh);
+    const int ts = s.tileSize;
+    job.tw = (gw + ts - 1) / ts;
+    job.th = (gh + ts - 1) / ts;
+    if (std::int64_t(job.tw) * job.th > (1 << 14)) return "level too large for the nav mesh";
+    job.tileCount = std::max(1, job.tw * job.th);
+    job.tileBits = std::min(static_cast<int>(dtIlog2(dtNextPow2(job.tileCount))), 14);
+    if (job.tileCount > (1 << job.tileBits)) return "level too large for the nav mesh";
+    job.polyBits = 22 - job.tileBits;
+
+    rcConfig& cfg = job.cfg;
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
+    cfg.maxSimplificationError = s.edgeMaxError;
+    cfg.minRegionArea = static_cast<int>(s.regionMinSize * s.regionMinSize);
+    cfg.mergeRegionArea = static_cast<int>(s.regionMergeSize * s.regionMergeSize);
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.tileSize = ts;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = ts + cfg.borderSize * 2;
+    cfg.height = ts + cfg.borderSize * 2;
+    cfg.detailSampleDist = s.cellSize * s.detailSampleDistance;
+    cfg.detailSampleMaxError = s.cellHeight * s.detailSampleMaxError;
+    job.border = cfg.borderSize * cfg.cs;
+    job.tileWorld = ts * cfg.cs;
+    return nullptr;
+}
+
+// Sorts the triangles by tile, so each tile rasterizes only what can reach it, and lays the
+// obstacles flat.
+void Gather(BuildJob& job) {
+    const std::vector<float>& verts = job.verts;
+    const float* bmin = job.bmin;
+    const float border = job.border, tileWorld = job.tileWorld;
+    job.buckets.assign(static_cast<std::size_t>(job.tileCount), {});
+    for (int t = 0; t < job.ntris; ++t) {
+        const int* tri = &job.geometry.indices[static_cast<std::size_t>(t) * 3];
+        float minX = verts[tri[0] * 3], maxX = minX, minZ = verts[tri[0] * 3 + 2], maxZ = minZ;
+        for (int k = 1; k < 3; ++k) {
+            minX = std::min(minX, verts[tri[k] * 3]), maxX = std::max(maxX, verts[tri[k] * 3]);
+            minZ = std::min(minZ, verts[tri[k] * 3 + 2]);
+            maxZ = std::max(maxZ, verts[tri[k] * 3 + 2]);
+        }
+        int x0 = std::max(0, static_cast<int>(std::floor((minX - border - bmin[0]) / tileWorld)));
+        int x1 = std::min(job.tw - 1,
+                          static_cast<int>(std::floor((maxX + border - bmin[0]) / tileWorld)));
+        int z0 = std::max(0, static_cast<int>(std::floor((minZ - border - bmin[2]) / tileWorld)));
+        int z1 = std::min(job.th - 1,
+                          static_cast<int>(std::floor((maxZ + border - bmin[2]) / tileWorld)));
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                job.buckets[static_cast<std::size_t>(z * job.tw + x)].push_back(t);
+    }
+    job.footprints.reserve(job.geometry.obstacles.size());
+    for (const NavObstacle& o : job.geometry.obstacles) {
+        if (!Finite(o.center) || !Finite(o.halfExtents)) continue;
+        Footprint f = MakeFootprint(o);
+        if (f.count >= 3) job.footprints.push_back(f);
+    }
+}
+
+using CompactField = std::unique_ptr<rcCompactHeightfield, CompactDeleter>;
+
+// A tile's triangles as voxels, filtered to where an agent can stand, with the obstacles cut
+// out; null with `error` set when Recast fails.
+CompactField Voxelize(const BuildJob& job, int index, rcContext& ctx, const rcConfig& tc,
+                      std::vector<int>& tris, std::vector<unsigned char>& areas,
+                      const char*& error) {
+    const auto& bucket = job.buckets[static_cast<std::size_t>(index)];
+    std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
+    if (!hf ||
+        !rcCreateHeightfield(&ctx, *hf, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch)) {
+        error = "out of memory";
+        return nullptr;
+    }
+    const std::vector<int>& indices = job.geometry.indices;
+    tris.clear();
+    for (int t : bucket)
+        tris.insert(tris.end(), &indices[static_cast<std::size_t>(t) * 3],
+                    &indices[static_cast<std::size_t>(t) * 3] + 3);
+    const int nt = static_cast<int>(bucket.size());
+    areas.assign(static_cast<std::size_t>(nt), 0);
+    rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, job.verts.data(), job.nv, tris.data(), nt,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, job.verts.data(), job.nv, tris.data(), areas.data(), nt, *hf,
+                              tc.walkableClimb)) {
+        error = "rasterization failed";
+        return nullptr;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *hf);
+    rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *hf);
+    rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *hf);
+
+    CompactField chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *hf, *chf)) {
+        error = "out of memory";
+        return nullptr;
+    }
+    hf.reset();
+    for (const Footprint& f : job.footprints) {
+        if (f.maxX < tc.bmin[0] || f.minX > tc.bmax[0] || f.minZ > tc.bmax[2] ||
+            f.maxZ < tc.bmin[2])
+            continue;
+        const float hmin = f.minY - job.s.agentHeight, hmax = f.maxY - job.s.agentMaxClimb;
+        if (hmax <= hmin) continue;
+        rcMarkConvexPolyArea(&ctx, f.verts.data(), f.count, hmin, hmax, RC_NULL_AREA, *chf);
+    }
+    return chf;
+}
+
+// Detour's tile data from a tile's polygons (marked walkable where Recast found them so) into
+// `out`; false when Detour cannot make it.
+bool TileData(rcPolyMesh& pmesh, const rcPolyMeshDetail& dmesh, const NavBuildSettings& s,
+              const rcConfig& tc, int tx, int ty, Tile& out) {
+    for (int i = 0; i < pmesh.npolys; ++i)
+        pmesh.flags[i] = pmesh.areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    dtNavMeshCreateParams p{};
+    p.verts = pmesh.verts;
+    p.vertCount = pmesh.nverts;
+    p.polys = pmesh.polys;
+    p.polyAreas = pmesh.areas;
+    p.polyFlags = pmesh.flags;
+    p.polyCount = pmesh.npolys;
+    p.nvp = pmesh.nvp;
+    p.detailMeshes = dmesh.meshes;
+    p.detailVerts = dmesh.verts;
+    p.detailVertsCount = dmesh.nverts;
+    p.detailTris = dmesh.tris;
+    p.detailTriCount = dmesh.ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.agentMaxClimb;
+    p.tileX = tx;
+    p.tileY = ty;
+    p.tileLayer = 0;
+    rcVcopy(p.bmin, pmesh.bmin);
+    rcVcopy(p.bmax, pmesh.bmax);
+    p.cs = tc.cs;
+    p.ch = tc.ch;
+    p.buildBvTree = true;
+    return dtCreateNavMeshData(&p, &out.data, &out.size);
+}
+
+// Builds tile `index` of the grid (x across, then z) into `out`; a tile with nothing to walk
+// on has no data. `tris` and `areas` are a worker's own lists.
+void BuildTile(const BuildJob& job, int index, std::vector<int>& tris,
+               std::vector<unsigned char>& areas, Tile& out) {
+    if (job.buckets[static_cast<std::size_t>(index)].empty()) return;
+    const NavBuildSettings& s = job.s;
+    const int tx = index % job.tw, ty = index / job.tw;
+    rcContext ctx(false);
+    rcConfig tc = job.cfg;
+    rcVcopy(tc.bmin, job.bmin);
+    rcVcopy(tc.bmax, job.bmax);
+    tc.bmin[0] = job.bmin[0] + tx * job.tileWorld - job.border;
+    tc.bmin[2] = job.bmin[2] + ty * job.tileWorld - job.border;
+    tc.bmax[0] = job.bmin[0] + (tx + 1) * job.tileWorld + job.border;
+    tc.bmax[2] = job.bmin[2] + (ty + 1) * job.tileWorld + job.border;
+
+    CompactField chf = Voxelize(job, index, ctx, tc, tris, areas, out.error);
+    if (!chf) return;
+    auto regions = [&] {
+        if (s.partition == NavPartition::Monotone)
+            return rcBuildRegionsMonotone(&ctx, *chf, tc.borderSize, tc.minRegionArea,
+                                          tc.mergeRegionArea);
+        return rcBuildDistanceField(&ctx, *chf) &&
+               rcBuildRegions(&ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea);
+    };
+    if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *chf) || !regions()) {
+        out.error = "region building failed";
+        return;
+    }
+    std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
+    if (!cset || !rcBuildContours(&ctx, *chf, tc.maxSimplificationError, tc.maxEdgeLen, *cset)) {
+        out.error = "contours failed";
+        return;
+    }
+    if (cset->nconts == 0) return;
+    std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
+    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, tc.maxVertsPerPoly, *pmesh) || !dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, tc.detailSampleDist, tc.detailSampleMaxError,
+                               *dmesh)) {
+        out.error = "polygon mesh failed";
+        return;
+    }
+    if (pmesh->nverts == 0 || pmesh->npolys == 0) return;
+    if (pmesh->nverts >= 0xffff) {
+        out.error = "nav tile has too many vertices";
+        return;
+    }
+    if (!TileData(*pmesh, *dmesh, s, tc, tx, ty, out)) {
+        out.error = "nav tile data failed";
+        return;
+    }
+    out.polygons = pmesh->npolys;
+}
+
+// Tiles are independent: workers build them, and they are added in tile order afterwards, so
+// the mesh is the same however the work was shared out.
+std::vector<Tile> BuildTiles(const BuildJob& job) {
+    std::vector<Tile> tiles(static_cast<std::size_t>(job.tileCount));
+    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                   std::min(16, job.tileCount));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        std::vector<int> tris;
+        std::vector<unsigned char> areas;
+        for (int i = next++; i < job.tileCount; i = next++)
+            BuildTile(job, i, tris, areas, tiles[static_cast<std::size_t>(i)]);
+    };
+    std::vector<std::thread> pool;
+    for (int w = 1; w < workers; ++w) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    return tiles;
+}
+
+// Adds the built tiles in order, counting them into `r`; the first tile's error stops the
+// rest, whose data is freed. Null, or why the mesh is not whole.
+const char* AddTiles(dtNavMesh& mesh, std::vector<Tile>& tiles, NavBuildReport& r) {
+    const char* error = nullptr;
+    for (Tile& t : tiles) {
+        if (!error && t.error) error = t.error;
+        if (!t.data) continue;
+        if (error || dtStatusFailed(mesh.addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(t.data);
+            if (!error) error = "nav tile could not be added";
+            continue;
+        }
+        ++r.tiles;
+        r.polygons += t.polygons;
+    }
+    return error;
 }
 
 }  // namespace
@@ -192,262 +501,33 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         return nullptr;
     };
-    if (!SaneSettings(settings)) return fail("nav build settings out of range");
-    if (geometry.indices.empty()) return fail("no walkable geometry");
-    if (geometry.indices.size() % 3 != 0) return fail("triangle list is not a multiple of three");
-    const int nv = static_cast<int>(geometry.vertices.size());
-    for (int i : geometry.indices)
-        if (i < 0 || i >= nv) return fail("triangle index out of range");
-    for (const Vector3& v : geometry.vertices)
-        if (!Finite(v)) return fail("vertex is not a finite value");
+    if (const char* why = SettingsProblem(settings)) return fail(why);
+    if (const char* why = GeometryProblem(geometry)) return fail(why);
 
-    const NavBuildSettings& s = settings;
-    std::vector<float> verts;
-    verts.reserve(static_cast<std::size_t>(nv) * 3);
-    for (const Vector3& v : geometry.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
-    const int ntris = static_cast<int>(geometry.indices.size() / 3);
-
-    float bmin[3], bmax[3];
-    rcCalcBounds(verts.data(), nv, bmin, bmax);
-    // Recast rounds a surface up to the top of its voxel; start the grid just under a cell
-    // boundary so surfaces on round heights keep them.
-    bmin[1] -= s.cellHeight * 0.999f;
-    // A grid past what the tile numbering can hold is refused before any count can overflow.
-    constexpr double kMaxCells = double(1 << 24);
-    if (double(bmax[0] - bmin[0]) / s.cellSize > kMaxCells ||
-        double(bmax[2] - bmin[2]) / s.cellSize > kMaxCells)
-        return fail("level too large for the nav mesh");
-    int gw = 0, gh = 0;
-    rcCalcGridSize(bmin, bmax, s.cellSize, &gw, &gh);
-    const int ts = s.tileSize;
-    const int tw = (gw + ts - 1) / ts, th = (gh + ts - 1) / ts;
-    if (std::int64_t(tw) * th > (1 << 14)) return fail("level too large for the nav mesh");
-    const int tileCount = std::max(1, tw * th);
-    const int tileBits = std::min(static_cast<int>(dtIlog2(dtNextPow2(tileCount))), 14);
-    if (tileCount > (1 << tileBits)) return fail("level too large for the nav mesh");
-    const int polyBits = 22 - tileBits;
-
+    BuildJob job(geometry, settings);
+    if (const char* why = Configure(job)) return fail(why);
     auto mesh = std::unique_ptr<NavMesh>(new NavMesh());
-    mesh->settings_ = s;
+    mesh->settings_ = settings;
     mesh->mesh_ = dtAllocNavMesh();
     mesh->query_ = dtAllocNavMeshQuery();
     if (!mesh->mesh_ || !mesh->query_) return fail("out of memory");
     dtNavMeshParams params{};
-    rcVcopy(params.orig, bmin);
-    params.tileWidth = ts * s.cellSize;
-    params.tileHeight = ts * s.cellSize;
-    params.maxTiles = 1 << tileBits;
-    params.maxPolys = 1 << polyBits;
+    rcVcopy(params.orig, job.bmin);
+    params.tileWidth = settings.tileSize * settings.cellSize;
+    params.tileHeight = settings.tileSize * settings.cellSize;
+    params.maxTiles = 1 << job.tileBits;
+    params.maxPolys = 1 << job.polyBits;
     if (dtStatusFailed(mesh->mesh_->init(&params))) return fail("nav mesh init failed");
 
-    rcConfig cfg{};
-    cfg.cs = s.cellSize;
-    cfg.ch = s.cellHeight;
-    cfg.walkableSlopeAngle = s.agentMaxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
-    cfg.maxSimplificationError = s.edgeMaxError;
-    cfg.minRegionArea = static_cast<int>(s.regionMinSize * s.regionMinSize);
-    cfg.mergeRegionArea = static_cast<int>(s.regionMergeSize * s.regionMergeSize);
-    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-    cfg.tileSize = ts;
-    cfg.borderSize = cfg.walkableRadius + 3;
-    cfg.width = ts + cfg.borderSize * 2;
-    cfg.height = ts + cfg.borderSize * 2;
-    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : s.cellSize * s.detailSampleDistance;
-    cfg.detailSampleMaxError = s.cellHeight * s.detailSampleMaxError;
-    const float border = cfg.borderSize * cfg.cs;
-    const float tileWorld = ts * cfg.cs;
-
-    // Triangles by tile, so each tile rasterizes only what can reach it.
-    std::vector<std::vector<int>> buckets(static_cast<std::size_t>(tileCount));
-    for (int t = 0; t < ntris; ++t) {
-        const int* tri = &geometry.indices[static_cast<std::size_t>(t) * 3];
-        float minX = verts[tri[0] * 3], maxX = minX, minZ = verts[tri[0] * 3 + 2], maxZ = minZ;
-        for (int k = 1; k < 3; ++k) {
-            minX = std::min(minX, verts[tri[k] * 3]), maxX = std::max(maxX, verts[tri[k] * 3]);
-            minZ = std::min(minZ, verts[tri[k] * 3 + 2]);
-            maxZ = std::max(maxZ, verts[tri[k] * 3 + 2]);
-        }
-        int x0 = std::max(0, static_cast<int>(std::floor((minX - border - bmin[0]) / tileWorld)));
-        int x1 =
-            std::min(tw - 1, static_cast<int>(std::floor((maxX + border - bmin[0]) / tileWorld)));
-        int z0 = std::max(0, static_cast<int>(std::floor((minZ - border - bmin[2]) / tileWorld)));
-        int z1 =
-            std::min(th - 1, static_cast<int>(std::floor((maxZ + border - bmin[2]) / tileWorld)));
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x)
-                buckets[static_cast<std::size_t>(z * tw + x)].push_back(t);
-    }
-    std::vector<Footprint> footprints;
-    footprints.reserve(geometry.obstacles.size());
-    for (const NavObstacle& o : geometry.obstacles) {
-        if (!Finite(o.center) || !Finite(o.halfExtents)) continue;
-        Footprint f = MakeFootprint(o);
-        if (f.count >= 3) footprints.push_back(f);
-    }
-
-    // Tiles are independent: workers build them, then they are added in tile order, so the
-    // mesh is the same however the work was shared out.
-    struct Tile {
-        unsigned char* data = nullptr;
-        int size = 0;
-        int polygons = 0;
-        const char* error = nullptr;
-    };
-    std::vector<Tile> tiles(static_cast<std::size_t>(tileCount));
-    auto buildTile = [&](int index, std::vector<int>& tris, std::vector<unsigned char>& areas) {
-        Tile& out = tiles[static_cast<std::size_t>(index)];
-        const auto& bucket = buckets[static_cast<std::size_t>(index)];
-        if (bucket.empty()) return;
-        const int tx = index % tw, ty = index / tw;
-        rcContext ctx(false);
-        rcConfig tc = cfg;
-        rcVcopy(tc.bmin, bmin);
-        rcVcopy(tc.bmax, bmax);
-        tc.bmin[0] = bmin[0] + tx * tileWorld - border;
-        tc.bmin[2] = bmin[2] + ty * tileWorld - border;
-        tc.bmax[0] = bmin[0] + (tx + 1) * tileWorld + border;
-        tc.bmax[2] = bmin[2] + (ty + 1) * tileWorld + border;
-
-        std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
-        if (!hf ||
-            !rcCreateHeightfield(&ctx, *hf, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch)) {
-            out.error = "out of memory";
-            return;
-        }
-        tris.clear();
-        for (int t : bucket)
-            tris.insert(tris.end(), &geometry.indices[static_cast<std::size_t>(t) * 3],
-                        &geometry.indices[static_cast<std::size_t>(t) * 3] + 3);
-        const int nt = static_cast<int>(bucket.size());
-        areas.assign(static_cast<std::size_t>(nt), 0);
-        rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, verts.data(), nv, tris.data(), nt,
-                                areas.data());
-        if (!rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *hf,
-                                  tc.walkableClimb)) {
-            out.error = "rasterization failed";
-            return;
-        }
-        rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *hf);
-        rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *hf);
-        rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *hf);
-
-        std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
-        if (!chf ||
-            !rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *hf, *chf)) {
-            out.error = "out of memory";
-            return;
-        }
-        hf.reset();
-        for (const Footprint& f : footprints) {
-            if (f.maxX < tc.bmin[0] || f.minX > tc.bmax[0] || f.minZ > tc.bmax[2] ||
-                f.maxZ < tc.bmin[2])
-                continue;
-            const float hmin = f.minY - s.agentHeight, hmax = f.maxY - s.agentMaxClimb;
-            if (hmax <= hmin) continue;
-            rcMarkConvexPolyArea(&ctx, f.verts.data(), f.count, hmin, hmax, RC_NULL_AREA, *chf);
-        }
-        auto regions = [&] {
-            if (s.partition == NavPartition::Monotone)
-                return rcBuildRegionsMonotone(&ctx, *chf, tc.borderSize, tc.minRegionArea,
-                                              tc.mergeRegionArea);
-            return rcBuildDistanceField(&ctx, *chf) &&
-                   rcBuildRegions(&ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea);
-        };
-        if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *chf) || !regions()) {
-            out.error = "region building failed";
-            return;
-        }
-        std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
-        if (!cset ||
-            !rcBuildContours(&ctx, *chf, tc.maxSimplificationError, tc.maxEdgeLen, *cset)) {
-            out.error = "contours failed";
-            return;
-        }
-        if (cset->nconts == 0) return;
-        std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
-        std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-        if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, tc.maxVertsPerPoly, *pmesh) || !dmesh ||
-            !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, tc.detailSampleDist, tc.detailSampleMaxError,
-                                   *dmesh)) {
-            out.error = "polygon mesh failed";
-            return;
-        }
-        if (pmesh->nverts == 0 || pmesh->npolys == 0) return;
-        if (pmesh->nverts >= 0xffff) {
-            out.error = "nav tile has too many vertices";
-            return;
-        }
-        for (int i = 0; i < pmesh->npolys; ++i)
-            pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-        dtNavMeshCreateParams p{};
-        p.verts = pmesh->verts;
-        p.vertCount = pmesh->nverts;
-        p.polys = pmesh->polys;
-        p.polyAreas = pmesh->areas;
-        p.polyFlags = pmesh->flags;
-        p.polyCount = pmesh->npolys;
-        p.nvp = pmesh->nvp;
-        p.detailMeshes = dmesh->meshes;
-        p.detailVerts = dmesh->verts;
-        p.detailVertsCount = dmesh->nverts;
-        p.detailTris = dmesh->tris;
-        p.detailTriCount = dmesh->ntris;
-        p.walkableHeight = s.agentHeight;
-        p.walkableRadius = s.agentRadius;
-        p.walkableClimb = s.agentMaxClimb;
-        p.tileX = tx;
-        p.tileY = ty;
-        p.tileLayer = 0;
-        rcVcopy(p.bmin, pmesh->bmin);
-        rcVcopy(p.bmax, pmesh->bmax);
-        p.cs = tc.cs;
-        p.ch = tc.ch;
-        p.buildBvTree = true;
-        if (!dtCreateNavMeshData(&p, &out.data, &out.size)) {
-            out.error = "nav tile data failed";
-            return;
-        }
-        out.polygons = pmesh->npolys;
-    };
-
-    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                   std::min(16, tileCount));
-    std::atomic<int> next{0};
-    auto work = [&] {
-        std::vector<int> tris;
-        std::vector<unsigned char> areas;
-        for (int i = next++; i < tileCount; i = next++) buildTile(i, tris, areas);
-    };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < workers; ++w) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
-
-    const char* error = nullptr;
-    for (Tile& t : tiles) {
-        if (!error && t.error) error = t.error;
-        if (!t.data) continue;
-        if (error ||
-            dtStatusFailed(mesh->mesh_->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
-            dtFree(t.data);
-            if (!error) error = "nav tile could not be added";
-            continue;
-        }
-        ++r.tiles;
-        r.polygons += t.polygons;
-    }
-    if (error) return fail(error);
+    Gather(job);
+    std::vector<Tile> tiles = BuildTiles(job);
+    if (const char* error = AddTiles(*mesh->mesh_, tiles, r)) return fail(error);
     if (r.polygons == 0) return fail("no walkable area left after the build");
     if (dtStatusFailed(mesh->query_->init(mesh->mesh_, 2048))) return fail("nav query init failed");
     mesh->tiles_ = r.tiles;
     mesh->polygons_ = r.polygons;
-    mesh->boundsMin_ = {bmin[0], bmin[1], bmin[2]};
-    mesh->boundsMax_ = {bmax[0], bmax[1], bmax[2]};
+    mesh->boundsMin_ = {job.bmin[0], job.bmin[1], job.bmin[2]};
+    mesh->boundsMax_ = {job.bmax[0], job.bmax[1], job.bmax[2]};
     r.ok = true;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return mesh;

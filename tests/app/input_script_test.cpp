@@ -73,6 +73,66 @@ TEST(InputScript, MalformedLineIsReportedWithItsNumberAndNothingIsKept) {
     }
 }
 
+// Scripts saved by other editors and systems: every line ending reads the same, a byte-order
+// mark opens the file unseen, and bytes that are not text are refused and shown.
+TEST(InputScript, LineEndsByteOrderMarksAndBytesThatAreNotText) {
+    using namespace std::string_literals;
+    using Lines = std::vector<std::pair<int, std::string>>;  // each action's line and name
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;  // empty: parses into `actions`
+        Lines actions;
+    };
+    const Case cases[] = {
+        {"LF", "0 key-down A\n# note\n1 key-up A\n", "", {{1, "A"}, {3, "A"}}},
+        {"CR LF", "0 key-down A\r\n# note\r\n1 key-up A\r\n", "", {{1, "A"}, {3, "A"}}},
+        {"CR only", "0 key-down A\r# note\r1 key-up A\r", "", {{1, "A"}, {3, "A"}}},
+        {"CR only, no last end", "0 key-down A\r1 key-up A", "", {{1, "A"}, {2, "A"}}},
+        {"mixed, blank lines counted",
+         "0 key-down A\r\r\n\n\r1 key-up A",
+         "",
+         {{1, "A"}, {5, "A"}}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "0 click Canvas/Play\r\n",
+         "",
+         {{1, "Canvas/Play"}}},
+        {"byte-order mark before a comment", "\xEF\xBB\xBF# recorded\r1 click B", "", {{2, "B"}}},
+        {"CR only, error on its line",
+         "0 click A\r\r2 jump\r",
+         "in.txt:3: unknown action 'jump'",
+         {}},
+        {"byte-order mark after the start",
+         "0 click A\n\xEF\xBB\xBF"
+         "1 click B\n",
+         "in.txt:2: bad time '\\xef\\xbb\\xbf1' (seconds, 0 or more)",
+         {}},
+        {"NUL in an action",
+         "0 click A\n1 click B\0C\n"s,
+         "in.txt:2: a NUL byte in the line '1 click B\\x00C'",
+         {}},
+        {"NUL in a comment",
+         "# made by\0hand\r0 click A"s,
+         "in.txt:1: a NUL byte in the line '# made by\\x00hand'",
+         {}},
+        {"UTF-16", "0\0 \0c\0"s, "in.txt:1: a NUL byte in the line '0\\x00 \\x00c\\x00'", {}},
+        {"control byte in an action", "1 jump\x01\n", "in.txt:1: unknown action 'jump\\x01'", {}},
+        {"control byte in a key",
+         "1 key-down Sp\x7f\n",
+         "in.txt:1: unknown key 'Sp\\x7f' (the README lists the key names)",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const app::InputScript s = app::ParseInputScript(c.text, "in.txt");
+        EXPECT_EQ(s.error, c.error);
+        Lines got;
+        for (const InputAction& a : s.actions) got.emplace_back(a.line, a.name);
+        EXPECT_EQ(got, c.actions);
+    }
+}
+
 TEST(InputScript, MissingFileIsAnError) {
     app::InputScript s = app::LoadInputScript("/no/such/dir/in.txt");
     EXPECT_FALSE(s.ok());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using app::window::DirectionKeys;
@@ -32,6 +34,18 @@ TEST(EngineKeyName, NamesKeysTheWayScriptsDo) {
     }
     EXPECT_EQ(EngineKeyName(SDLK_PRINTSCREEN), std::nullopt);
     EXPECT_EQ(EngineKeyName(SDLK_KP_5), std::nullopt);
+}
+
+// The keyboard names keys only by the engine's names, and every engine name has a key.
+TEST(EngineKeyName, GivesExactlyTheEngineKeyNames) {
+    std::set<std::string> given;
+    for (SDL_Keycode key = 0; key < 0x80; ++key)  // keys named by their character
+        if (auto name = EngineKeyName(key)) given.insert(*name);
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code)
+        if (auto name = EngineKeyName(SDL_SCANCODE_TO_KEYCODE(static_cast<SDL_Scancode>(code))))
+            given.insert(*name);
+    const auto& names = engine::KeyNames();
+    EXPECT_EQ(given, std::set<std::string>(names.begin(), names.end()));
 }
 
 TEST(DirectionKeys, ArrowsAndWasdDriveBothAxes) {

@@ -138,6 +138,7 @@ TEST(NavMeshBuild, NothingToBuildFromIsAnErrorNotACrash) {
         const char* name;
         NavGeometry geometry;
         NavBuildSettings settings;
+        const char* says = "";  // part of the error
     };
     std::vector<Case> cases;
     cases.push_back({"empty", {}, {}});
@@ -155,6 +156,13 @@ TEST(NavMeshBuild, NothingToBuildFromIsAnErrorNotACrash) {
         NavBuildSettings s;
         s.cellSize = 0;
         cases.push_back({"zero cell size", g, s});
+        // Recast cannot sample the detail mesh this finely: it would grow without bound.
+        for (float distance : {0.0f, 0.5f, 0.89f}) {
+            s = {};
+            s.detailSampleDistance = distance;
+            cases.push_back(
+                {"detail sample distance below a cell", g, s, "detail sample distance"});
+        }
     }
     {
         NavGeometry g;  // a wall only: nothing flat enough to walk
@@ -178,7 +186,13 @@ TEST(NavMeshBuild, NothingToBuildFromIsAnErrorNotACrash) {
         EXPECT_EQ(NavMesh::Build(c.geometry, c.settings, &report), nullptr) << c.name;
         EXPECT_FALSE(report.ok) << c.name;
         EXPECT_FALSE(report.error.empty()) << c.name;
+        EXPECT_NE(report.error.find(c.says), std::string::npos) << c.name << ": " << report.error;
     }
+    NavGeometry g;
+    g.AddQuad({}, 10, 10);
+    NavBuildSettings fine;
+    fine.detailSampleDistance = 0.9f;
+    EXPECT_NE(NavMesh::Build(g, fine), nullptr) << "the finest sampling Recast takes";
 }
 
 }  // namespace

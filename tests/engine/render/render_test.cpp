@@ -165,4 +165,18 @@ TEST(CameraChoice, TheHighestCameraThatIsOnShows) {
     EXPECT_EQ(Camera::Showing(), nullptr);
 }
 
+// The cameras of an engine that has ended are gone with it: the next engine (a second test, the
+// next run of a session) starts without them.
+TEST(CameraChoice, AnEngineThatEndedLeavesNoCameraBehind) {
+    {
+        Engine first;
+        GameObject::Create("Camera")->AddComponent<Camera>()->depth = 5;
+        ASSERT_NE(Camera::Showing(), nullptr);
+    }
+    Engine second;
+    EXPECT_EQ(Camera::Showing(), nullptr);
+    auto* own = GameObject::Create("Camera")->AddComponent<Camera>();
+    EXPECT_EQ(Camera::Showing(), own);
+}
+
 }  // namespace
