@@ -1,5 +1,7 @@
 #include "app/snapshot.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/engine.h"
 #include "engine/core/reflect.h"
 #include "engine/render/presentation.h"

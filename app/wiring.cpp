@@ -2,6 +2,7 @@
 // runner itself knows nothing of the game.
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "ads/ads_types.h"
 #include "app/autoplay.h"

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 

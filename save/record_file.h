@@ -3,7 +3,7 @@
 // reading of members and the load that either takes a file or resets it.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #include "save/save_load.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/services/data_folder.h"
 #include "engine/services/text_file.h"
 #include "save/record_file.h"

@@ -1,268 +1,28 @@
 #include "engine/physics/physics_world.h"
 
-#include <btBulletDynamicsCommon.h>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "engine/physics/physics_world_detail.h"
+#include "engine/physics/quick_tests.h"
+
 namespace engine {
 
+using detail::Finite;
+using detail::FromBt;
+using detail::kGroupDynamic;
+using detail::kGroupKinematic;
+using detail::kGroupStatic;
+using detail::kGroupTrigger;
+using detail::kLiveIndex;
+using detail::kMaskAll;
+using detail::kMaskResting;
+using detail::kRestIndex;
+using detail::ToBt;
+namespace quick = detail::quick;
+
 namespace {
-
-// Who meets whom in the broadphase. Resting level geometry never pairs with itself; triggers
-// pair with everything so that a static trigger sees a collider moved by hand.
-constexpr int kGroupDynamic = btBroadphaseProxy::DefaultFilter;
-constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;
-constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
-constexpr int kGroupTrigger = btBroadphaseProxy::SensorTrigger;
-constexpr int kMaskAll = btBroadphaseProxy::AllFilter;
-constexpr int kMaskResting = kGroupDynamic | kGroupTrigger;
-
-btVector3 ToBt(Vector3 v) {
-    return {v.x, v.y, v.z};
-}
-btQuaternion ToBt(Quaternion q) {
-    Quaternion n = q.Normalized();
-    return {n.x, n.y, n.z, n.w};
-}
-Vector3 FromBt(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-Quaternion FromBt(const btQuaternion& q) {
-    return {q.x(), q.y(), q.z(), q.w()};
-}
-
-// Bullet's user index 2 of a body tells the pair test whether it may have moved since the last
-// step: 1 for a dynamic body (Bullet's own sleeping rules apply) or one placed, reshaped or added
-// since; 0 for a body at rest. A pair of two bodies at rest keeps its last result.
-constexpr int kRestIndex = 0;
-constexpr int kLiveIndex = 1;
-
-// A quick look at a trigger pair before Bullet's narrowphase. All a trigger pair is asked is
-// whether the two touch, and for the simple shapes most of them are (spheres, capsules, boxes,
-// each maybe off-centre in a one-child compound) a few lines of arithmetic tell that at once
-// whenever the answer is plain: apart by more than kApart, or overlapping by more than kDeep.
-// Bullet's boxes are rounded by their margin (under 0.04 at the edges) and its spheres and
-// capsules are exact, so in both plain cases it would answer the same; in between, and for
-// every other shape, Bullet is asked as before.
-namespace quick {
-
-constexpr btScalar kApart = 0.01f;
-// For queries that keep only contacts with a negative distance, or hits along a sweep: a box
-// whose exact surface is clear by more than float noise cannot give one.
-constexpr btScalar kReachSlack = 0.001f;
-constexpr btScalar kDeep = 0.1f;
-
-// A sphere or capsule as a segment and a radius, or a box as its half extents; in world space.
-struct Piece {
-    bool box = false;
-    btTransform at;
-    btVector3 a, b;  // segment ends (the same point for a sphere)
-    btScalar radius = 0;
-    btVector3 half;  // box
-};
-
-bool Describe(const btCollisionObject& o, Piece& p) {
-    const btCollisionShape* shape = o.getCollisionShape();
-    p.at = o.getWorldTransform();
-    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-        const auto* c = static_cast<const btCompoundShape*>(shape);
-        if (c->getNumChildShapes() != 1) return false;
-        p.at = p.at * c->getChildTransform(0);
-        shape = c->getChildShape(0);
-    }
-    if (shape->getLocalScaling() != btVector3(1, 1, 1)) return false;
-    switch (shape->getShapeType()) {
-        case SPHERE_SHAPE_PROXYTYPE:
-            p.radius = static_cast<const btSphereShape*>(shape)->getRadius();
-            p.a = p.b = p.at.getOrigin();
-            return true;
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            const auto* c = static_cast<const btCapsuleShape*>(shape);
-            btVector3 axis(0, 0, 0);
-            axis[c->getUpAxis()] = c->getHalfHeight();
-            p.radius = c->getRadius();
-            p.a = p.at(axis);
-            p.b = p.at(-axis);
-            return true;
-        }
-        case BOX_SHAPE_PROXYTYPE:
-            p.box = true;
-            p.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            return true;
-        default:
-            return false;
-    }
-}
-
-btScalar SegmentDistance(const btVector3& p1, const btVector3& q1, const btVector3& p2,
-                         const btVector3& q2) {
-    const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
-    const btScalar a = d1.dot(d1), e = d2.dot(d2), f = d2.dot(r);
-    btScalar s = 0, t = 0;
-    if (a <= SIMD_EPSILON && e <= SIMD_EPSILON) return r.length();
-    if (a <= SIMD_EPSILON) {
-        t = btClamped(f / e, btScalar(0), btScalar(1));
-    } else {
-        const btScalar c = d1.dot(r);
-        if (e <= SIMD_EPSILON) {
-            s = btClamped(-c / a, btScalar(0), btScalar(1));
-        } else {
-            const btScalar b = d1.dot(d2), denom = a * e - b * b;
-            s = denom > SIMD_EPSILON ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1))
-                                     : btScalar(0);
-            t = (b * s + f) / e;
-            if (t < 0) {
-                t = 0;
-                s = btClamped(-c / a, btScalar(0), btScalar(1));
-            } else if (t > 1) {
-                t = 1;
-                s = btClamped((b - c) / a, btScalar(0), btScalar(1));
-            }
-        }
-    }
-    return ((p1 + d1 * s) - (p2 + d2 * t)).length();
-}
-
-// Signed distance of a point (in the box's space) from a box: negative inside.
-btScalar BoxDistance(const btVector3& p, const btVector3& half) {
-    btVector3 out(0, 0, 0);
-    btScalar inside = BT_LARGE_FLOAT;
-    for (int i = 0; i < 3; ++i) {
-        const btScalar d = btFabs(p[i]) - half[i];
-        if (d > 0) out[i] = d;
-        inside = btMin(inside, -d);
-    }
-    return out.isZero() ? -inside : out.length();
-}
-
-// How far the box `box` is from the box that world points span in the box's own axes: 0 when
-// they overlap. No segment or capsule core among those points comes nearer.
-btScalar SpanGap(const Piece& box, const btVector3* points, int count) {
-    btVector3 lo = box.at.invXform(points[0]), hi = lo;
-    for (int i = 1; i < count; ++i) {
-        const btVector3 local = box.at.invXform(points[i]);
-        lo.setMin(local);
-        hi.setMax(local);
-    }
-    btVector3 gap(0, 0, 0);
-    for (int i = 0; i < 3; ++i) {
-        if (lo[i] > box.half[i]) gap[i] = lo[i] - box.half[i];
-        if (hi[i] < -box.half[i]) gap[i] = -box.half[i] - hi[i];
-    }
-    return gap.length();
-}
-
-enum class Answer { Ask, Apart, Touching };
-
-Answer Classify(const Piece& x, const Piece& y) {
-    if (!x.box && !y.box) {
-        const btScalar gap = SegmentDistance(x.a, x.b, y.a, y.b) - x.radius - y.radius;
-        return gap > kApart ? Answer::Apart : gap < -kDeep ? Answer::Touching : Answer::Ask;
-    }
-    if (x.box && y.box) {
-        // Apart: a face of either box separates them. Touching: a centre deep inside the other.
-        const btMatrix3x3 rot = x.at.getBasis().transpose() * y.at.getBasis();
-        const btVector3 centre = x.at.invXform(y.at.getOrigin());
-        for (int i = 0; i < 3; ++i) {
-            const btScalar reach = x.half[i] + btFabs(rot[i][0]) * y.half[0] +
-                                   btFabs(rot[i][1]) * y.half[1] + btFabs(rot[i][2]) * y.half[2];
-            if (btFabs(centre[i]) - reach > kApart) return Answer::Apart;
-        }
-        const btVector3 back = y.at.invXform(x.at.getOrigin());
-        for (int j = 0; j < 3; ++j) {
-            const btScalar reach = y.half[j] + btFabs(rot[0][j]) * x.half[0] +
-                                   btFabs(rot[1][j]) * x.half[1] + btFabs(rot[2][j]) * x.half[2];
-            if (btFabs(back[j]) - reach > kApart) return Answer::Apart;
-        }
-        if (BoxDistance(centre, x.half) < -kDeep || BoxDistance(back, y.half) < -kDeep)
-            return Answer::Touching;
-        return Answer::Ask;
-    }
-    const Piece& box = x.box ? x : y;
-    const Piece& round = x.box ? y : x;
-    // Apart: even the segment's bounding box keeps clear of the box by more than the radius.
-    const btVector3 ends[2] = {round.a, round.b};
-    if (SpanGap(box, ends, 2) - round.radius > kApart) return Answer::Apart;
-    // Touching: an end or the middle of the segment lies deep enough in.
-    const btVector3 a = box.at.invXform(round.a), b = box.at.invXform(round.b);
-    const btScalar nearest = btMin(btMin(BoxDistance(a, box.half), BoxDistance(b, box.half)),
-                                   BoxDistance((a + b) * btScalar(0.5), box.half));
-    return nearest - round.radius < -kDeep ? Answer::Touching : Answer::Ask;
-}
-
-// Whether a capsule (segment ends `points`, in world space, and `radius`) anywhere in the box
-// those points span may come within kReachSlack of the box `p`, by the gap between the box and
-// the span of the points in the box's own axes.
-bool InReach(const Piece& p, const btVector3* points, int count, btScalar radius) {
-    return SpanGap(p, points, count) - radius <= kReachSlack;
-}
-
-// Where an upright capsule going straight down first meets the box `p`, when the box stands
-// upright (turned about the vertical at most) and the capsule's lowest point comes down on the
-// inside of its top face, clear of the rounded rim: then that face is all it can meet first,
-// and the meeting is at the face's height. False when that is not so plain.
-bool FlatTop(const Piece& p, const btVector3& centre, btScalar radius, btScalar* top) {
-    const btMatrix3x3& basis = p.at.getBasis();
-    if (btFabs(basis[1][1] - 1) > btScalar(1e-6)) return false;  // its own up is not up
-    const btVector3 local = p.at.invXform(centre);
-    constexpr btScalar kRim = 0.05f;  // Bullet rounds box edges by its margin (0.04)
-    if (btFabs(local.x()) + radius > p.half.x() - kRim ||
-        btFabs(local.z()) + radius > p.half.z() - kRim)
-        return false;
-    *top = p.at.getOrigin().y() + p.half.y();
-    return true;
-}
-
-// Whether the pair's contact points say it touches, as the trigger book reads them. False
-// where the algorithm does not hand its points out (two compounds): Bullet is asked then.
-bool Touching(const btBroadphasePair& pair) {
-    if (!pair.m_algorithm) return false;
-    // Kept between calls: the pair test runs for many pairs every step.
-    thread_local btManifoldArray manifolds;
-    manifolds.resize(0);
-    pair.m_algorithm->getAllContactManifolds(manifolds);
-    for (int i = 0; i < manifolds.size(); ++i)
-        for (int j = 0; j < manifolds[i]->getNumContacts(); ++j)
-            if (manifolds[i]->getContactPoint(j).getDistance() <= 0) return true;
-    return false;
-}
-
-// Drops the pair's algorithm and with it its contact points, as Bullet does when a pair ends;
-// the next test that needs one makes a fresh one.
-void Forget(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
-    if (!pair.m_algorithm) return;
-    pair.m_algorithm->~btCollisionAlgorithm();
-    dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
-    pair.m_algorithm = nullptr;
-}
-
-}  // namespace quick
-
-void TestMovedPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                    const btDispatcherInfo& info) {
-    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (o0->getUserIndex2() == kRestIndex && o1->getUserIndex2() == kRestIndex) return;
-    if (!o0->hasContactResponse() || !o1->hasContactResponse()) {
-        quick::Piece x, y;
-        if (quick::Describe(*o0, x) && quick::Describe(*o1, y)) {
-            switch (quick::Classify(x, y)) {
-                case quick::Answer::Apart:
-                    quick::Forget(pair, dispatcher);
-                    return;
-                case quick::Answer::Touching:
-                    // Already touching by its contact points: they still say so.
-                    if (quick::Touching(pair)) return;
-                    break;
-                case quick::Answer::Ask:
-                    break;
-            }
-        }
-    }
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-}
 
 // Pairs with a body taken out of the world: its proxy is masked to nothing until Bullet lets go.
 struct DropMaskedPairs : btOverlapCallback {
@@ -271,13 +31,6 @@ struct DropMaskedPairs : btOverlapCallback {
                pair.m_pProxy1->m_collisionFilterMask == 0;
     }
 };
-
-bool Finite(float v) {
-    return std::isfinite(v);
-}
-bool Finite(Vector3 v) {
-    return Finite(v.x) && Finite(v.y) && Finite(v.z);
-}
 
 // True when the points span a volume, not just a plane, a line or a point.
 bool SpansVolume(const std::vector<Vector3>& pts) {
@@ -370,52 +123,8 @@ ShapeCheck CheckShape(const ShapeDesc& s, std::string* reason) {
     return invalid("unknown shape type");
 }
 
-struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    btEmptyShape empty;
-};
-
-struct PhysicsWorld::Body {
-    BodyId id;
-    bool alive = false;
-    std::uint64_t serial = 0;
-    std::uint64_t userData = 0;
-    ShapeDesc shape;
-    ShapeCheck check = ShapeCheck::Invalid;
-    BodyType type = BodyType::Static;
-    bool trigger = false;
-    bool enabled = true;
-    bool useGravity = true;
-    bool freezeRotation = false;
-    float mass = 1.0f;
-    bool inWorld = false;
-    bool pendingOut = false;  // out of the simulation, still held by Bullet until the next Flush
-    bool queued = false;      // named in dropped_ since the last Flush
-    bool stirred = false;
-    std::uint32_t era = 1;  // moves on when the body is disabled or destroyed
-    std::unique_ptr<btCollisionShape> child;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> rb;
-
-    btCollisionShape* Shape() const {
-        return compound ? static_cast<btCollisionShape*>(compound.get()) : child.get();
-    }
-};
-
-// A body taken out of the world with what it owns, kept until Bullet lets go of it.
-struct PhysicsWorld::Dropped {
-    btRigidBody* rb = nullptr;
-    std::unique_ptr<btRigidBody> owned;
-    std::unique_ptr<btCollisionShape> child;
-    std::unique_ptr<btCompoundShape> compound;
-};
-
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
-    impl_->dispatcher.setNearCallback(TestMovedPairs);
+    impl_->dispatcher.setNearCallback(quick::TestMovedPairs);
     impl_->world.setGravity(ToBt(gravity_));
     // Characters and agents are moved by hand every frame. Boxes stretched a little ahead of
     // the motion spare the broadphase a re-insert each step; a teleport still updates exactly.
@@ -533,7 +242,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
 void PhysicsWorld::DestroyBody(BodyId id) {
     Body* b = Find(id);
     if (!b) return;
-    Forget(*b);
+    DropOverlaps(*b);
     RemoveFromWorld(*b, false);
     if (b->queued) {
         // Bullet may still hold it: the body and its shapes live until the next Flush.
@@ -612,7 +321,7 @@ void PhysicsWorld::AddToWorld(Body& b) {
     b.inWorld = true;
     if (b.type == BodyType::Dynamic) ++dynamicInWorld_;
     rb.setUserIndex2(b.type == BodyType::Dynamic ? kLiveIndex : kRestIndex);
-    Stir(b);
+    MarkForRetest(b);
     changed_ = true;
 }
 
@@ -651,34 +360,16 @@ void PhysicsWorld::Flush() {
     dropped_.clear();
 }
 
-void PhysicsWorld::Stir(Body& b) {
+void PhysicsWorld::MarkForRetest(Body& b) {
     b.rb->setUserIndex2(kLiveIndex);
-    if (b.stirred) return;
-    b.stirred = true;
-    stirred_.push_back(&b);
+    if (b.retestQueued) return;
+    b.retestQueued = true;
+    toRetest_.push_back(&b);
 }
 
 void PhysicsWorld::Refresh(Body& b) {
     RemoveFromWorld(b);
     AddToWorld(b);
-}
-
-void PhysicsWorld::Forget(Body& b) {
-    // Its pairs go stale at once; the book sheds them before the next step looks at it.
-    if (++b.era == 0) b.era = 1;
-    bookStale_ = true;
-}
-
-bool PhysicsWorld::StaleInBook(const Pair& p) const {
-    const Body* a = Find(p.a);
-    const Body* b = Find(p.b);
-    return !a || !b || a->era != p.eraA || b->era != p.eraB;
-}
-
-std::size_t PhysicsWorld::OverlapCount() const {
-    if (!bookStale_) return overlaps_.size();
-    return static_cast<std::size_t>(std::count_if(
-        overlaps_.begin(), overlaps_.end(), [this](const Pair& p) { return !StaleInBook(p); }));
 }
 
 ShapeCheck PhysicsWorld::SetShape(BodyId id, const ShapeDesc& shape) {
@@ -736,7 +427,7 @@ void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
     if (enabled) {
         AddToWorld(*b);
     } else {
-        Forget(*b);
+        DropOverlaps(*b);
         RemoveFromWorld(*b, false);
     }
 }
@@ -816,7 +507,7 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
     if (b->type == BodyType::Dynamic) rb.activate(true);
     if (b->inWorld) {
         impl_->world.updateSingleAabb(&rb);
-        Stir(*b);
+        MarkForRetest(*b);
     }
 }
 
@@ -894,70 +585,18 @@ void PhysicsWorld::Step(float dt) {
     events_.clear();
     if (!(dt > 0) || !Finite(dt)) return;
     Flush();
-    if (bookStale_) {
-        std::erase_if(overlaps_, [this](const Pair& p) { return StaleInBook(p); });
-        bookStale_ = false;
-    }
+    DropStaleOverlaps();
     // Nothing placed, added or removed and nothing awake: the step would change nothing.
-    if (stirred_.empty() && !changed_ && !AnyDynamicAwake()) return;
+    if (toRetest_.empty() && !changed_ && !AnyDynamicAwake()) return;
     impl_->world.stepSimulation(dt, 0, dt);
-    for (Body* b : stirred_) {
-        b->stirred = false;
+    for (Body* b : toRetest_) {
+        b->retestQueued = false;
         if (b->rb) b->rb->setUserIndex2(b->type == BodyType::Dynamic ? kLiveIndex : kRestIndex);
     }
-    stirred_.clear();
+    toRetest_.clear();
     changed_ = false;
 
-    // Collect the pairs that touch and involve a trigger. A manifold may hold points that are
-    // near but apart; only a point at or below zero distance counts.
-    scratch_.clear();
-    btCollisionDispatcher& dispatcher = impl_->dispatcher;
-    const int manifolds = dispatcher.getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        if (o0->hasContactResponse() && o1->hasContactResponse()) continue;
-        bool touching = false;
-        for (int j = 0; j < m->getNumContacts() && !touching; ++j)
-            touching = m->getContactPoint(j).getDistance() <= 0;
-        if (!touching) continue;
-        const Body* b0 = static_cast<const Body*>(o0->getUserPointer());
-        const Body* b1 = static_cast<const Body*>(o1->getUserPointer());
-        if (!b0 || !b1) continue;
-        if (b0->serial > b1->serial) std::swap(b0, b1);
-        scratch_.push_back({b0->serial, b1->serial, b0->id, b1->id, b0->era, b1->era});
-    }
-    std::sort(scratch_.begin(), scratch_.end());
-    scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
-
-    auto event = [this](TriggerEvent::Kind kind, const Pair& p) {
-        const Body* a = Find(p.a);
-        const Body* b = Find(p.b);
-        events_.push_back({kind, p.a, p.b, a ? a->userData : 0, b ? b->userData : 0});
-    };
-    // Exits, then enters; both walks go in pair order.
-    std::size_t i = 0, j = 0;
-    while (i < overlaps_.size()) {
-        if (j < scratch_.size() && scratch_[j] < overlaps_[i]) {
-            ++j;
-        } else if (j < scratch_.size() && scratch_[j] == overlaps_[i]) {
-            ++i, ++j;
-        } else {
-            event(TriggerEvent::Kind::Exit, overlaps_[i++]);
-        }
-    }
-    i = 0, j = 0;
-    while (j < scratch_.size()) {
-        if (i < overlaps_.size() && overlaps_[i] < scratch_[j]) {
-            ++i;
-        } else if (i < overlaps_.size() && overlaps_[i] == scratch_[j]) {
-            ++i, ++j;
-        } else {
-            event(TriggerEvent::Kind::Enter, scratch_[j++]);
-        }
-    }
-    overlaps_.swap(scratch_);
+    UpdateOverlaps();
 }
 
 namespace {

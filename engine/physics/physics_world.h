@@ -1,6 +1,6 @@
 #pragma once
 // The physics world: a thin layer over Bullet that speaks the engine's math types and keeps
-// its own book of trigger overlaps.
+// its own record of which trigger pairs overlap.
 //
 // Bodies are static (level geometry; may still be moved by hand, as colliders without a rigid
 // body are), kinematic (moved by hand, push dynamic bodies) or dynamic (simulated). Any body may
@@ -20,9 +20,9 @@
 // scene, so the order of events is the same in every run. No rigid body is needed on either side:
 // a static trigger sees a static collider.
 //
-// A body that is disabled or destroyed drops out of the book at once: its open pairs end with
+// A body that is disabled or destroyed drops out of that record at once: its open pairs end with
 // no Exit, and enabling it again while it still overlaps reports a fresh Enter after the next
-// Step. A body whose shape becomes empty (a sphere of radius 0) or invalid stays in the book:
+// Step. A body whose shape becomes empty (a sphere of radius 0) or invalid stays in the record:
 // its pairs end with a normal Exit after the next Step. Steps of zero length do nothing and
 // report nothing.
 
@@ -165,7 +165,7 @@ class PhysicsWorld {
     void SetGravity(Vector3 gravity);
     Vector3 Gravity() const { return gravity_; }
 
-    // One step of dt seconds, then the trigger book. dt <= 0 does nothing.
+    // One step of dt seconds, then the trigger overlaps and their events. dt <= 0 does nothing.
     void Step(float dt);
     // The events of the last Step (empty after a step of zero length).
     const std::vector<TriggerEvent>& Events() const { return events_; }
@@ -197,16 +197,19 @@ class PhysicsWorld {
     // Flush: until then it is masked out of every pair and query.
     void RemoveFromWorld(Body& b, bool now = true);
     void Refresh(Body& b);  // out and back in, after a change Bullet cannot take in place
-    void Forget(Body& b);
+    // Its recorded overlaps end at once, with no Exit (disabled or destroyed).
+    void DropOverlaps(Body& b);
     bool BuildShape(Body& b);
-    void Stir(Body& b);  // its pairs are tested again in the next step
-    void Flush();        // hands the bodies taken out since the last Flush back from Bullet
+    void MarkForRetest(Body& b);  // its pairs are tested again in the next step
+    void Flush();  // hands the bodies taken out since the last Flush back from Bullet
     bool AnyDynamicAwake() const;
 
     struct Pair {
         std::uint64_t serialA, serialB;
         BodyId a, b;
-        std::uint32_t eraA = 0, eraB = 0;  // the bodies' eras when the pair was seen
+        // Each body's removal count when the pair was seen: a body disabled or destroyed since
+        // makes the pair stale.
+        std::uint32_t removalsA = 0, removalsB = 0;
         bool operator<(const Pair& o) const {
             return serialA != o.serialA ? serialA < o.serialA : serialB < o.serialB;
         }
@@ -214,7 +217,10 @@ class PhysicsWorld {
             return serialA == o.serialA && serialB == o.serialB;
         }
     };
-    bool StaleInBook(const Pair& p) const;
+    bool IsStaleOverlap(const Pair& p) const;
+    void DropStaleOverlaps();
+    // After a step: the trigger pairs that touch now, and an Exit or Enter for each change.
+    void UpdateOverlaps();
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<Body>> slots_;
@@ -226,10 +232,10 @@ class PhysicsWorld {
     std::vector<Pair> scratch_;
     std::vector<TriggerEvent> events_;
     struct Dropped;
-    std::vector<Dropped> dropped_;  // taken out, not yet handed back from Bullet
-    std::vector<Body*> stirred_;    // placed, reshaped or added since the last step
-    bool changed_ = true;           // bodies added or removed since the last step
-    bool bookStale_ = false;        // overlaps_ may hold pairs of bodies gone or disabled
+    std::vector<Dropped> dropped_;     // taken out, not yet handed back from Bullet
+    std::vector<Body*> toRetest_;      // placed, reshaped or added since the last step
+    bool changed_ = true;              // bodies added or removed since the last step
+    bool overlapsMayBeStale_ = false;  // overlaps_ may hold pairs of bodies gone or disabled
     std::size_t dynamicInWorld_ = 0;
 };
 

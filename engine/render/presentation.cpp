@@ -1,5 +1,7 @@
 #include "engine/render/presentation.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"

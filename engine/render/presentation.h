@@ -16,7 +16,7 @@
 //    "particles": [{"path": "Gun/Flash", "time": 0.1}],
 //    "audioPaused": false}
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 

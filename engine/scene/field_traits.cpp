@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 
@@ -187,6 +188,34 @@ double ShortFloat(float v) {
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     *res.ptr = '\0';
     return std::strtod(buf, nullptr);
+}
+
+void SaveNull(nlohmann::json& out) {
+    out = nullptr;
+}
+void SaveBool(bool value, nlohmann::json& out) {
+    out = value;
+}
+void SaveSigned(std::int64_t value, nlohmann::json& out) {
+    out = value;
+}
+void SaveUnsigned(std::uint64_t value, nlohmann::json& out) {
+    out = value;
+}
+void SaveDouble(double value, nlohmann::json& out) {
+    out = value;
+}
+void SaveString(std::string value, nlohmann::json& out) {
+    out = std::move(value);
+}
+void SaveEmptyList(nlohmann::json& out) {
+    out = nlohmann::json::array();
+}
+nlohmann::json& PushElement(nlohmann::json& list) {
+    return list.emplace_back();
+}
+void SaveToken(const char* key, std::uint32_t token, nlohmann::json& out) {
+    out = nlohmann::json{{key, token}};
 }
 
 namespace {

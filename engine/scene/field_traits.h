@@ -37,7 +37,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -198,6 +198,26 @@ inline bool FitsFloat(double d) {
 }
 std::string OutOfFloatRange(const JsonValue& got);
 
+// Writers of saved values, out of line so that a type table needs only the JSON library's
+// declarations. A list starts empty and each PushElement gives its new last element (null) to
+// fill; a token is the object {key: token}.
+void SaveNull(nlohmann::json& out);
+void SaveBool(bool value, nlohmann::json& out);
+void SaveSigned(std::int64_t value, nlohmann::json& out);
+void SaveUnsigned(std::uint64_t value, nlohmann::json& out);
+void SaveDouble(double value, nlohmann::json& out);
+void SaveString(std::string value, nlohmann::json& out);
+void SaveEmptyList(nlohmann::json& out);
+nlohmann::json& PushElement(nlohmann::json& list);
+void SaveToken(const char* key, std::uint32_t token, nlohmann::json& out);
+template <class T>
+void SaveInteger(T value, nlohmann::json& out) {
+    if constexpr (std::is_signed_v<T>)
+        SaveSigned(static_cast<std::int64_t>(value), out);
+    else
+        SaveUnsigned(static_cast<std::uint64_t>(value), out);
+}
+
 bool LoadVector3(Vector3& out, const JsonValue& v, std::string& error);
 bool LoadQuaternion(Quaternion& out, const JsonValue& v, std::string& error);
 bool LoadColor(Color& out, const JsonValue& v, std::string& error);
@@ -260,7 +280,7 @@ struct FieldTraits<bool> {
         f = v.get<bool>();
         return true;
     }
-    static void Save(const bool& f, nlohmann::json& out) { out = f; }
+    static void Save(const bool& f, nlohmann::json& out) { detail::SaveBool(f, out); }
 };
 
 template <class T>
@@ -294,7 +314,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
         }
         return error = detail::Expected("an integer", v), false;
     }
-    static void Save(const T& f, nlohmann::json& out) { out = f; }
+    static void Save(const T& f, nlohmann::json& out) { detail::SaveInteger(f, out); }
 };
 
 template <class T>
@@ -310,9 +330,9 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     }
     static void Save(const T& f, nlohmann::json& out) {
         if constexpr (std::is_same_v<T, float>)
-            out = detail::ShortFloat(f);
+            detail::SaveDouble(detail::ShortFloat(f), out);
         else
-            out = f;
+            detail::SaveDouble(static_cast<double>(f), out);
     }
 };
 
@@ -324,7 +344,7 @@ struct FieldTraits<std::string> {
         f = v.str();
         return true;
     }
-    static void Save(const std::string& f, nlohmann::json& out) { out = f; }
+    static void Save(const std::string& f, nlohmann::json& out) { detail::SaveString(f, out); }
 };
 
 template <class E>
@@ -398,11 +418,11 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
             const auto& names = EnumNames<E>::names;
             if (static_cast<std::int64_t>(raw) >= 0 &&
                 static_cast<std::uint64_t>(raw) < names.size()) {
-                out = std::string(names[static_cast<std::size_t>(raw)]);
+                detail::SaveString(std::string(names[static_cast<std::size_t>(raw)]), out);
                 return;
             }
         }
-        out = raw;
+        detail::SaveInteger(raw, out);
     }
 };
 
@@ -491,14 +511,13 @@ struct FieldTraits<std::vector<T>> : ElementTraits<T> {
         return true;
     }
     static void Save(const std::vector<T>& f, nlohmann::json& out) {
-        out = nlohmann::json::array();
+        detail::SaveEmptyList(out);
         for (std::size_t i = 0; i < f.size(); ++i) {
-            nlohmann::json e;
+            nlohmann::json& e = detail::PushElement(out);
             if constexpr (std::is_same_v<T, bool>)
                 FieldTraits<bool>::Save(bool(f[i]), e);
             else
                 FieldTraits<T>::Save(f[i], e);
-            out.push_back(std::move(e));
         }
     }
 };
@@ -560,17 +579,17 @@ struct FieldTraits<
     static void Save(const Ref<T>& f, nlohmann::json& out) {
         T* p = f.Get();
         if (!p) {
-            out = nullptr;
+            detail::SaveNull(out);
             return;
         }
         if (CopySession* session = CopySession::Current()) {
-            out = nlohmann::json{{"$ref", session->Token(p)}};
+            detail::SaveToken("$ref", session->Token(p), out);
             return;
         }
         if constexpr (std::is_same_v<T, GameObject>)
-            out = ObjectPath(*p);
+            detail::SaveString(ObjectPath(*p), out);
         else
-            out = ObjectPath(p->gameObject());
+            detail::SaveString(ObjectPath(p->gameObject()), out);
     }
 };
 
@@ -609,11 +628,11 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
     }
     static void Save(const std::shared_ptr<A>& f, nlohmann::json& out) {
         if (!f)
-            out = nullptr;
+            detail::SaveNull(out);
         else if (CopySession* session = CopySession::Current())
-            out = nlohmann::json{{"$asset", session->AssetToken(f)}};
+            detail::SaveToken("$asset", session->AssetToken(f), out);
         else
-            out = f->name;
+            detail::SaveString(f->name, out);
     }
 };
 
@@ -639,7 +658,7 @@ struct FieldTraits<std::optional<T>> : ElementTraits<T> {
         if (f)
             FieldTraits<T>::Save(*f, out);
         else
-            out = nullptr;
+            detail::SaveNull(out);
     }
 };
 

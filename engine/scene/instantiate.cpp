@@ -1,5 +1,6 @@
 #include "engine/scene/instantiate.h"
 
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include "engine/core/engine.h"

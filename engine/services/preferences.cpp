@@ -69,11 +69,7 @@ void Load(PrefsState& s, std::string path) {
         return;
     }
     bool tooDeep = false;
-    nlohmann::json parsed = JsonText::Parse(
-        *text, [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-            tooDeep = tooDeep || depth > kMaxDepth;
-            return !tooDeep;
-        });
+    nlohmann::json parsed = JsonText::Parse(*text, kMaxDepth, tooDeep);
     if (tooDeep) {
         Log::Warning("The preferences " + s.path + " nest deeper than " +
                      std::to_string(kMaxDepth) + " levels; starting with none");

@@ -1,0 +1,99 @@
+#pragma once
+// What the physics world's own sources share: the Bullet objects behind a world, the record of
+// a body, the conversions between the engine's math types and Bullet's, and the collision
+// groups. Private to engine/physics.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+namespace detail {
+
+// Who meets whom in the broadphase. Resting level geometry never pairs with itself; triggers
+// pair with everything so that a static trigger sees a collider moved by hand.
+constexpr int kGroupDynamic = btBroadphaseProxy::DefaultFilter;
+constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;
+constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
+constexpr int kGroupTrigger = btBroadphaseProxy::SensorTrigger;
+constexpr int kMaskAll = btBroadphaseProxy::AllFilter;
+constexpr int kMaskResting = kGroupDynamic | kGroupTrigger;
+
+// Bullet's user index 2 of a body tells the pair test whether it may have moved since the last
+// step: 1 for a dynamic body (Bullet's own sleeping rules apply) or one placed, reshaped or added
+// since; 0 for a body at rest. A pair of two bodies at rest keeps its last result.
+constexpr int kRestIndex = 0;
+constexpr int kLiveIndex = 1;
+
+inline btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion ToBt(Quaternion q) {
+    Quaternion n = q.Normalized();
+    return {n.x, n.y, n.z, n.w};
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+inline bool Finite(float v) {
+    return std::isfinite(v);
+}
+inline bool Finite(Vector3 v) {
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
+
+}  // namespace detail
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btEmptyShape empty;
+};
+
+struct PhysicsWorld::Body {
+    BodyId id;
+    bool alive = false;
+    std::uint64_t serial = 0;
+    std::uint64_t userData = 0;
+    ShapeDesc shape;
+    ShapeCheck check = ShapeCheck::Invalid;
+    BodyType type = BodyType::Static;
+    bool trigger = false;
+    bool enabled = true;
+    bool useGravity = true;
+    bool freezeRotation = false;
+    float mass = 1.0f;
+    bool inWorld = false;
+    bool pendingOut = false;     // out of the simulation, still held by Bullet until the next Flush
+    bool queued = false;         // named in dropped_ since the last Flush
+    bool retestQueued = false;   // named in toRetest_ since the last step
+    std::uint32_t removals = 1;  // counts up each time the body is disabled or destroyed
+    std::unique_ptr<btCollisionShape> child;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+
+    btCollisionShape* Shape() const {
+        return compound ? static_cast<btCollisionShape*>(compound.get()) : child.get();
+    }
+};
+
+// A body taken out of the world with what it owns, kept until Bullet lets go of it.
+struct PhysicsWorld::Dropped {
+    btRigidBody* rb = nullptr;
+    std::unique_ptr<btRigidBody> owned;
+    std::unique_ptr<btCollisionShape> child;
+    std::unique_ptr<btCompoundShape> compound;
+};
+
+}  // namespace engine
