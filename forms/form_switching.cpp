@@ -1,4 +1,5 @@
-// GameController: the form changes. A change hides the source form, shows the transformation
+// GameController's form changes (its other methods are in game/game_controller*.cpp; the class
+// is declared in game/game_controller.h). They live here, beside the forms they move. A change hides the source form, shows the transformation
 // model in its place for the length of the model's animation, and then hands position, heading,
 // camera view, panel, minimap target and health over to the target form. The source form is
 // parked far away, switched off.

@@ -6,7 +6,7 @@
 #include "combat/energy_house.h"
 #include "combat/world_bar.h"
 #include "combat_fixture.h"
-#include "frontend/object_rotator.h"
+#include "game/object_rotator.h"
 
 namespace combattest {
 namespace {

@@ -1,14 +1,27 @@
-#include "frontend/object_rotator.h"
+// The turning display part of the menus and the enemy buildings.
+
+#include "game/object_rotator.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
-#include "combat_fixture.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/scene/asset.h"
+#include "engine/scene/content_paths.h"
 #include "engine/scene/instantiate.h"
+#include "game/game_types.h"
+#include "tests/support/test_support.h"
 
-namespace combattest {
 namespace {
 
-using game::ObjectRotator;
+using namespace game;
+
+using engine::GameObject;
+using engine::Vector3;
+using engine::test::Make;
 
 // Angles as the transform reports them, in [0, 360).
 float Wrapped(float degrees) {
@@ -22,7 +35,28 @@ void ExpectAngles(Vector3 got, Vector3 want) {
     EXPECT_NEAR(Wrapped(got.z), Wrapped(want.z), 0.05f);
 }
 
-class RotatorTest : public CombatTest {};
+// A bare engine stepped by hand, with the game's types known for the template case.
+class RotatorTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { RegisterGameTypes(); }
+    void SetUp() override {
+        engine::ContentPaths::SetTemplatesDirectory(TRIFORM_FIXTURES_DIR "/game/templates");
+        Restart();
+    }
+    void TearDown() override {
+        engine_.reset();
+        engine::ContentPaths::Reset();
+    }
+    void Restart() {
+        engine_.reset();
+        engine_ = std::make_unique<engine::Engine>();
+    }
+    void Run(double seconds) { engine_->StepSeconds(seconds); }
+    void Frames(int n) { engine_->StepFrames(n); }
+
+    engine::ScopedLogCapture logs_;
+    std::unique_ptr<engine::Engine> engine_;
+};
 
 TEST_F(RotatorTest, TurnsAboutItsAxisReplacingOnlyThatStartAngle) {
     const Vector3 start{10, 20, 30};
@@ -102,4 +136,3 @@ TEST_F(RotatorTest, AnAxisNumberOutsideTheNamesLoadsFromAFile) {
 }
 
 }  // namespace
-}  // namespace combattest

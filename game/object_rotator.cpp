@@ -1,4 +1,4 @@
-#include "frontend/object_rotator.h"
+#include "game/object_rotator.h"
 
 #include <cmath>
 
