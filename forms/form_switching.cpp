@@ -1,8 +1,8 @@
-// GameController's form changes (its other methods are in game/game_controller*.cpp; the class
-// is declared in game/game_controller.h). They live here, beside the forms they move. A change hides the source form, shows the transformation
-// model in its place for the length of the model's animation, and then hands position, heading,
-// camera view, panel, minimap target and health over to the target form. The source form is
-// parked far away, switched off.
+// GameController's form changes: these are methods of the class in game/game_controller.h,
+// kept here beside the forms they move (its other methods are in game/game_controller*.cpp).
+// A change hides the source form, shows the transformation model in its place for the length of
+// the model's animation, and then hands position, heading, camera view, panel, minimap target
+// and health over to the target form. The source form is parked far away, switched off.
 
 #include <cstddef>
 #include <string>
