@@ -26,10 +26,12 @@
 #include "engine/ui/ui.h"
 #include "game/game_manager.h"
 #include "game/game_types.h"
+#include "tests/support/test_support.h"
 
-namespace combattest {
+namespace game::test {
 
 using engine::GameObject;
+using engine::test::Make;
 using engine::Vector3;
 
 // The classes the game itself registers, through the executable's own list.
@@ -55,11 +57,6 @@ class CombatTest : public ::testing::Test {
         engine_ = std::make_unique<engine::Engine>();
     }
 
-    static GameObject* Make(const std::string& name, GameObject* parent = nullptr) {
-        GameObject* o = GameObject::Create(name);
-        if (parent) o->transform().SetParent(&parent->transform(), false);
-        return o;
-    }
     // Steps whole frames until at least `seconds` more game time has passed.
     void Run(double seconds) { engine_->StepSeconds(seconds); }
     void Frames(int n) { engine_->StepFrames(n); }
@@ -71,4 +68,4 @@ class CombatTest : public ::testing::Test {
     std::unique_ptr<engine::Engine> engine_;
 };
 
-}  // namespace combattest
+}  // namespace game::test

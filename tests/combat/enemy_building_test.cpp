@@ -8,7 +8,7 @@
 #include "combat_fixture.h"
 #include "game/object_rotator.h"
 
-namespace combattest {
+namespace game::test {
 namespace {
 
 using game::EnemyBuilding;
@@ -189,9 +189,9 @@ TEST_F(BuildingTest, CommandBuildingPlaysTheStateOnceAndOtherPlayersNever) {
 }
 
 }  // namespace
-}  // namespace combattest
+}  // namespace game::test
 
-namespace combattest {
+namespace game::test {
 namespace {
 
 TEST_F(BuildingTest, BarHangsOverWhatItMarksAndFollowsAnAgentsHealth) {
@@ -223,4 +223,4 @@ TEST_F(BuildingTest, BarHangsOverWhatItMarksAndFollowsAnAgentsHealth) {
 }
 
 }  // namespace
-}  // namespace combattest
+}  // namespace game::test

@@ -5,7 +5,7 @@
 #include "combat_fixture.h"
 #include "engine/scene/instantiate.h"
 
-namespace combattest {
+namespace game::test {
 namespace {
 
 using game::Detector;
@@ -201,4 +201,4 @@ TEST_F(SpawnTest, DroneWreckFallsLiesSixSecondsAndGoesTwoSecondsLater) {
 }
 
 }  // namespace
-}  // namespace combattest
+}  // namespace game::test
