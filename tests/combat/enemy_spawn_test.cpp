@@ -73,10 +73,11 @@ TEST_F(SpawnTest, TickAfterTheTeleporterIsHitStillSpawnsThenTheScheduleEnds) {
 
 TEST_F(SpawnTest, RemovingTheTeleporterEndsTheSchedule) {
     MakeTeleporter();
+    const engine::Ref<GameObject> teleporter = teleporter_;  // empties once the object is gone
     Run(5.1);
     building_->Damage(100);
     Run(30.0);  // it fell, was counted and removed before the next tick
-    EXPECT_FALSE(engine::Ref<GameObject>(teleporter_));
+    EXPECT_FALSE(teleporter);
     EXPECT_EQ(Grunts(), 1);
 }
 
