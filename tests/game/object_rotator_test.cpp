@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -133,6 +136,31 @@ TEST_F(RotatorTest, AnAxisNumberOutsideTheNamesLoadsFromAFile) {
     EXPECT_TRUE(logs_->Messages(engine::LogLevel::Error).empty());
     Run(1.0);
     ExpectAngles(o->transform().localEulerAngles(), {60, 0, 0});
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// docs/adding-a-component.md walks through this component and shows its two files whole.
+TEST(RotatorGuide, ShowsTheComponentsFilesAsTheyAre) {
+    const std::string guide = ReadText(TRIFORM_SOURCE_DIR "/docs/adding-a-component.md");
+    for (const std::string file : {"game/object_rotator.h", "game/object_rotator.cpp"}) {
+        SCOPED_TRACE(file);
+        const std::string opening = "```cpp\n// " + file + "\n";
+        const std::size_t at = guide.find(opening);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t from = at + opening.size();
+        const std::size_t end = guide.find("```\n", from);
+        ASSERT_NE(end, std::string::npos);
+        const std::string source = ReadText(TRIFORM_SOURCE_DIR "/" + file);
+        ASSERT_FALSE(source.empty());
+        EXPECT_EQ(guide.substr(from, end - from), source)
+            << "copy the file into docs/adding-a-component.md after changing it";
+    }
 }
 
 }  // namespace
