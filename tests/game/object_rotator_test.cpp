@@ -39,26 +39,13 @@ void ExpectAngles(Vector3 got, Vector3 want) {
 }
 
 // A bare engine stepped by hand, with the game's types known for the template case.
-class RotatorTest : public ::testing::Test {
+class RotatorTest : public engine::test::EngineTest {
   protected:
     static void SetUpTestSuite() { RegisterGameTypes(); }
     void SetUp() override {
         engine::ContentPaths::SetTemplatesDirectory(TRIFORM_FIXTURES_DIR "/game/templates");
-        Restart();
+        EngineTest::SetUp();
     }
-    void TearDown() override {
-        engine_.reset();
-        engine::ContentPaths::Reset();
-    }
-    void Restart() {
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-    }
-    void Run(double seconds) { engine_->StepSeconds(seconds); }
-    void Frames(int n) { engine_->StepFrames(n); }
-
-    engine::ScopedLogCapture logs_;
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST_F(RotatorTest, TurnsAboutItsAxisReplacingOnlyThatStartAngle) {

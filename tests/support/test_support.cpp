@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/scene/content_paths.h"
 #include "engine/services/data_folder.h"
 
 namespace engine::test {
@@ -14,6 +15,11 @@ GameObject* Make(const std::string& name, GameObject* parent, bool active) {
     if (parent) o->transform().SetParent(&parent->transform(), false);
     o->SetActive(active);
     return o;
+}
+
+void EngineTest::TearDown() {
+    engine_.reset();
+    ContentPaths::Reset();
 }
 
 TempDataFolder::TempDataFolder(const std::string& prefix) {

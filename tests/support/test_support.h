@@ -1,11 +1,16 @@
 #pragma once
-// Helpers the test programs share: objects made in code for table tests, and a data folder of
-// a test's own that is gone again when the test ends.
+// Helpers the test programs share: a bare engine stepped by hand, objects made in code for
+// table tests, and a data folder of a test's own that is gone again when the test ends.
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 
 namespace engine::test {
 
@@ -15,6 +20,25 @@ GameObject* Make(const std::string& name, GameObject* parent = nullptr, bool act
 
 // A fresh, empty folder under the temporary folder, whose name starts with `prefix`, made the
 // game's data folder while the object lives. The destructor removes it and the override.
+// A fresh engine for each test, its clock stepped by hand (60 frames a second), and the log
+// caught. Content folders a test sets are reset when it ends.
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Restart(); }
+    void TearDown() override;
+    // A fresh engine for the next case of a table.
+    void Restart() {
+        engine_.reset();
+        engine_ = std::make_unique<Engine>();
+    }
+    // Steps whole frames until at least `seconds` more game time has passed.
+    void Run(double seconds) { engine_->StepSeconds(seconds); }
+    void Frames(int n) { engine_->StepFrames(n); }
+
+    ScopedLogCapture logs_;
+    std::unique_ptr<Engine> engine_;
+};
+
 class TempDataFolder {
   public:
     explicit TempDataFolder(const std::string& prefix);
