@@ -25,9 +25,9 @@
 #include "engine/core/log.h"
 #include "engine/scene/content_paths.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/services/data_folder.h"
 #include "game/game_manager.h"
 #include "save/save_data.h"
+#include "tests/support/test_support.h"
 
 extern char** environ;
 
@@ -135,10 +135,6 @@ class ContentPowerUp : public ::testing::TestWithParam<int> {
   protected:
     static void SetUpTestSuite() { app::DefaultRunHooks().registerTypes(); }
     void SetUp() override {
-        std::string made = (fs::temp_directory_path() / "triform-forms-XXXXXX").string();
-        ASSERT_NE(mkdtemp(made.data()), nullptr);
-        dataDir_ = made;
-        engine::DataFolder::SetOverride(dataDir_.string());
         engine::ContentPaths::SetScenesDirectory(TRIFORM_CONTENT_DIR "/scenes");
         engine_ = std::make_unique<engine::Engine>();
     }
@@ -146,11 +142,9 @@ class ContentPowerUp : public ::testing::TestWithParam<int> {
         engine_.reset();
         save::SaveData::ResetInstance();
         engine::ContentPaths::Reset();
-        engine::DataFolder::ClearOverride();
-        fs::remove_all(dataDir_);
     }
     engine::ScopedLogCapture logs_;
-    fs::path dataDir_;
+    engine::test::TempDataFolder data_{"triform-forms"};
     std::unique_ptr<engine::Engine> engine_;
 };
 
