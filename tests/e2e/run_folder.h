@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace e2e {
+namespace app::test {
 
 namespace fs = std::filesystem;
 
@@ -84,4 +84,4 @@ class RunFolderTest : public ::testing::Test {
     std::string prefix_;
 };
 
-}  // namespace e2e
+}  // namespace app::test
