@@ -2,14 +2,9 @@
 // keyboard into the training level's power-up, where the robot turns into the deer and the
 // level's task is done; and the second and third levels' power-ups in-process.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,8 +24,6 @@
 #include "save/save_data.h"
 #include "tests/support/test_support.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,22 +39,7 @@ std::vector<nlohmann::json> ReadLines(const fs::path& path) {
 int RunTriform(const std::vector<std::string>& args, const fs::path& console) {
     std::vector<std::string> all = {TRIFORM_EXE, "run"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return app::test::RunProgram(all, console);
 }
 
 const nlohmann::json& Object(const nlohmann::json& snapshot, const std::string& path) {

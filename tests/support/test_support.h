@@ -1,12 +1,14 @@
 #pragma once
 // Helpers the test programs share: a bare engine stepped by hand, objects made in code for
-// table tests, and a data folder of a test's own that is gone again when the test ends.
+// table tests, a data folder of a test's own that is gone again when the test ends, and a run
+// of another program (the built game) with its console output kept in a file.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -53,3 +55,12 @@ class TempDataFolder {
 };
 
 }  // namespace engine::test
+
+namespace app::test {
+
+// Runs a program (`args[0]`, with the rest as its arguments) to its end, its console output
+// added to the file `console`. Returns its exit code, 128 + the signal that ended it, or -1
+// when it could not be started.
+int RunProgram(const std::vector<std::string>& args, const std::filesystem::path& console);
+
+}  // namespace app::test
