@@ -2,38 +2,22 @@
 
 #include <string>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
-#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/field_traits.h"
 #include "engine/scene/instantiate.h"
-#include "engine/ui/ui.h"
-#include "game/game_manager.h"
 
 namespace game {
 
-engine::Image* CarHealth::Bar() const {
-    engine::GameObject* bar = healthBar.Get();
-    return bar ? bar->GetComponent<engine::Image>() : nullptr;
-}
-
 void CarHealth::Start() {
-    const std::string where = engine::ObjectPath(gameObject());
-    if (!Bar())
-        engine::Log::Warning("No health bar has been assigned to " + where + " in the inspector !");
+    FormHealth::Start();
     if (!GetComponent<engine::Rigidbody>())
-        engine::Log::Warning("No Rigidbody on " + where + ": hits will not push it");
-    if (GameManager::Instance().CurrentLevel > 3) InvokeRepeating("RegenerateHealth", 5.0f, 5.0f);
+        engine::Log::Warning("No Rigidbody on " + engine::ObjectPath(gameObject()) +
+                             ": hits will not push it");
 }
 
-void CarHealth::RegenerateHealth() {
-    if (gameObject().name() != "Car") return;
-    engine::Image* bar = Bar();
-    if (!bar || bar->fillAmount() >= 1.0f) return;
-    bar->SetFillAmount(bar->fillAmount() + 0.05f);
-    health += 5;
+bool CarHealth::Regenerates(const engine::GameObject& object) {
+    return object.name() == "Car";
 }
 
 void CarHealth::Push(float amount) {
@@ -41,34 +25,17 @@ void CarHealth::Push(float amount) {
         body->AddForce({amount, amount, amount}, engine::ForceMode::Impulse);
 }
 
-void CarHealth::OnTriggerEnter(engine::Collider& other) {
-    if (!other.CompareTag("Bullet")) return;
-    if (health > 0) {
-        damage = engine::Random::Range(5, 8);
-        health -= damage;
-        if (engine::Image* bar = Bar())
-            bar->SetFillAmount(bar->fillAmount() - static_cast<float>(damage) / 100.0f);
-        Push(1000.0f);
-    } else if (!GameManager::Instance().IsLost()) {
-        Die();
-    }
+void CarHealth::Struck() {
+    Push(1000.0f);
 }
 
-void CarHealth::DieImmediate() {
-    Die();
-}
-
-void CarHealth::Die() {
-    CancelInvoke("RegenerateHealth");
-    health = 0;
+void CarHealth::Fall() {
     Push(10000.0f);
     if (bombEffect)
         engine::Instantiate(bombEffect, transform().position(), engine::Quaternion::Identity());
     else
         engine::Log::Warning("No bombEffect has been assigned to " +
                              engine::ObjectPath(gameObject()) + " in the inspector !");
-    gameObject().SetTag("Enemy");
-    GameManager::Instance().GameLoose(0);
 }
 
 // ---------------------------------------------------------------- field table

@@ -9,7 +9,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/field_traits.h"
-#include "frontend/object_rotator.h"
+#include "game/object_rotator.h"
 #include "game/game_manager.h"
 
 namespace game {

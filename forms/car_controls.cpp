@@ -1,18 +1,11 @@
 #include "forms/car_controls.h"
 
-#include "engine/core/engine.h"
 #include "engine/scene/field_traits.h"
-#include "forms/panel_instance.h"
 #include "game/switch_object.h"
 
 namespace game {
 
 engine::Ref<CarControls> CarControls::instance;
-
-void CarControls::Awake() {
-    engine::Singletons::Register("CarControls", [] { instance = nullptr; });
-    RegisterPanel(*this, instance, "CarControls");
-}
 
 void CarControls::OnBringGun() {
     SwitchObject(carToRobot, false);
@@ -21,16 +14,8 @@ void CarControls::OnBringGun() {
 }
 
 void CarControls::OnBackGun() {
-    SwitchObject(fireButton, false);
-    SwitchObject(gunBackButton, false);
-    SwitchObject(gunBringButton, true);
+    ShowGunAway();
     SwitchObject(carToRobot, true);
-}
-
-engine::Routine CarControls::WaitForCompleteAnim() {
-    co_await engine::Wait(1.5f);
-    SwitchObject(fireButton, true);
-    SwitchObject(gunBackButton, true);
 }
 
 // ---------------------------------------------------------------- field table

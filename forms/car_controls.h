@@ -2,14 +2,13 @@
 // The car's control panel: the gun's buttons and the change back to the robot, which returns
 // on every level once the gun is put away.
 
-#include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
-#include "engine/core/routine.h"
+#include "forms/control_panel.h"
 
 namespace game {
 
-class CarControls : public engine::Component {
+class CarControls : public ControlPanel<CarControls> {
     TRIFORM_COMPONENT(CarControls)
 
     // The one live car panel; empty while there is none.
@@ -20,12 +19,8 @@ class CarControls : public engine::Component {
     engine::Ref<engine::GameObject> gunBringButton;
     engine::Ref<engine::GameObject> carToRobot;
 
-    void Awake() override;
-
     void OnBringGun();
     void OnBackGun();
-    // Fire and put-back show once the gun's bring animation has played (1.5 s).
-    engine::Routine WaitForCompleteAnim();
 };
 
 }  // namespace game

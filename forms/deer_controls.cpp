@@ -1,19 +1,12 @@
 #include "forms/deer_controls.h"
 
-#include "engine/core/engine.h"
 #include "engine/scene/field_traits.h"
-#include "forms/panel_instance.h"
 #include "game/game_manager.h"
 #include "game/switch_object.h"
 
 namespace game {
 
 engine::Ref<DeerControls> DeerControls::instance;
-
-void DeerControls::Awake() {
-    engine::Singletons::Register("DeerControls", [] { instance = nullptr; });
-    RegisterPanel(*this, instance, "DeerControls");
-}
 
 void DeerControls::OnBringGun() {
     StartRoutine(WaitForCompleteAnim());
@@ -23,17 +16,9 @@ void DeerControls::OnBringGun() {
 }
 
 void DeerControls::OnBackGun() {
-    SwitchObject(fireButton, false);
-    SwitchObject(gunBackButton, false);
-    SwitchObject(gunBringButton, true);
+    ShowGunAway();
     SwitchObject(runButton, false);
     SwitchObject(convertToRobot, GameManager::Instance().CurrentLevel >= 7);
-}
-
-engine::Routine DeerControls::WaitForCompleteAnim() {
-    co_await engine::Wait(1.5f);
-    SwitchObject(fireButton, true);
-    SwitchObject(gunBackButton, true);
 }
 
 // ---------------------------------------------------------------- field table

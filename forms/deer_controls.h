@@ -2,14 +2,13 @@
 // The deer's control panel: as the robot's, with run but no jump switching, and one change
 // button back to the robot, which only from level 7 on comes back when the gun is put away.
 
-#include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
-#include "engine/core/routine.h"
+#include "forms/control_panel.h"
 
 namespace game {
 
-class DeerControls : public engine::Component {
+class DeerControls : public ControlPanel<DeerControls> {
     TRIFORM_COMPONENT(DeerControls)
 
     // The one live deer panel; empty while there is none.
@@ -23,12 +22,8 @@ class DeerControls : public engine::Component {
     engine::Ref<engine::GameObject> convertToRobot;
     engine::Ref<engine::GameObject> gatlingGun;  // left as the scene has it
 
-    void Awake() override;
-
     void OnBringGun();
     void OnBackGun();
-    // Fire and put-back show once the gun's bring animation has played (1.5 s).
-    engine::Routine WaitForCompleteAnim();
 };
 
 }  // namespace game

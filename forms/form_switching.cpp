@@ -1,7 +1,8 @@
-// GameController: the form changes. A change hides the source form, shows the transformation
-// model in its place for the length of the model's animation, and then hands position, heading,
-// camera view, panel, minimap target and health over to the target form. The source form is
-// parked far away, switched off.
+// GameController's form changes: these are methods of the class in game/game_controller.h,
+// kept here beside the forms they move (its other methods are in game/game_controller*.cpp).
+// A change hides the source form, shows the transformation model in its place for the length of
+// the model's animation, and then hands position, heading, camera view, panel, minimap target
+// and health over to the target form. The source form is parked far away, switched off.
 
 #include <cstddef>
 #include <string>

@@ -1,19 +1,12 @@
 #include "forms/robot_controls.h"
 
-#include "engine/core/engine.h"
 #include "engine/scene/field_traits.h"
-#include "forms/panel_instance.h"
 #include "game/game_manager.h"
 #include "game/switch_object.h"
 
 namespace game {
 
 engine::Ref<RobotControls> RobotControls::instance;
-
-void RobotControls::Awake() {
-    engine::Singletons::Register("RobotControls", [] { instance = nullptr; });
-    RegisterPanel(*this, instance, "RobotControls");
-}
 
 void RobotControls::OnBringGun() {
     StartRoutine(WaitForCompleteAnim());
@@ -25,20 +18,12 @@ void RobotControls::OnBringGun() {
 }
 
 void RobotControls::OnBackGun() {
-    SwitchObject(fireButton, false);
-    SwitchObject(gunBackButton, false);
-    SwitchObject(gunBringButton, true);
+    ShowGunAway();
     SwitchObject(runButton, false);
     SwitchObject(jump, false);
     const std::int32_t level = GameManager::Instance().CurrentLevel;
     SwitchObject(convertToDeer, level == 5 || level >= 7);
     SwitchObject(convertToCar, level == 6 || level >= 7);
-}
-
-engine::Routine RobotControls::WaitForCompleteAnim() {
-    co_await engine::Wait(1.5f);
-    SwitchObject(fireButton, true);
-    SwitchObject(gunBackButton, true);
 }
 
 // ---------------------------------------------------------------- field table

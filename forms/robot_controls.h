@@ -3,14 +3,13 @@
 // bring-gun button and the change buttons the level allows; while it comes out, run and jump;
 // once it is out, fire and put-back as well. The gun reaches the panel through `instance`.
 
-#include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
-#include "engine/core/routine.h"
+#include "forms/control_panel.h"
 
 namespace game {
 
-class RobotControls : public engine::Component {
+class RobotControls : public ControlPanel<RobotControls> {
     TRIFORM_COMPONENT(RobotControls)
 
     // The one live robot panel; empty while there is none.
@@ -24,12 +23,8 @@ class RobotControls : public engine::Component {
     engine::Ref<engine::GameObject> convertToDeer;
     engine::Ref<engine::GameObject> convertToCar;
 
-    void Awake() override;
-
     void OnBringGun();
     void OnBackGun();
-    // Fire and put-back show once the gun's bring animation has played (1.5 s).
-    engine::Routine WaitForCompleteAnim();
 };
 
 }  // namespace game

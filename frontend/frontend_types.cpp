@@ -3,7 +3,6 @@
 #include "engine/scene/field_traits.h"
 #include "frontend/level_selection.h"
 #include "frontend/main_menu.h"
-#include "frontend/object_rotator.h"
 #include "frontend/player_selection.h"
 #include "frontend/splash_screen.h"
 
@@ -16,7 +15,6 @@ void RegisterFrontendTypes() {
     engine::TypeRegistry::Add<PlayerSelection>();
     engine::TypeRegistry::Add<PlayerAttributes>();
     engine::TypeRegistry::Add<Selection_Elements>();
-    engine::TypeRegistry::Add<ObjectRotator>();
 }
 
 }  // namespace game

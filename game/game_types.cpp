@@ -11,6 +11,7 @@
 #include "game/game_tutorial.h"
 #include "game/hud_texts.h"
 #include "game/level_records.h"
+#include "game/object_rotator.h"
 
 namespace game {
 
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
     engine::TypeRegistry::Add<SFX_Objects>();
     engine::TypeRegistry::Add<Game_Dialogues>();
     engine::TypeRegistry::Add<GameOver>();
+    engine::TypeRegistry::Add<ObjectRotator>();
     game::RegisterFormsTypes();
     game::RegisterCombatTypes();
     game::RegisterFrontendTypes();

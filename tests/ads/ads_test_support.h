@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/packages/ads_sdk/ad_sdk.h"
-#include "engine/services/data_folder.h"
+#include "tests/support/test_support.h"
 
 using namespace ads;
 
@@ -53,19 +52,7 @@ class AdsTest : public ::testing::Test {
     }
 
   protected:
-    AdsTest() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("triform-ads-" + std::string(info->test_suite_name()) + "-" + info->name());
-        std::filesystem::remove_all(dataDir_);
-        engine::DataFolder::SetOverride(dataDir_.string());
-        engine::ads::AdSdk::ResetForTests();
-    }
-    ~AdsTest() override {
-        engine::DataFolder::ClearOverride();
-        std::error_code ignored;
-        std::filesystem::remove_all(dataDir_, ignored);
-    }
+    AdsTest() { engine::ads::AdSdk::ResetForTests(); }
 
     // A wrapper object with the test units (and a listener when asked), before its start.
     Mediation* AddWrapper(const std::string& name = "Mediation", bool withListener = false) {
@@ -117,7 +104,7 @@ class AdsTest : public ::testing::Test {
 
     engine::Engine engine_;
     engine::ScopedLogCapture logs_;
-    std::filesystem::path dataDir_;
+    engine::test::TempDataFolder data_{"triform-ads"};
 };
 
 }  // namespace ads::test

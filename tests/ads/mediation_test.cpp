@@ -6,6 +6,7 @@
 
 #include "ads/ad_build_settings.h"
 #include "ads/mediation.h"
+#include "engine/services/data_folder.h"
 #include "save/remove_ads_save_data.h"
 #include "save/remove_ads_save_load.h"
 #include "tests/ads/ads_test_support.h"
@@ -48,7 +49,7 @@ TEST_F(MediationTest, StartLoadsTheRemoveAdsFileThenStartsTheSdkWithEveryUnitLis
     EXPECT_EQ(lines.front(), "Remove Ads Creation Successful --> " +
                                  engine::DataFolder::File("RemoveAdsSavedGame.json"));
     EXPECT_FALSE(RemoveAdsSaveData::Instance.RemoveAds);
-    EXPECT_TRUE(std::filesystem::exists(dataDir_ / "RemoveAdsSavedGame.json"));
+    EXPECT_TRUE(std::filesystem::exists(data_.path() / "RemoveAdsSavedGame.json"));
 }
 
 TEST_F(MediationTest, StartsBeforeTheOtherComponentsOfItsScene) {

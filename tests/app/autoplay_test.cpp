@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 using engine::GameObject;
 using engine::LogLevel;
 
+using namespace app;
+
 namespace {
 
 int CountOf(const std::string& text, const std::string& what) {

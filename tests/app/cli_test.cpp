@@ -9,6 +9,8 @@
 using app::CommandLine;
 using app::RunOptions;
 
+using namespace app;
+
 namespace {
 
 CommandLine Parse(std::vector<std::string> args) {

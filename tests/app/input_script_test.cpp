@@ -10,6 +10,8 @@
 using app::InputAction;
 using Kind = app::InputAction::Kind;
 
+using namespace app;
+
 TEST(InputScript, ParsesActionsCommentsBlankLinesAndWindowsLineEnds) {
     const char* text =
         "# opening the menu\n"

@@ -36,6 +36,8 @@ TRIFORM_DEFINE_TYPE(SnapCountdown, t) {
         .Method("Ring", &SnapCountdown::Ring);
 }
 
+using namespace app;
+
 namespace {
 
 // A beacon that ticks every second and an object that echoes Space and the Horizontal axis

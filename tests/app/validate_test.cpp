@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+using namespace app;
+
 namespace {
 
 std::vector<app::Problem> Check(const std::string& fixture) {

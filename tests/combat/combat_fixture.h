@@ -26,49 +26,31 @@
 #include "engine/ui/ui.h"
 #include "game/game_manager.h"
 #include "game/game_types.h"
+#include "tests/support/test_support.h"
 
-namespace combattest {
+namespace game::test {
 
 using engine::GameObject;
 using engine::Vector3;
+using engine::test::Make;
 
 // The classes the game itself registers, through the executable's own list.
 inline void RegisterEverything() {
     app::DefaultRunHooks().registerTypes();
 }
 
-class CombatTest : public ::testing::Test {
+class CombatTest : public engine::test::EngineTest {
   protected:
     static void SetUpTestSuite() { RegisterEverything(); }
     void SetUp() override {
         engine::ContentPaths::SetTemplatesDirectory(TRIFORM_FIXTURES_DIR "/combat/templates");
         engine::ContentPaths::SetAssetsDirectory(TRIFORM_FIXTURES_DIR "/combat/assets");
-        engine_ = std::make_unique<engine::Engine>();
-    }
-    void TearDown() override {
-        engine_.reset();
-        engine::ContentPaths::Reset();
-    }
-    // A fresh engine for the next case of a table.
-    void Restart() {
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
+        EngineTest::SetUp();
     }
 
-    static GameObject* Make(const std::string& name, GameObject* parent = nullptr) {
-        GameObject* o = GameObject::Create(name);
-        if (parent) o->transform().SetParent(&parent->transform(), false);
-        return o;
-    }
-    // Steps whole frames until at least `seconds` more game time has passed.
-    void Run(double seconds) { engine_->StepSeconds(seconds); }
-    void Frames(int n) { engine_->StepFrames(n); }
     double Now() const { return engine_->time(); }
 
     static game::GameManager& Session() { return game::GameManager::Instance(); }
-
-    engine::ScopedLogCapture logs_;
-    std::unique_ptr<engine::Engine> engine_;
 };
 
-}  // namespace combattest
+}  // namespace game::test

@@ -12,7 +12,7 @@
 #include "combat_fixture.h"
 #include "engine/scene/instantiate.h"
 
-namespace combattest {
+namespace game::test {
 namespace {
 
 class ContentTemplates : public CombatTest {
@@ -127,4 +127,4 @@ TEST_F(ContentTemplates, EffectsAndShots) {
 }
 
 }  // namespace
-}  // namespace combattest
+}  // namespace game::test

@@ -6,9 +6,9 @@
 #include "combat/energy_house.h"
 #include "combat/world_bar.h"
 #include "combat_fixture.h"
-#include "frontend/object_rotator.h"
+#include "game/object_rotator.h"
 
-namespace combattest {
+namespace game::test {
 namespace {
 
 using game::EnemyBuilding;
@@ -189,9 +189,9 @@ TEST_F(BuildingTest, CommandBuildingPlaysTheStateOnceAndOtherPlayersNever) {
 }
 
 }  // namespace
-}  // namespace combattest
+}  // namespace game::test
 
-namespace combattest {
+namespace game::test {
 namespace {
 
 TEST_F(BuildingTest, BarHangsOverWhatItMarksAndFollowsAnAgentsHealth) {
@@ -223,4 +223,4 @@ TEST_F(BuildingTest, BarHangsOverWhatItMarksAndFollowsAnAgentsHealth) {
 }
 
 }  // namespace
-}  // namespace combattest
+}  // namespace game::test

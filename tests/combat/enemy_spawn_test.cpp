@@ -5,7 +5,7 @@
 #include "combat_fixture.h"
 #include "engine/scene/instantiate.h"
 
-namespace combattest {
+namespace game::test {
 namespace {
 
 using game::Detector;
@@ -73,10 +73,11 @@ TEST_F(SpawnTest, TickAfterTheTeleporterIsHitStillSpawnsThenTheScheduleEnds) {
 
 TEST_F(SpawnTest, RemovingTheTeleporterEndsTheSchedule) {
     MakeTeleporter();
+    const engine::Ref<GameObject> teleporter = teleporter_;  // empties once the object is gone
     Run(5.1);
     building_->Damage(100);
     Run(30.0);  // it fell, was counted and removed before the next tick
-    EXPECT_FALSE(engine::Ref<GameObject>(teleporter_));
+    EXPECT_FALSE(teleporter);
     EXPECT_EQ(Grunts(), 1);
 }
 
@@ -201,4 +202,4 @@ TEST_F(SpawnTest, DroneWreckFallsLiesSixSecondsAndGoesTwoSecondsLater) {
 }
 
 }  // namespace
-}  // namespace combattest
+}  // namespace game::test

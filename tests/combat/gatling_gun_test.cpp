@@ -9,7 +9,7 @@
 #include "forms/deer_controls.h"
 #include "forms/robot_controls.h"
 
-namespace combattest {
+namespace game::test {
 namespace {
 
 using game::EnemyBuilding;
@@ -412,4 +412,4 @@ TEST_F(GunTest, CameraRoutinesReframeTheFormCameraAfterOneSecond) {
 }
 
 }  // namespace
-}  // namespace combattest
+}  // namespace game::test

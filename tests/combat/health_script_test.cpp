@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "combat/car_health.h"
 #include "combat/destroy_player.h"
@@ -31,7 +32,15 @@ using engine::Vector3;
 
 namespace {
 
-class FormHealth : public ::testing::Test {
+// The two health components, and the form objects each belongs on.
+struct Kind {
+    const char* type;
+    bool car;
+    std::vector<std::string> names;
+};
+const Kind kKinds[] = {{"HealthScript", false, {"Robot", "Deer"}}, {"CarHealth", true, {"Car"}}};
+
+class FormHealthTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::ContentPaths::SetTemplatesDirectory(TRIFORM_FIXTURES_DIR "/forms/templates");
@@ -109,124 +118,145 @@ class FormHealth : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(FormHealth, BulletsTakeFiveToSevenOffHealthAndBarAndNothingElseHurts) {
-    for (const char* name : {"Robot", "Deer", "Car"}) {
-        SCOPED_TRACE(name);
-        Fresh();
-        legs_ = nullptr;
-        car_ = nullptr;
-        const bool car = std::string(name) == "Car";
-        GameObject* form = MakeForm(name, car);
-        EXPECT_EQ(Health(), 100);
+TEST_F(FormHealthTest, BulletsTakeFiveToSevenOffHealthAndBarAndNothingElseHurts) {
+    for (const Kind& kind : kKinds)
+        for (const std::string& name : kind.names) {
+            SCOPED_TRACE(name);
+            Fresh();
+            legs_ = nullptr;
+            car_ = nullptr;
+            const bool car = kind.car;
+            GameObject* form = MakeForm(name, car);
+            EXPECT_EQ(Health(), 100);
 
-        Hit(*Shot("Untagged"));
-        Hit(*Shot("Enemy"));
-        EXPECT_EQ(Health(), 100);
-        EXPECT_FLOAT_EQ(bar_->fillAmount(), 1.0f);
+            Hit(*Shot("Untagged"));
+            Hit(*Shot("Enemy"));
+            EXPECT_EQ(Health(), 100);
+            EXPECT_FLOAT_EQ(bar_->fillAmount(), 1.0f);
 
-        engine::Collider* bullet = Shot();
-        if (car) {
-            // The same world-space knock whatever the shot's direction: 1000 per axis on 1000 kg.
-            Hit(*bullet);
-            engine_->Step();
-            const Vector3 v = body_->velocity();
-            EXPECT_NEAR(v.x, 1.0f, 1e-3f);
-            EXPECT_NEAR(v.y, 1.0f, 1e-3f);
-            EXPECT_NEAR(v.z, 1.0f, 1e-3f);
+            engine::Collider* bullet = Shot();
+            if (car) {
+                // The same world-space knock whatever the shot's direction: 1000 per axis on 1000
+                // kg.
+                Hit(*bullet);
+                engine_->Step();
+                const Vector3 v = body_->velocity();
+                EXPECT_NEAR(v.x, 1.0f, 1e-3f);
+                EXPECT_NEAR(v.y, 1.0f, 1e-3f);
+                EXPECT_NEAR(v.z, 1.0f, 1e-3f);
+            }
+
+            std::set<int> drawn;
+            for (int i = 0; i < 12; ++i) {
+                const int before = Health();
+                const float fill = bar_->fillAmount();
+                Hit(*bullet);
+                const int d = Damage();
+                drawn.insert(d);
+                ASSERT_GE(d, 5);
+                ASSERT_LE(d, 7);
+                EXPECT_EQ(Health(), before - d);
+                EXPECT_NEAR(bar_->fillAmount(), fill - d / 100.0f, 1e-5f);
+            }
+            EXPECT_EQ(drawn, (std::set<int>{5, 6, 7}));
+            EXPECT_EQ(form->tag(), "Player");
+
+            if (!car) {
+                EXPECT_EQ(animator_->currentState(), "Hit");
+            }
         }
-
-        std::set<int> drawn;
-        for (int i = 0; i < 12; ++i) {
-            const int before = Health();
-            const float fill = bar_->fillAmount();
-            Hit(*bullet);
-            const int d = Damage();
-            drawn.insert(d);
-            ASSERT_GE(d, 5);
-            ASSERT_LE(d, 7);
-            EXPECT_EQ(Health(), before - d);
-            EXPECT_NEAR(bar_->fillAmount(), fill - d / 100.0f, 1e-5f);
-        }
-        EXPECT_EQ(drawn, (std::set<int>{5, 6, 7}));
-        EXPECT_EQ(form->tag(), "Player");
-
-        if (!car) {
-            EXPECT_EQ(animator_->currentState(), "Hit");
-        }
-    }
 }
 
-TEST_F(FormHealth, TheHitThatSpendsHealthOnlyLowersItAndTheNextOneKills) {
-    for (const char* name : {"Robot", "Car"}) {
-        SCOPED_TRACE(name);
-        Fresh(4);
-        legs_ = nullptr;
-        car_ = nullptr;
-        const bool car = std::string(name) == "Car";
-        GameObject* form = MakeForm(name, car);
-        Health() = 3;
-        bar_->SetFillAmount(0.03f);
-        engine::Collider* bullet = Shot();
+TEST_F(FormHealthTest, TheHitThatSpendsHealthOnlyLowersItAndTheNextOneKills) {
+    for (const Kind& kind : kKinds)
+        for (const std::string& name : kind.names) {
+            SCOPED_TRACE(name);
+            Fresh(4);
+            legs_ = nullptr;
+            car_ = nullptr;
+            const bool car = kind.car;
+            GameObject* form = MakeForm(name, car);
+            Health() = 3;
+            bar_->SetFillAmount(0.03f);
+            engine::Collider* bullet = Shot();
 
-        NextHitDraws(7);
-        Hit(*bullet);
-        EXPECT_EQ(Health(), -4);
-        EXPECT_EQ(bar_->fillAmount(), 0.0f);
-        EXPECT_EQ(form->tag(), "Player");
-        EXPECT_FALSE(GameManager::Instance().IsLost());
-        EXPECT_TRUE(HealthComponent().IsInvoking("RegenerateHealth"));
+            NextHitDraws(7);
+            Hit(*bullet);
+            EXPECT_EQ(Health(), -4);
+            EXPECT_EQ(bar_->fillAmount(), 0.0f);
+            EXPECT_EQ(form->tag(), "Player");
+            EXPECT_FALSE(GameManager::Instance().IsLost());
+            EXPECT_TRUE(HealthComponent().IsInvoking("RegenerateHealth"));
 
-        if (car) {
-            engine_->Step();
-            body_->SetVelocity({});
+            if (car) {
+                engine_->Step();
+                body_->SetVelocity({});
+            }
+            Hit(*bullet);
+            EXPECT_EQ(Health(), 0);
+            EXPECT_EQ(form->tag(), "Enemy");
+            EXPECT_TRUE(GameManager::Instance().IsLost());
+            EXPECT_FALSE(HealthComponent().IsInvoking("RegenerateHealth"));
+            if (car) {
+                engine_->Step();
+                EXPECT_NEAR(body_->velocity().x, 10.0f, 1e-3f);
+                GameObject* boom = GameObject::Find("Spark");
+                ASSERT_NE(boom, nullptr);
+                EXPECT_NEAR(
+                    (boom->transform().position() - form->transform().position()).Magnitude(), 0.0f,
+                    0.5f);
+            } else {
+                EXPECT_EQ(animator_->currentState(), "Death");
+            }
+
+            // The level is lost: a spent form takes no more hits, and is not lost twice.
+            Hit(*bullet);
+            EXPECT_EQ(Health(), 0);
+            EXPECT_EQ(logs_->Count(LogLevel::Warning, "Game loose being called multiple times !"),
+                      0);
         }
-        Hit(*bullet);
-        EXPECT_EQ(Health(), 0);
-        EXPECT_EQ(form->tag(), "Enemy");
-        EXPECT_TRUE(GameManager::Instance().IsLost());
-        EXPECT_FALSE(HealthComponent().IsInvoking("RegenerateHealth"));
-        if (car) {
-            engine_->Step();
-            EXPECT_NEAR(body_->velocity().x, 10.0f, 1e-3f);
-            GameObject* boom = GameObject::Find("Spark");
-            ASSERT_NE(boom, nullptr);
-            EXPECT_NEAR((boom->transform().position() - form->transform().position()).Magnitude(),
-                        0.0f, 0.5f);
-        } else {
-            EXPECT_EQ(animator_->currentState(), "Death");
-        }
-
-        // The level is lost: a spent form takes no more hits, and is not lost twice.
-        Hit(*bullet);
-        EXPECT_EQ(Health(), 0);
-        EXPECT_EQ(logs_->Count(LogLevel::Warning, "Game loose being called multiple times !"), 0);
-    }
 }
 
-TEST_F(FormHealth, FromLevelFourTheBarFillsBackByFiveEveryFiveSeconds) {
-    struct Case {
+TEST_F(FormHealthTest, FromLevelFourTheBarFillsBackByFiveEveryFiveSeconds) {
+    // Health and fill before, and health after the first and the second 5 s.
+    struct Step {
         int level;
-        const char* name;
-        bool car;
         int health;
         float fill;
-        int afterOne, afterTwo;  // health after the first and the second 5 s
+        int afterOne, afterTwo;
     };
-    const Case cases[] = {
-        {4, "Robot", false, 98, 0.98f, 103, 103},  // a full bar stops it, not health
-        {6, "Deer", false, 40, 0.4f, 45, 50},
-        {4, "Car", true, 50, 0.5f, 55, 60},
-        {3, "Robot", false, 50, 0.5f, 50, 50},  // not up to level 3
-        {1, "Car", true, 50, 0.5f, 50, 50},
-        {4, "Soldier", false, 50, 0.5f, 50, 50},  // only the forms' own names
-        {4, "Robot", true, 50, 0.5f, 50, 50},
+    const Step onItsOwnForm[] = {
+        {4, 98, 0.98f, 103, 103},  // a full bar stops it, not health
+        {6, 40, 0.4f, 45, 50},    {4, 50, 0.5f, 55, 60},
+        {3, 50, 0.5f, 50, 50},  // not up to level 3
+        {1, 50, 0.5f, 50, 50},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(std::to_string(k.level) + " " + k.name + (k.car ? " (car health)" : ""));
+    struct Case {
+        const char* type;
+        bool car;
+        std::string name;
+        Step step;
+    };
+    std::vector<Case> cases;
+    for (const Kind& kind : kKinds) {
+        for (const std::string& name : kind.names)
+            for (const Step& step : onItsOwnForm)
+                cases.push_back({kind.type, kind.car, name, step});
+        // Only the forms' own names: neither another form's nor any other object's.
+        for (const Kind& other : kKinds)
+            for (const std::string& name : other.names)
+                if (&other != &kind)
+                    cases.push_back({kind.type, kind.car, name, {4, 50, 0.5f, 50, 50}});
+        cases.push_back({kind.type, kind.car, "Soldier", {4, 50, 0.5f, 50, 50}});
+    }
+    for (const Case& c : cases) {
+        const Step& k = c.step;
+        SCOPED_TRACE(std::string(c.type) + " on " + c.name + " at level " +
+                     std::to_string(k.level));
         Fresh(k.level);
         legs_ = nullptr;
         car_ = nullptr;
-        MakeForm(k.name, k.car);
+        MakeForm(c.name, c.car);
         Health() = k.health;
         bar_->SetFillAmount(k.fill);
         engine_->StepSeconds(4.9);
@@ -240,7 +270,7 @@ TEST_F(FormHealth, FromLevelFourTheBarFillsBackByFiveEveryFiveSeconds) {
     }
 }
 
-TEST_F(FormHealth, AKillZoneOnABuildingDestroysTheFormsByName) {
+TEST_F(FormHealthTest, AKillZoneOnABuildingDestroysTheFormsByName) {
     struct Case {
         const char* zoneTag;
         const char* formTag;

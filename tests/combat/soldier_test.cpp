@@ -7,7 +7,7 @@
 #include "engine/packages/enemy_ai/enemy_projectile.h"
 #include "engine/scene/instantiate.h"
 
-namespace combattest {
+namespace game::test {
 namespace {
 
 using game::Soldier;
@@ -198,4 +198,4 @@ TEST_F(SoldierTest, AgentDeathCountsTheTaskAndPlaysTheDeath) {
 }
 
 }  // namespace
-}  // namespace combattest
+}  // namespace game::test

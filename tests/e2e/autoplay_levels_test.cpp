@@ -15,7 +15,7 @@
 
 namespace {
 
-using e2e::ReadFile;
+using app::test::ReadFile;
 
 // The levels the bot wins in a row, and a run long enough for them from the splash screen
 // (the sixth is won about 370 s in).
@@ -31,7 +31,7 @@ struct Played {
     int coins = 0;
 };
 
-class AutoplayLevelsTest : public e2e::RunFolderTest {
+class AutoplayLevelsTest : public app::test::RunFolderTest {
   protected:
     AutoplayLevelsTest() : RunFolderTest("triform-autoplay") {}
 

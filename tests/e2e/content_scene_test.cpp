@@ -3,9 +3,7 @@
 // a run always starts on level 1.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,11 +13,11 @@
 #include "engine/core/log.h"
 #include "engine/scene/content_paths.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/services/data_folder.h"
 #include "engine/ui/ui.h"
 #include "game/game_controller.h"
 #include "game/game_manager.h"
 #include "save/save_data.h"
+#include "tests/support/test_support.h"
 
 using namespace game;
 using namespace save;
@@ -33,11 +31,6 @@ class ContentScene : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { app::DefaultRunHooks().registerTypes(); }
     void SetUp() override {
-        std::string dir =
-            (std::filesystem::temp_directory_path() / "triform-content-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        dataDir_ = dir;
-        engine::DataFolder::SetOverride(dataDir_);
         engine::ContentPaths::SetScenesDirectory(TRIFORM_CONTENT_DIR "/scenes");
         SaveData::ResetInstance();
         engine_ = std::make_unique<engine::Engine>();
@@ -46,8 +39,6 @@ class ContentScene : public ::testing::Test {
         engine_.reset();
         SaveData::ResetInstance();
         engine::ContentPaths::Reset();
-        engine::DataFolder::ClearOverride();
-        std::filesystem::remove_all(dataDir_);
     }
 
     // Loads a scene and runs `seconds` of it.
@@ -63,7 +54,7 @@ class ContentScene : public ::testing::Test {
     }
 
     engine::ScopedLogCapture logs_;
-    std::string dataDir_;
+    engine::test::TempDataFolder data_{"triform-content"};
     std::unique_ptr<engine::Engine> engine_;
 };
 

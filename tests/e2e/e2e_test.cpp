@@ -16,7 +16,7 @@
 #include "run_folder.h"
 
 namespace fs = std::filesystem;
-using e2e::ReadFile;
+using app::test::ReadFile;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -52,7 +52,7 @@ std::string Sha256Hex(const std::string& text) {
     return hex;
 }
 
-class E2eTest : public e2e::RunFolderTest {
+class E2eTest : public app::test::RunFolderTest {
   protected:
     E2eTest() : RunFolderTest("triform-e2e") {}
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using e2e::ReadFile;
+using app::test::ReadFile;
 
 const std::string kScripts = TRIFORM_FIXTURES_DIR "/frontend/scripts/";
 
@@ -24,7 +24,7 @@ struct Record {
     std::string message;
 };
 
-class FrontendChainTest : public e2e::RunFolderTest {
+class FrontendChainTest : public app::test::RunFolderTest {
   protected:
     FrontendChainTest() : RunFolderTest("triform-chain") {}
 

@@ -3,14 +3,9 @@
 // `triform` whose console output goes to the folder's console.txt.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/test_support.h"
 
-namespace e2e {
+namespace app::test {
 
 namespace fs = std::filesystem;
 
@@ -57,25 +52,7 @@ class RunFolderTest : public ::testing::Test {
     int Command(const std::string& command, const std::vector<std::string>& args) const {
         std::vector<std::string> all = {TRIFORM_EXE, command};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        const std::string console = Path("console.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return -1;
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0)
-            if (errno != EINTR) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return RunProgram(all, Path("console.txt"));
     }
 
     fs::path dir_;
@@ -84,4 +61,4 @@ class RunFolderTest : public ::testing::Test {
     std::string prefix_;
 };
 
-}  // namespace e2e
+}  // namespace app::test

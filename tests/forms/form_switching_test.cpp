@@ -16,7 +16,7 @@ using engine::GameObject;
 using engine::LogLevel;
 using engine::Quaternion;
 using engine::Vector3;
-using formstest::FormsTest;
+using game::test::FormsTest;
 
 namespace {
 

@@ -2,14 +2,9 @@
 // keyboard into the training level's power-up, where the robot turns into the deer and the
 // level's task is done; and the second and third levels' power-ups in-process.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,11 +20,9 @@
 #include "engine/core/log.h"
 #include "engine/scene/content_paths.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/services/data_folder.h"
 #include "game/game_manager.h"
 #include "save/save_data.h"
-
-extern char** environ;
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -46,22 +39,7 @@ std::vector<nlohmann::json> ReadLines(const fs::path& path) {
 int RunTriform(const std::vector<std::string>& args, const fs::path& console) {
     std::vector<std::string> all = {TRIFORM_EXE, "run"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return app::test::RunProgram(all, console);
 }
 
 const nlohmann::json& Object(const nlohmann::json& snapshot, const std::string& path) {
@@ -135,10 +113,6 @@ class ContentPowerUp : public ::testing::TestWithParam<int> {
   protected:
     static void SetUpTestSuite() { app::DefaultRunHooks().registerTypes(); }
     void SetUp() override {
-        std::string made = (fs::temp_directory_path() / "triform-forms-XXXXXX").string();
-        ASSERT_NE(mkdtemp(made.data()), nullptr);
-        dataDir_ = made;
-        engine::DataFolder::SetOverride(dataDir_.string());
         engine::ContentPaths::SetScenesDirectory(TRIFORM_CONTENT_DIR "/scenes");
         engine_ = std::make_unique<engine::Engine>();
     }
@@ -146,11 +120,9 @@ class ContentPowerUp : public ::testing::TestWithParam<int> {
         engine_.reset();
         save::SaveData::ResetInstance();
         engine::ContentPaths::Reset();
-        engine::DataFolder::ClearOverride();
-        fs::remove_all(dataDir_);
     }
     engine::ScopedLogCapture logs_;
-    fs::path dataDir_;
+    engine::test::TempDataFolder data_{"triform-forms"};
     std::unique_ptr<engine::Engine> engine_;
 };
 

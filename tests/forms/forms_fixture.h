@@ -16,7 +16,7 @@
 #include "engine/ui/ui.h"
 #include "tests/game/gameplay_fixture.h"
 
-namespace formstest {
+namespace game::test {
 
 using engine::GameObject;
 
@@ -82,4 +82,4 @@ class FormsTest : public game::test::GameplayTest {
     engine::Minimap* minimap_ = nullptr;
 };
 
-}  // namespace formstest
+}  // namespace game::test

@@ -17,11 +17,12 @@ using namespace game;
 
 using engine::GameObject;
 using engine::LogLevel;
+using engine::test::Make;
 using engine::Vector3;
 
 namespace {
 
-class PowerUps : public formstest::FormsTest {
+class PowerUps : public game::test::FormsTest {
   protected:
     void SetUp() override {
         FormsTest::SetUp();

@@ -5,7 +5,6 @@
 // folder, as a player closing and reopening it would.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -23,7 +22,6 @@
 #include "engine/scene/content_paths.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/application.h"
-#include "engine/services/data_folder.h"
 #include "engine/services/preferences.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
@@ -31,19 +29,16 @@
 #include "game/game_types.h"
 #include "save/remove_ads_save_data.h"
 #include "save/save_data.h"
+#include "tests/support/test_support.h"
 
-namespace frontend_test {
+namespace game::test {
 
 using engine::GameObject;
+using engine::test::Make;
 
 class FrontendTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string dir =
-            (std::filesystem::temp_directory_path() / "triform-frontend-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        dataDir_ = dir;
-        engine::DataFolder::SetOverride(dataDir_);
         engine::RegisterUiTypes();
         engine::RegisterRenderTypes();
         ads::RegisterAdsTypes();
@@ -63,8 +58,6 @@ class FrontendTest : public ::testing::Test {
         save::SaveData::ResetInstance();
         save::RemoveAdsSaveData::ResetInstance();
         engine::PlayerPrefs::Reload();
-        engine::DataFolder::ClearOverride();
-        std::filesystem::remove_all(dataDir_);
     }
 
     // The game closed and opened again: everything held in memory is gone, the files stay.
@@ -119,21 +112,13 @@ class FrontendTest : public ::testing::Test {
         return names;
     }
 
-    // Objects made in code for the table tests.
-    static GameObject* Make(const std::string& name, GameObject* parent = nullptr,
-                            bool active = true) {
-        GameObject* o = GameObject::Create(name);
-        if (parent) o->transform().SetParent(&parent->transform());
-        o->SetActive(active);
-        return o;
-    }
 
     game::GameManager& manager() { return game::GameManager::Instance(); }
 
     engine::ScopedLogCapture logs_;
-    std::string dataDir_;
+    engine::test::TempDataFolder data_{"triform-frontend"};
     std::unique_ptr<engine::Engine> engine_;
     std::vector<std::string> urls_;
 };
 
-}  // namespace frontend_test
+}  // namespace game::test

@@ -8,7 +8,7 @@
 #include "game/scene_loading.h"
 #include "tests/frontend/frontend_fixture.h"
 
-namespace frontend_test {
+namespace game::test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -220,4 +220,4 @@ TEST_F(LevelSelectionTest, BackReturnsByButtonAndByTheAndroidBackKeyOnly) {
 }
 
 }  // namespace
-}  // namespace frontend_test
+}  // namespace game::test

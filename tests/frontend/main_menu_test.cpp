@@ -11,7 +11,7 @@
 #include "save/save_load.h"
 #include "tests/frontend/frontend_fixture.h"
 
-namespace frontend_test {
+namespace game::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,7 +26,7 @@ std::string ReadFile(const fs::path& path) {
 class MainMenuTest : public FrontendTest {
   protected:
     game::MainMenu* Menu() { return GameObject::Find("MainMenu")->GetComponent<game::MainMenu>(); }
-    fs::path SaveFile() const { return fs::path(dataDir_) / "SavedGame.json"; }
+    fs::path SaveFile() const { return data_.path() / "SavedGame.json"; }
     void SaveProgress(int level, int coins) {
         save::SaveData::Instance = save::SaveData(false, level, coins);
         save::SaveLoad::SaveProgress();
@@ -97,7 +97,7 @@ TEST_F(MainMenuTest, EnteringTheMenuAgainDoesNotReadTheProgressFileAgain) {
 TEST_F(MainMenuTest, ResetStartsTheProgressAfreshAndLeavesTheSessionAndTheRemoveAdsFile) {
     save::RemoveAdsSaveData::Instance.RemoveAds = true;
     save::RemoveAdsSaveLoad::SaveProgress();
-    const fs::path removeAds = fs::path(dataDir_) / "RemoveAdsSavedGame.json";
+    const fs::path removeAds = data_.path() / "RemoveAdsSavedGame.json";
     const std::string removeAdsBefore = ReadFile(removeAds);
     ASSERT_FALSE(removeAdsBefore.empty());
     SaveProgress(5, 120);
@@ -124,4 +124,4 @@ TEST_F(MainMenuTest, ResetStartsTheProgressAfreshAndLeavesTheSessionAndTheRemove
 }
 
 }  // namespace
-}  // namespace frontend_test
+}  // namespace game::test

@@ -8,7 +8,7 @@
 #include "frontend/player_selection.h"
 #include "tests/frontend/frontend_fixture.h"
 
-namespace frontend_test {
+namespace game::test {
 namespace {
 
 using TexturePtr = std::shared_ptr<engine::Texture>;
@@ -222,4 +222,4 @@ TEST_F(PlayerSelectionTest, TheAndroidBackKeyDoesNothingHereAndTheBackButtonRetu
 }
 
 }  // namespace
-}  // namespace frontend_test
+}  // namespace game::test

@@ -9,7 +9,7 @@
 #include "frontend/splash_screen.h"
 #include "tests/frontend/frontend_fixture.h"
 
-namespace frontend_test {
+namespace game::test {
 namespace {
 
 const std::string kPrivacy = "Canvas/PrivacyScreen";
@@ -64,7 +64,7 @@ TEST_F(SplashScreenTest, AgreeingLeavesAfterTheWaitAndARelaunchGoesStraightToThe
     EXPECT_TRUE(Shown(kLoading));
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Agree"), 1);
     EXPECT_TRUE(manager().Initialized);
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dataDir_) / "SavedGame.json"));
+    EXPECT_TRUE(std::filesystem::exists(data_.path() / "SavedGame.json"));
     // The agree button went with its screen: a second press starts no second wait.
     Click(kAgree);
     EXPECT_EQ(logs_->Count(engine::LogLevel::Warning, "click ignored: " + kAgree + " is hidden"),
@@ -99,4 +99,4 @@ TEST_F(SplashScreenTest, ThePrivacyPolicyButtonOnlyOpensThePolicy) {
 }
 
 }  // namespace
-}  // namespace frontend_test
+}  // namespace game::test

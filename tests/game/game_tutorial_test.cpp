@@ -10,6 +10,7 @@
 using namespace game;
 
 using engine::GameObject;
+using engine::test::Make;
 using game::test::GameplayTest;
 
 namespace {

@@ -4,7 +4,6 @@
 // list of levels, each with its content, spawn point and finish points.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -16,11 +15,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/render.h"
-#include "engine/services/data_folder.h"
 #include "engine/ui/ui.h"
 #include "game/game_controller.h"
 #include "game/game_manager.h"
 #include "save/save_data.h"
+#include "tests/support/test_support.h"
 
 using namespace game;
 using namespace save;
@@ -28,6 +27,7 @@ using namespace save;
 namespace game::test {
 
 using engine::GameObject;
+using engine::test::Make;
 
 // Writes "<name> on" / "<name> off" into a shared list when its object is switched.
 class SwitchRecorder : public engine::Component {
@@ -63,18 +63,12 @@ struct LevelParts {
 class GameplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string dir = (std::filesystem::temp_directory_path() / "triform-game-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        dataDir_ = dir;
-        engine::DataFolder::SetOverride(dataDir_);
         SaveData::ResetInstance();
         engine_ = std::make_unique<engine::Engine>();
     }
     void TearDown() override {
         engine_.reset();
         SaveData::ResetInstance();
-        engine::DataFolder::ClearOverride();
-        std::filesystem::remove_all(dataDir_);
     }
 
     // A fresh engine with nothing in it, for the next case of a table test.
@@ -85,13 +79,6 @@ class GameplayTest : public ::testing::Test {
         levels_.clear();
     }
 
-    static GameObject* Make(const std::string& name, GameObject* parent = nullptr,
-                            bool active = true) {
-        GameObject* o = GameObject::Create(name);
-        if (parent) o->transform().SetParent(&parent->transform());
-        o->SetActive(active);
-        return o;
-    }
 
     // Builds the scene; the controller starts with the next engine step.
     GameController& Build(const std::vector<LevelSpec>& levels) {
@@ -185,7 +172,7 @@ class GameplayTest : public ::testing::Test {
     std::string Instruction() const { return controller_->Game_Elements.InstructionText->text; }
 
     engine::ScopedLogCapture logs_;
-    std::string dataDir_;
+    engine::test::TempDataFolder data_{"triform-game"};
     std::unique_ptr<engine::Engine> engine_;
     GameController* controller_ = nullptr;
     std::vector<Form> forms_;

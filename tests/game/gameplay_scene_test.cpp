@@ -1,9 +1,6 @@
 // The gameplay scene as a file: three short levels, loaded the way the menus load it.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
@@ -12,12 +9,12 @@
 #include "engine/render/render.h"
 #include "engine/scene/content_paths.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/services/data_folder.h"
 #include "engine/ui/ui.h"
 #include "game/game_controller.h"
 #include "game/game_manager.h"
 #include "game/game_types.h"
 #include "save/save_data.h"
+#include "tests/support/test_support.h"
 
 using namespace game;
 using namespace save;
@@ -36,10 +33,6 @@ class GameplaySceneTest : public ::testing::Test {
         RegisterGameTypes();
     }
     void SetUp() override {
-        std::string dir = (std::filesystem::temp_directory_path() / "triform-game-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        dataDir_ = dir;
-        engine::DataFolder::SetOverride(dataDir_);
         engine::ContentPaths::SetScenesDirectory(TRIFORM_FIXTURES_DIR "/game/scenes");
         SaveData::ResetInstance();
         engine_ = std::make_unique<engine::Engine>();
@@ -47,8 +40,6 @@ class GameplaySceneTest : public ::testing::Test {
     void TearDown() override {
         engine_.reset();
         engine::ContentPaths::Reset();
-        engine::DataFolder::ClearOverride();
-        std::filesystem::remove_all(dataDir_);
     }
     // Loads the scene and runs the frame in which the controller starts.
     GameController& Load(const std::string& scene) {
@@ -61,7 +52,7 @@ class GameplaySceneTest : public ::testing::Test {
     }
 
     engine::ScopedLogCapture logs_;
-    std::string dataDir_;
+    engine::test::TempDataFolder data_{"triform-game"};
     std::unique_ptr<engine::Engine> engine_;
 };
 

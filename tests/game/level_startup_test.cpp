@@ -12,6 +12,7 @@
 using namespace game;
 
 using engine::GameObject;
+using engine::test::Make;
 using engine::LogLevel;
 using engine::Quaternion;
 using engine::Vector3;

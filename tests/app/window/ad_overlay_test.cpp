@@ -4,6 +4,8 @@
 
 #include "engine/core/engine.h"
 
+using namespace app::window;
+
 namespace {
 
 using app::window::AdAction;

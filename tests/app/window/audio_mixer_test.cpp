@@ -7,6 +7,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 
+using namespace app::window;
+
 namespace {
 
 using app::window::AudioMixer;

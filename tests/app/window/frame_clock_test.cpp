@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace app::window;
+
 namespace {
 
 using app::window::FrameClock;

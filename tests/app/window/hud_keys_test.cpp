@@ -9,6 +9,8 @@
 #include "engine/services/data_folder.h"
 #include "engine/services/preferences.h"
 
+using namespace app::window;
+
 namespace {
 
 using app::window::DefaultHudBindings;

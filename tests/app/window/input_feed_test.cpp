@@ -7,6 +7,8 @@
 
 #include "engine/core/input.h"
 
+using namespace app::window;
+
 namespace {
 
 using app::window::InputFeed;

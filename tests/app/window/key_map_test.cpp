@@ -4,10 +4,9 @@
 
 #include <set>
 
-namespace {
+using namespace app::window;
 
-using app::window::DirectionKeys;
-using app::window::EngineKeyName;
+namespace {
 
 TEST(EngineKeyName, NamesKeysTheWayScriptsDo) {
     const std::pair<SDL_Keycode, const char*> cases[] = {

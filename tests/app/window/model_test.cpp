@@ -11,6 +11,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
+using namespace app::window;
+
 namespace {
 
 using app::window::Model;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
+using namespace app::window;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,8 @@
 #include "engine/core/engine.h"
 #include "engine/fx/particle_system.h"
 
+using namespace app::window;
+
 namespace {
 
 using app::window::Apply;

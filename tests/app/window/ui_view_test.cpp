@@ -10,6 +10,8 @@
 #include "engine/packages/movement/on_screen_joystick.h"
 #include "engine/ui/ui.h"
 
+using namespace app::window;
+
 namespace {
 
 using app::window::ClickTarget;

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+using namespace engine;
+
 namespace {
 
 using engine::JsonDocument;

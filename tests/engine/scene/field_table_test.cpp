@@ -15,7 +15,7 @@
 #include "engine/scene/field_traits.h"
 #include "engine/scene/scene_manager.h"
 
-namespace tabletest {
+namespace engine::test {
 
 enum class Shade { Warm, Cold, Blue };
 
@@ -65,11 +65,11 @@ class SloppyChild : public Sloppy {
     int a = 0;  // hides the base's
 };
 
-}  // namespace tabletest
+}  // namespace engine::test
 
-TRIFORM_ENUM_NAMES_IN(tabletest, Shade, "Warm", "Cold", "Blue");
+TRIFORM_ENUM_NAMES_IN(engine::test, Shade, "Warm", "Cold", "Blue");
 
-namespace tabletest {
+namespace engine::test {
 
 TRIFORM_DEFINE_TYPE(Lamp, t) {
     TRIFORM_FIELDS(t, Lamp, brightness, shade, mood)
@@ -272,4 +272,4 @@ TEST_F(Patrol, ClassesReferringToThemselvesOrToEachOtherRegisterAndLoadWithRefer
 }
 
 }  // namespace
-}  // namespace tabletest
+}  // namespace engine::test

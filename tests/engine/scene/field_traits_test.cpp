@@ -10,6 +10,8 @@
 #include "engine/scene/content_paths.h"
 #include "tests/engine/scene/test_components.h"
 
+using namespace engine;
+
 namespace {
 
 using engine::test::Corner;

@@ -8,7 +8,7 @@
 #include "engine/scene/field_traits.h"
 #include "engine/scene/scene_manager.h"
 
-namespace guidetest {
+namespace engine::test {
 
 enum class TurnAxis { X, Y, Z };
 
@@ -25,12 +25,12 @@ class Beacon : public engine::Component {
     void Reverse() { Speed = -Speed; }
 };
 
-}  // namespace guidetest
+}  // namespace engine::test
 
-TRIFORM_ENUM_NAMES_IN(guidetest, TurnAxis, "X", "Y", "Z");
-TRIFORM_ENUM_NAMES_AS(guidetest::Beacon::Light, "Light", "Red", "Green");
+TRIFORM_ENUM_NAMES_IN(engine::test, TurnAxis, "X", "Y", "Z");
+TRIFORM_ENUM_NAMES_AS(engine::test::Beacon::Light, "Light", "Red", "Green");
 
-namespace guidetest {
+namespace engine::test {
 
 TRIFORM_DEFINE_TYPE(Beacon, t) {
     TRIFORM_FIELDS(t, Beacon, Speed, Axis).AnyInteger().Help("any other value turns about X");
@@ -86,4 +86,4 @@ TEST(GuideComponent, LoadsFromASceneFileWithItsFieldsAndDefaults) {
 }
 
 }  // namespace
-}  // namespace guidetest
+}  // namespace engine::test

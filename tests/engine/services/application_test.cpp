@@ -11,6 +11,8 @@
 using engine::Application;
 using engine::LogLevel;
 
+using namespace engine;
+
 namespace {
 
 // Every test goes through a recording opener: nothing is ever launched.

@@ -14,6 +14,8 @@
 namespace fs = std::filesystem;
 using engine::DataFolder;
 
+using namespace engine;
+
 namespace {
 
 // Sets or unsets one variable for the life of the object.

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 using engine::DataFolder;
 using engine::PlayerPrefs;
 
+using namespace engine;
+
 namespace {
 
 class PlayerPrefsTest : public ::testing::Test {

@@ -12,8 +12,9 @@
 #include "tests/engine/services/file_size_limit.h"
 
 namespace fs = std::filesystem;
-namespace TextFile = engine::TextFile;
 using engine::LogLevel;
+
+using namespace engine;
 
 namespace {
 

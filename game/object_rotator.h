@@ -2,7 +2,8 @@
 // Keeps its object turning about one of its own local axes at a constant speed. The other two
 // Euler angles stay as they were when the component started; the angle about the chosen axis
 // starts at 0 on the first frame, replacing whatever the object had there. Switched off, the
-// object freezes where it is and turns on from there when switched back on.
+// object freezes where it is and turns on from there when switched back on. The menus' display
+// models carry it, and so do enemy buildings, which switch it off when they are destroyed.
 
 #include <cstdint>
 

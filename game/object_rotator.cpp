@@ -1,4 +1,4 @@
-#include "frontend/object_rotator.h"
+#include "game/object_rotator.h"
 
 #include <cmath>
 
@@ -6,13 +6,8 @@
 #include "engine/core/game_object.h"
 #include "engine/scene/field_traits.h"
 
-// Written out rather than through the macro so that scene files and the type reference call
-// the enumeration plain "Axis".
-template <>
-struct engine::EnumNames<game::ObjectRotator::Axis> {
-    static constexpr std::string_view typeName = "Axis";
-    static constexpr auto names = ::engine::detail::EnumNameList("X", "Y", "Z");
-};
+// Scene files and the type reference call the enumeration plain "Axis".
+TRIFORM_ENUM_NAMES_AS(game::ObjectRotator::Axis, "Axis", "X", "Y", "Z");
 
 namespace game {
 
@@ -39,8 +34,10 @@ void ObjectRotator::Update() {
     transform().SetLocalEulerAngles(euler);
 }
 
+// ---------------------------------------------------------------- field table
+
 TRIFORM_DEFINE_TYPE(ObjectRotator, t) {
-    t.Field("RotateAxis", &ObjectRotator::RotateAxis)
+    TRIFORM_FIELDS(t, ObjectRotator, RotateAxis)
         .AnyInteger()
         .Help("local axis to turn about: 0 X, 1 Y, 2 Z; any other number turns about X");
     TRIFORM_FIELDS(t, ObjectRotator, RotarSpeed).Help("degrees a second; negative turns backwards");

@@ -1,14 +1,30 @@
-#include "frontend/object_rotator.h"
+// The turning display part of the menus and the enemy buildings.
+
+#include "game/object_rotator.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 
-#include "combat_fixture.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/scene/asset.h"
+#include "engine/scene/content_paths.h"
 #include "engine/scene/instantiate.h"
+#include "game/game_types.h"
+#include "tests/support/test_support.h"
 
-namespace combattest {
 namespace {
 
-using game::ObjectRotator;
+using namespace game;
+
+using engine::GameObject;
+using engine::Vector3;
+using engine::test::Make;
 
 // Angles as the transform reports them, in [0, 360).
 float Wrapped(float degrees) {
@@ -22,7 +38,15 @@ void ExpectAngles(Vector3 got, Vector3 want) {
     EXPECT_NEAR(Wrapped(got.z), Wrapped(want.z), 0.05f);
 }
 
-class RotatorTest : public CombatTest {};
+// A bare engine stepped by hand, with the game's types known for the template case.
+class RotatorTest : public engine::test::EngineTest {
+  protected:
+    static void SetUpTestSuite() { RegisterGameTypes(); }
+    void SetUp() override {
+        engine::ContentPaths::SetTemplatesDirectory(TRIFORM_FIXTURES_DIR "/game/templates");
+        EngineTest::SetUp();
+    }
+};
 
 TEST_F(RotatorTest, TurnsAboutItsAxisReplacingOnlyThatStartAngle) {
     const Vector3 start{10, 20, 30};
@@ -101,5 +125,29 @@ TEST_F(RotatorTest, AnAxisNumberOutsideTheNamesLoadsFromAFile) {
     ExpectAngles(o->transform().localEulerAngles(), {60, 0, 0});
 }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// docs/adding-a-component.md walks through this component and shows its two files whole.
+TEST(RotatorGuide, ShowsTheComponentsFilesAsTheyAre) {
+    const std::string guide = ReadText(TRIFORM_SOURCE_DIR "/docs/adding-a-component.md");
+    for (const std::string file : {"game/object_rotator.h", "game/object_rotator.cpp"}) {
+        SCOPED_TRACE(file);
+        const std::string opening = "```cpp\n// " + file + "\n";
+        const std::size_t at = guide.find(opening);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t from = at + opening.size();
+        const std::size_t end = guide.find("```\n", from);
+        ASSERT_NE(end, std::string::npos);
+        const std::string source = ReadText(TRIFORM_SOURCE_DIR "/" + file);
+        ASSERT_FALSE(source.empty());
+        EXPECT_EQ(guide.substr(from, end - from), source)
+            << "copy the file into docs/adding-a-component.md after changing it";
+    }
+}
+
 }  // namespace
-}  // namespace combattest

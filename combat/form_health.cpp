@@ -1,0 +1,71 @@
+#include "combat/form_health.h"
+
+#include <string>
+
+#include "combat/car_health.h"
+#include "combat/health_script.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/physics/collider.h"
+#include "engine/ui/ui.h"
+#include "game/game_manager.h"
+
+namespace game {
+
+template <class Form>
+engine::Image* FormHealth<Form>::Bar() const {
+    engine::GameObject* bar = Self().healthBar.Get();
+    return bar ? bar->template GetComponent<engine::Image>() : nullptr;
+}
+
+template <class Form>
+void FormHealth<Form>::Start() {
+    if (!Bar())
+        engine::Log::Warning("No health bar has been assigned to " +
+                             engine::ObjectPath(gameObject()) + " in the inspector !");
+    if (GameManager::Instance().CurrentLevel > 3) InvokeRepeating("RegenerateHealth", 5.0f, 5.0f);
+}
+
+template <class Form>
+void FormHealth<Form>::RegenerateHealth() {
+    if (!Form::Regenerates(gameObject())) return;
+    engine::Image* bar = Bar();
+    if (!bar || bar->fillAmount() >= 1.0f) return;
+    bar->SetFillAmount(bar->fillAmount() + 0.05f);
+    Self().health += 5;
+}
+
+template <class Form>
+void FormHealth<Form>::OnTriggerEnter(engine::Collider& other) {
+    if (!other.CompareTag("Bullet")) return;
+    Form& form = Self();
+    if (form.health > 0) {
+        form.damage = engine::Random::Range(5, 8);
+        form.health -= form.damage;
+        if (engine::Image* bar = Bar())
+            bar->SetFillAmount(bar->fillAmount() - static_cast<float>(form.damage) / 100.0f);
+        form.Struck();
+    } else if (!GameManager::Instance().IsLost()) {
+        Die();
+    }
+}
+
+template <class Form>
+void FormHealth<Form>::DieImmediate() {
+    Die();
+}
+
+template <class Form>
+void FormHealth<Form>::Die() {
+    CancelInvoke("RegenerateHealth");
+    Self().health = 0;
+    Self().Fall();
+    gameObject().SetTag("Enemy");
+    GameManager::Instance().GameLoose(0);
+}
+
+template class FormHealth<HealthScript>;
+template class FormHealth<CarHealth>;
+
+}  // namespace game
