@@ -20,8 +20,6 @@ namespace engine::test {
 // origin); `active` false makes it switched off.
 GameObject* Make(const std::string& name, GameObject* parent = nullptr, bool active = true);
 
-// A fresh, empty folder under the temporary folder, whose name starts with `prefix`, made the
-// game's data folder while the object lives. The destructor removes it and the override.
 // A fresh engine for each test, its clock stepped by hand (60 frames a second), and the log
 // caught. Content folders a test sets are reset when it ends.
 class EngineTest : public ::testing::Test {
@@ -41,6 +39,8 @@ class EngineTest : public ::testing::Test {
     std::unique_ptr<Engine> engine_;
 };
 
+// A fresh, empty folder under the temporary folder, whose name starts with `prefix`, made the
+// game's data folder while the object lives. The destructor removes it and the override.
 class TempDataFolder {
   public:
     explicit TempDataFolder(const std::string& prefix);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -117,7 +118,7 @@ TEST_F(SceneFile, EachFaultIsOneErrorNamingFileAndObjectAndTheRestLoads) {
 }
 
 TEST_F(SceneFile, AFileNestedTooDeepIsCutOffInsteadOfOverflowingTheStack) {
-    const std::string dir = ::testing::TempDir() + "scene_layer_deep";
+    const std::string dir = ::testing::TempDir() + "scene_layer_deep-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     // Deeper than objects may nest, well within what a file may nest.
     constexpr int kDepth = 200;
@@ -138,7 +139,7 @@ TEST_F(SceneFile, AFileNestedTooDeepIsCutOffInsteadOfOverflowingTheStack) {
 // Templates whose roots are copies of one another nest without adding levels of objects, and
 // templates that each copy the next many times multiply: both are bounded, with one error.
 TEST_F(SceneFile, TemplatesCopyingTemplatesAreBoundedInDepthAndInObjects) {
-    const std::string dir = ::testing::TempDir() + "scene_layer_copies";
+    const std::string dir = ::testing::TempDir() + "scene_layer_copies-" + std::to_string(getpid());
     std::filesystem::create_directories(dir + "/scenes");
     std::filesystem::create_directories(dir + "/templates");
     auto write = [&](const std::string& file, const std::string& text) {
