@@ -46,7 +46,7 @@ bool HasEnv(const char* name) {
     return value && *value;
 }
 
-// How long the frames the window drew took, from one present to the next.
+// A list of durations in seconds, with its percentiles.
 struct DrawTimes {
     std::vector<double> seconds;
 
@@ -305,9 +305,11 @@ struct GameWindow::State {
     // step without. A swap that does not wait (many virtual displays claim vsync and ignore it)
     // is topped up with a sleep, so the loop never spins.
     double minPresent = 1.0 / 60.0;
-    DrawTimes drawTimes;
-    double lastPresent = 0;  // when the last frame drawn was presented
-    double lastPass = 0;     // when the loop last presented or let a pass go
+    DrawTimes drawTimes;  // from one present to the next, for frames drawn one after the other
+    DrawTimes drawWork;   // building and drawing each frame drawn, up to the swap
+    std::size_t framesSkipped = 0;  // passes that showed what the last frame drawn showed
+    double lastPresent = 0;         // when the last frame drawn was presented
+    double lastPass = 0;            // when the loop last presented or let a pass go
     bool drewLast = false;
     std::size_t framesDrawn = 0;
     std::uint64_t lastLook = 0;  // what the last frame drawn showed, as a hash
@@ -359,12 +361,16 @@ struct GameWindow::State {
     }
 
     // Every change on its way to the game, from the keyboard, a gamepad or --input: a key that
-    // goes down also clicks the shown button bound to it, and a recorder hears it all.
+    // goes down also clicks the shown button bound to it, the window's own keys act on the
+    // window, and a recorder hears it all. A script's keys thus act as the keyboard's.
     void Queued(const engine::Input::Queued& q, SessionRecorder* recorder) {
         if (recorder) recorder->Add(q);
-        if (std::string_view(q.kind) == "key-down")
-            if (auto button = hudKeys.ButtonFor(q.name, elements))
-                engine::Input::QueueClick(*button);
+        if (std::string_view(q.kind) != "key-down") return;
+        if (WindowKeyFor(q.name) == WindowKey::FrameTimes) {
+            overlay = !overlay;
+            engine::Log::Info(overlay ? "play: frame times shown" : "play: frame times hidden");
+        }
+        if (auto button = hudKeys.ButtonFor(q.name, elements)) engine::Input::QueueClick(*button);
     }
 
     void StickMoved(int axis, Sint16 value) {
@@ -406,7 +412,6 @@ struct GameWindow::State {
                 case SDL_KEYUP: {
                     if (e.key.repeat) break;
                     const bool down = e.type == SDL_KEYDOWN;
-                    if (down && e.key.keysym.sym == SDLK_F3) overlay = !overlay;
                     if (auto name = EngineKeyName(e.key.keysym.sym)) feed.Key(*name, down);
                     if (directions.Key(e.key.keysym.sym, down)) SendAxes();
                     break;
@@ -457,6 +462,7 @@ struct GameWindow::State {
     // Builds what the player would see now and draws it; unless `always`, only when it differs
     // from the last frame drawn (an idle menu costs next to nothing). True when it drew.
     bool Draw(bool always) {
+        const double started = Now();
         int w = 0, h = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(window, &w, &h);
         SDL_GL_GetDrawableSize(window, &pw, &ph);
@@ -481,13 +487,17 @@ struct GameWindow::State {
             uiFrame.hovered = ClickTarget(elements, mouseX, mouseY);
 
         const std::uint64_t look = LookOf(frame, uiFrame);
-        if (!always && look == lastLook) return false;
+        if (!always && look == lastLook) {
+            ++framesSkipped;
+            return false;
+        }
         lastLook = look;
         const double now = Now();
         uiFrame.seconds = lastDraw > 0 ? static_cast<float>(now - lastDraw) : 1.0f / 60.0f;
         lastDraw = now;
         scene->Draw(frame, pw, ph);
         ui->Draw(uiFrame);
+        drawWork.seconds.push_back(Now() - started);
         return true;
     }
 
@@ -532,11 +542,19 @@ struct GameWindow::State {
         return text;
     }
 
+    // The frames drawn and the time their drawing took (building the frame and issuing it, up
+    // to the swap), the passes skipped because nothing had changed, and, when frames were drawn
+    // one after the other, the time from one present to the next.
     void LogDrawTimes() const {
-        char text[128];
-        std::snprintf(
-            text, sizeof text, "play: %zu frames drawn, median %.2f ms, 95th percentile %.2f ms",
-            framesDrawn, drawTimes.Percentile(0.5) * 1000.0, drawTimes.Percentile(0.95) * 1000.0);
+        char text[256];
+        int n = std::snprintf(text, sizeof text,
+                              "play: %zu frames drawn, %zu skipped as unchanged; drawing took "
+                              "median %.2f ms, 95th percentile %.2f ms",
+                              framesDrawn, framesSkipped, drawWork.Percentile(0.5) * 1000.0,
+                              drawWork.Percentile(0.95) * 1000.0);
+        if (!drawTimes.seconds.empty() && n > 0 && static_cast<std::size_t>(n) < sizeof text)
+            std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
+                          "; presented every %.2f ms (median)", drawTimes.Percentile(0.5) * 1000.0);
         engine::Log::Info(text);
     }
 };
