@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -40,6 +41,9 @@ namespace app::window {
 namespace {
 
 constexpr double kTimeSlack = 1e-9;
+// The smallest window the UI stays readable in: its smallest texts are some 10 pixels high.
+constexpr int kMinWidth = 640;
+constexpr int kMinHeight = 480;
 
 bool HasEnv(const char* name) {
     const char* value = std::getenv(name);
@@ -475,6 +479,9 @@ struct GameWindow::State {
             if (e.isButton)
                 if (auto key = hudKeys.KeyFor(e.path)) e.keyHint = HudKeys::Label(*key);
         ads = LayoutAds(engine::ads::AdSdk::Instance(), screen);
+        std::vector<PixelRect> banners;
+        for (const AdBanner& b : ads.banners) banners.push_back(b.rect);
+        KeepWorldBarsClear(elements, banners);
         UiFrame uiFrame;
         uiFrame.windowWidth = w;
         uiFrame.windowHeight = h;
@@ -583,6 +590,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, int width
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail("SDL found no display, only its " + driver + " driver");
     }
+    if (width < kMinWidth || height < kMinHeight) {
+        const int w = std::max(width, kMinWidth), h = std::max(height, kMinHeight);
+        engine::Log::Warning("play: the window is at least " + std::to_string(kMinWidth) + "x" +
+                             std::to_string(kMinHeight) + "; " + std::to_string(width) + "x" +
+                             std::to_string(height) + " opens as " + std::to_string(w) + "x" +
+                             std::to_string(h));
+        width = w;
+        height = h;
+    }
     auto state = std::make_unique<State>();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -592,6 +608,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, int width
         title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!state->window) return fail(std::string("no window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(state->window, kMinWidth, kMinHeight);
     state->context = SDL_GL_CreateContext(state->window);
     if (!state->context) return fail(std::string("no OpenGL context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(state->window, state->context);
