@@ -41,6 +41,12 @@ engine::SphereCollider* GatlingGun::Range() const {
     return GetComponent<engine::SphereCollider>();
 }
 
+namespace {
+bool Tagged(const engine::Collider& c) {
+    return c.CompareTag("Enemy") || c.CompareTag("Building");
+}
+}  // namespace
+
 void GatlingGun::Update() {
     if (GameManager::Instance().Objectives != 0)
         AimAndFire();
@@ -60,6 +66,7 @@ void GatlingGun::AimAndFire() {
         return;
     }
     currentRotationSpeed = barrelRotationSpeed;
+    KeepTarget();
     engine::GameObject* target = go_target.Get();
     engine::GameObject* body = go_GunBody.Get();
     if (target && body)
@@ -83,6 +90,10 @@ void GatlingGun::OnFire() {
         range->radius = kRange;
     }
 
+    Engage();
+}
+
+void GatlingGun::Engage() {
     engine::GameObject* target = go_target.Get();
     if (!target) return;
     if (target->CompareTag("Building")) {
@@ -117,6 +128,50 @@ void GatlingGun::Release() {
     ResetRotations();
 }
 
+// Whether the target can still be fought: there, switched on, not dead, not brought down. A
+// target without the expected component is kept; the damage routines deal with it.
+bool GatlingGun::Holds(const engine::GameObject& target) const {
+    if (!target.activeInHierarchy()) return false;
+    if (target.CompareTag("Building")) {
+        const auto* building = target.GetComponent<EnemyBuilding>();
+        return !building || (!building->destroyBool && building->buildigHealth > 0);
+    }
+    if (target.CompareTag("Enemy")) {
+        const auto* agent = target.GetComponent<engine::EnemyAgent>();
+        return !agent || !agent->isDead();
+    }
+    return true;
+}
+
+void GatlingGun::KeepTarget() {
+    if (isDetected) {
+        const engine::GameObject* target = go_target.Get();
+        if (target && Holds(*target)) return;
+        canDamage = false;
+        canBuildingDamage = false;
+        Release();
+    }
+    Search();
+}
+
+// The first enemy or building in the sphere that can be hurt becomes the target.
+void GatlingGun::Search() {
+    std::erase_if(inRange_, [](const engine::Ref<engine::Collider>& c) {
+        return !c || !c->isActiveAndEnabled() || !Tagged(*c);
+    });
+    for (const engine::Ref<engine::Collider>& c : inRange_) {
+        engine::GameObject& candidate = c->gameObject();
+        const bool hurtable = candidate.CompareTag("Building")
+                                  ? candidate.GetComponent<EnemyBuilding>() != nullptr
+                                  : candidate.GetComponent<engine::EnemyAgent>() != nullptr;
+        if (!hurtable || !Holds(candidate)) continue;
+        isDetected = true;
+        go_target = &candidate;
+        Engage();
+        return;
+    }
+}
+
 void GatlingGun::ResetRotations() {
     transform().SetLocalRotation(engine::Quaternion::Identity());
     if (engine::GameObject* body = go_GunBody.Get())
@@ -124,6 +179,8 @@ void GatlingGun::ResetRotations() {
 }
 
 void GatlingGun::OnTriggerEnter(engine::Collider& other) {
+    if (Tagged(other) && std::find(inRange_.begin(), inRange_.end(), &other) == inRange_.end())
+        inRange_.emplace_back(&other);
     bool locked = false;
     if (other.CompareTag("Enemy") && !isDetected)
         locked = canDamage;
@@ -136,11 +193,27 @@ void GatlingGun::OnTriggerEnter(engine::Collider& other) {
     if (!locked) OnFire();
 }
 
+// The target going out of reach only ends the lock; any other enemy or building leaving, or
+// everything leaving a sphere that shrank to nothing, stops the gun.
 void GatlingGun::OnTriggerExit(engine::Collider& other) {
-    if (!other.CompareTag("Enemy") && !other.CompareTag("Building")) return;
+    if (!Tagged(other)) return;
+    std::erase(inRange_, &other);
+    engine::SphereCollider* range = Range();
+    if (canFire && isDetected && go_target.Get() == &other.gameObject() && range &&
+        range->radius > 0.0f) {
+        canDamage = false;
+        canBuildingDamage = false;
+        Release();
+        Search();
+        return;
+    }
     go_target.Reset();
     StopFiring();
     isDetected = false;
+}
+
+void GatlingGun::OnDisable() {
+    inRange_.clear();
 }
 
 void GatlingGun::StopFiring() {
@@ -155,16 +228,18 @@ void GatlingGun::StopFiring() {
         range->SetEnabled(false);
         range->radius = 0.0f;
     }
+    inRange_.clear();
 }
 
 // The hit lands before the flag is looked at: a stop that keeps the target lets the routine
 // deal one last tick.
 engine::Routine GatlingGun::StartGivingDamage() {
     if (!canFire) co_return;
+    const engine::Ref<engine::GameObject> mine = go_target;
     co_await engine::Wait(kTick);
     for (;;) {
         engine::GameObject* target = go_target.Get();
-        if (!target) co_return;
+        if (!target || target != mine.Get()) co_return;
         if (auto* agent = target->GetComponent<engine::EnemyAgent>()) {
             if (!agent->isDead()) agent->Damage(kAgentDamage, std::nullopt, nullptr, kRagdollForce);
         } else {
@@ -179,9 +254,11 @@ engine::Routine GatlingGun::StartGivingDamage() {
 
 engine::Routine GatlingGun::StartBuildingDamage() {
     if (!canBuildingDamage) co_return;
+    const engine::Ref<engine::GameObject> mine = go_target;
     co_await engine::Wait(kTick);
     for (;;) {
         engine::GameObject* target = go_target.Get();
+        if (target && target != mine.Get()) co_return;  // the gun has moved on
         auto* building = target ? target->GetComponent<EnemyBuilding>() : nullptr;
         if (!building) {
             go_target.Reset();

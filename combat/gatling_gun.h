@@ -9,9 +9,16 @@
 // The deer keeps its own camera; the robot and the car switch to the gun camera while firing.
 //
 // Each fire press on a live target starts one more damage routine; they run side by side.
+//
+// A lock lasts only as long as its target: once the target has died, been brought down,
+// removed or switched off, or has left the sphere, the gun lets go of it, points straight
+// ahead again and, still firing, takes the first live enemy or building already inside the
+// sphere (in the order they came in), or waits for one to enter. A routine ends when the gun
+// no longer holds the target it was started for.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
@@ -21,8 +28,9 @@
 #include "engine/fx/particle_system.h"
 
 namespace engine {
+class Collider;
 class SphereCollider;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -45,6 +53,7 @@ class GatlingGun : public engine::Component {
     bool canBuildingDamage = false;
 
     void Update() override;
+    void OnDisable() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
 
@@ -71,8 +80,19 @@ class GatlingGun : public engine::Component {
     const std::string& FormName() const;
     engine::SphereCollider* Range() const;
     void Release();
+    // Starts the damage routine the target needs, or lets go of a target that cannot be hurt.
+    void Engage();
+    // While firing: drops a target that is gone and, without one, locks on to the next.
+    void KeepTarget();
+    bool Holds(const engine::GameObject& target) const;
+    void Search();
     void PlayState(const char* state);
     void ResetRotations();
+
+    // The enemies and buildings inside the sphere, in the order they came in. The physics
+    // world forgets an overlap without an exit when either side is switched off, so entries
+    // are checked when used, and the list is emptied whenever the sphere is.
+    std::vector<engine::Ref<engine::Collider>> inRange_;
 };
 
 }  // namespace game

@@ -7,7 +7,12 @@
 namespace game {
 
 void CarLights::Start() {
+    started_ = true;
     StartRoutine(LightBlink());
+}
+
+void CarLights::OnEnable() {
+    if (started_) StartRoutine(LightBlink());
 }
 
 engine::Routine CarLights::LightBlink() {

@@ -5,6 +5,7 @@
 #include "forms/car_grip.h"
 #include "forms/car_lights.h"
 #include "forms/deer_controls.h"
+#include "forms/last_task_pickup.h"
 #include "forms/level_start_view.h"
 #include "forms/power_up_catch.h"
 #include "forms/robot_controls.h"
@@ -19,6 +20,7 @@ void RegisterFormsTypes() {
     engine::TypeRegistry::Add<CarGrip>();
     engine::TypeRegistry::Add<LevelStartView>();
     engine::TypeRegistry::Add<PowerUpCatch>();
+    engine::TypeRegistry::Add<LastTaskPickup>();
 }
 
 }  // namespace game

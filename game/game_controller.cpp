@@ -16,8 +16,8 @@ TRIFORM_DEFINE_TYPE(GameController, t) {
                    Levels, ReasonBased, States, GameWinDelay, GameLooseDelay, SequenceID);
     TRIFORM_STATE_FIELDS(t, GameController, PlayerMain, AudioSource_Parent, FX_AudioSource, minutes,
                          seconds, time, currentLevel, currentPlayer, FinishCount, isTimerEnabled,
-                         Rewardamount, TimerPaused, StartLevel, StartPlayer, ObjectivesLeft,
-                         LevelTime, reward, TimePerct)
+                         Rewardamount, CoinsEarned, TimerPaused, StartLevel, StartPlayer,
+                         ObjectivesLeft, LevelTime, reward, TimePerct)
         .Method("GameTimer", &GameController::GameTimer)
         .Method("OnLevelCheck", &GameController::OnLevelCheck)
         .Method("ShowInstruction", &GameController::ShowInstruction)
@@ -65,6 +65,7 @@ TRIFORM_DEFINE_TYPE(GameController, t) {
         .Help("FinishCount", "objectives shown so far")
         .Help("isTimerEnabled", "whether the level has a time limit")
         .Help("Rewardamount", "the reward worked out last")
+        .Help("CoinsEarned", "the coins the won level added to the progress record")
         .Help("TimerPaused", "the timer skips its ticks")
         .Help("LevelTime", "seconds left in a timed level")
         .Help("TimePerct", "share of the time limit left at the win, in percent");

@@ -68,6 +68,7 @@ class GameController : public engine::Component {
     std::int32_t FinishCount = 0;
     bool isTimerEnabled = false;
     std::int32_t Rewardamount = 0;
+    std::int32_t CoinsEarned = 0;  // the coins the won level added to the progress record
     bool TimerPaused = false;
     std::int32_t StartLevel = 1;
     std::int32_t StartPlayer = 1;

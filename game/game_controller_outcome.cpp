@@ -163,6 +163,7 @@ void GameController::GiveRewards() {
     }
     const bool credit = levelWon_ && !coinsCredited_;
     const std::vector<Reward_Info>& kinds = level->RewardLevels[0].RewardInfo;
+    std::int32_t coins = 0;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const RewardTypes type = kinds[i].RewardType;
         if (type != RewardTypes::Coins && type != RewardTypes::Other) continue;
@@ -171,10 +172,14 @@ void GameController::GiveRewards() {
                   RewardTypeName(type));
         if (credit && type == RewardTypes::Coins) {
             save::SaveData::Instance.Coins = AddCoins(save::SaveData::Instance.Coins, Rewardamount);
+            coins = AddCoins(coins, Rewardamount);
             progressUnsaved_ = true;
         }
     }
-    if (credit) coinsCredited_ = true;
+    if (credit) {
+        coinsCredited_ = true;
+        CoinsEarned = coins;
+    }
 }
 
 std::int32_t GameController::CalculateRewardAmount(std::int32_t index) {

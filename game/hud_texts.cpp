@@ -23,7 +23,7 @@ void CoinsText::LateUpdate() {
             if (engine::GameObject* o = engine::GameObject::FindWithTag("GameController"))
                 controller_ = o->GetComponent<GameController>();
         const GameController* game = controller_.Get();
-        value = game ? game->Rewardamount : 0;
+        value = game ? game->CoinsEarned : 0;
     }
     if (value != shown_) Show(value);
 }
@@ -67,7 +67,7 @@ void VolumeSetting::Show() {
 TRIFORM_DEFINE_TYPE(CoinsText, t) {
     TRIFORM_FIELDS(t, CoinsText, prefix, levelReward);
     t.Help("prefix", "written before the number")
-        .Help("levelReward", "show the reward the running level paid instead of the coins");
+        .Help("levelReward", "show the coins the won level paid instead of the coins held");
 }
 
 TRIFORM_DEFINE_TYPE(VolumeSetting, t) {

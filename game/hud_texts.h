@@ -2,9 +2,9 @@
 // Small HUD pieces that show the session's numbers and settings.
 //
 // CoinsText keeps the Text on its object at `prefix` + a number: the coins of the progress
-// record, or, with `levelReward`, the reward the running level paid (GameController's
-// `Rewardamount`, found by the tag "GameController"). The text is only rewritten when the
-// number changes.
+// record, or, with `levelReward`, the coins the won level paid (GameController's
+// `CoinsEarned`, found by the tag "GameController"; other kinds of reward are not coins). The text
+// is only rewritten when the number changes.
 //
 // VolumeSetting steps a volume preference ("MusicVolume" or "EffectsVolume", 0 to 100, 100 when
 // never set) by `step` with its Louder and Quieter buttons, and shows it on `label` as

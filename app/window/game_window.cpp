@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -40,13 +41,16 @@ namespace app::window {
 namespace {
 
 constexpr double kTimeSlack = 1e-9;
+// The smallest window the UI stays readable in: its smallest texts are some 10 pixels high.
+constexpr int kMinWidth = 640;
+constexpr int kMinHeight = 480;
 
 bool HasEnv(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
 }
 
-// How long the frames the window drew took, from one present to the next.
+// A list of durations in seconds, with its percentiles.
 struct DrawTimes {
     std::vector<double> seconds;
 
@@ -305,9 +309,11 @@ struct GameWindow::State {
     // step without. A swap that does not wait (many virtual displays claim vsync and ignore it)
     // is topped up with a sleep, so the loop never spins.
     double minPresent = 1.0 / 60.0;
-    DrawTimes drawTimes;
-    double lastPresent = 0;  // when the last frame drawn was presented
-    double lastPass = 0;     // when the loop last presented or let a pass go
+    DrawTimes drawTimes;  // from one present to the next, for frames drawn one after the other
+    DrawTimes drawWork;   // building and drawing each frame drawn, up to the swap
+    std::size_t framesSkipped = 0;  // passes that showed what the last frame drawn showed
+    double lastPresent = 0;         // when the last frame drawn was presented
+    double lastPass = 0;            // when the loop last presented or let a pass go
     bool drewLast = false;
     std::size_t framesDrawn = 0;
     std::uint64_t lastLook = 0;  // what the last frame drawn showed, as a hash
@@ -359,12 +365,16 @@ struct GameWindow::State {
     }
 
     // Every change on its way to the game, from the keyboard, a gamepad or --input: a key that
-    // goes down also clicks the shown button bound to it, and a recorder hears it all.
+    // goes down also clicks the shown button bound to it, the window's own keys act on the
+    // window, and a recorder hears it all. A script's keys thus act as the keyboard's.
     void Queued(const engine::Input::Queued& q, SessionRecorder* recorder) {
         if (recorder) recorder->Add(q);
-        if (std::string_view(q.kind) == "key-down")
-            if (auto button = hudKeys.ButtonFor(q.name, elements))
-                engine::Input::QueueClick(*button);
+        if (std::string_view(q.kind) != "key-down") return;
+        if (WindowKeyFor(q.name) == WindowKey::FrameTimes) {
+            overlay = !overlay;
+            engine::Log::Info(overlay ? "play: frame times shown" : "play: frame times hidden");
+        }
+        if (auto button = hudKeys.ButtonFor(q.name, elements)) engine::Input::QueueClick(*button);
     }
 
     void StickMoved(int axis, Sint16 value) {
@@ -406,7 +416,6 @@ struct GameWindow::State {
                 case SDL_KEYUP: {
                     if (e.key.repeat) break;
                     const bool down = e.type == SDL_KEYDOWN;
-                    if (down && e.key.keysym.sym == SDLK_F3) overlay = !overlay;
                     if (auto name = EngineKeyName(e.key.keysym.sym)) feed.Key(*name, down);
                     if (directions.Key(e.key.keysym.sym, down)) SendAxes();
                     break;
@@ -457,6 +466,7 @@ struct GameWindow::State {
     // Builds what the player would see now and draws it; unless `always`, only when it differs
     // from the last frame drawn (an idle menu costs next to nothing). True when it drew.
     bool Draw(bool always) {
+        const double started = Now();
         int w = 0, h = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(window, &w, &h);
         SDL_GL_GetDrawableSize(window, &pw, &ph);
@@ -469,6 +479,9 @@ struct GameWindow::State {
             if (e.isButton)
                 if (auto key = hudKeys.KeyFor(e.path)) e.keyHint = HudKeys::Label(*key);
         ads = LayoutAds(engine::ads::AdSdk::Instance(), screen);
+        std::vector<PixelRect> banners;
+        for (const AdBanner& b : ads.banners) banners.push_back(b.rect);
+        KeepWorldBarsClear(elements, banners);
         UiFrame uiFrame;
         uiFrame.windowWidth = w;
         uiFrame.windowHeight = h;
@@ -481,13 +494,17 @@ struct GameWindow::State {
             uiFrame.hovered = ClickTarget(elements, mouseX, mouseY);
 
         const std::uint64_t look = LookOf(frame, uiFrame);
-        if (!always && look == lastLook) return false;
+        if (!always && look == lastLook) {
+            ++framesSkipped;
+            return false;
+        }
         lastLook = look;
         const double now = Now();
         uiFrame.seconds = lastDraw > 0 ? static_cast<float>(now - lastDraw) : 1.0f / 60.0f;
         lastDraw = now;
         scene->Draw(frame, pw, ph);
         ui->Draw(uiFrame);
+        drawWork.seconds.push_back(Now() - started);
         return true;
     }
 
@@ -532,11 +549,19 @@ struct GameWindow::State {
         return text;
     }
 
+    // The frames drawn and the time their drawing took (building the frame and issuing it, up
+    // to the swap), the passes skipped because nothing had changed, and, when frames were drawn
+    // one after the other, the time from one present to the next.
     void LogDrawTimes() const {
-        char text[128];
-        std::snprintf(
-            text, sizeof text, "play: %zu frames drawn, median %.2f ms, 95th percentile %.2f ms",
-            framesDrawn, drawTimes.Percentile(0.5) * 1000.0, drawTimes.Percentile(0.95) * 1000.0);
+        char text[256];
+        int n = std::snprintf(text, sizeof text,
+                              "play: %zu frames drawn, %zu skipped as unchanged; drawing took "
+                              "median %.2f ms, 95th percentile %.2f ms",
+                              framesDrawn, framesSkipped, drawWork.Percentile(0.5) * 1000.0,
+                              drawWork.Percentile(0.95) * 1000.0);
+        if (!drawTimes.seconds.empty() && n > 0 && static_cast<std::size_t>(n) < sizeof text)
+            std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
+                          "; presented every %.2f ms (median)", drawTimes.Percentile(0.5) * 1000.0);
         engine::Log::Info(text);
     }
 };
@@ -565,6 +590,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, int width
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail("SDL found no display, only its " + driver + " driver");
     }
+    if (width < kMinWidth || height < kMinHeight) {
+        const int w = std::max(width, kMinWidth), h = std::max(height, kMinHeight);
+        engine::Log::Warning("play: the window is at least " + std::to_string(kMinWidth) + "x" +
+                             std::to_string(kMinHeight) + "; " + std::to_string(width) + "x" +
+                             std::to_string(height) + " opens as " + std::to_string(w) + "x" +
+                             std::to_string(h));
+        width = w;
+        height = h;
+    }
     auto state = std::make_unique<State>();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -574,6 +608,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, int width
         title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!state->window) return fail(std::string("no window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(state->window, kMinWidth, kMinHeight);
     state->context = SDL_GL_CreateContext(state->window);
     if (!state->context) return fail(std::string("no OpenGL context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(state->window, state->context);

@@ -135,6 +135,10 @@ std::string HudKeys::Label(std::string_view key) {
     return std::string(key);
 }
 
+WindowKey WindowKeyFor(std::string_view key) {
+    return key == "F3" ? WindowKey::FrameTimes : WindowKey::None;
+}
+
 std::optional<std::string> GamepadKeyName(int button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:

@@ -48,6 +48,11 @@ class HudKeys {
     std::vector<HudBinding> bindings_;
 };
 
+// The window's own keys, which act on the window whether they come from the keyboard or from
+// an input script (they still reach the game as well): F3 shows or hides the frame times.
+enum class WindowKey { None, FrameTimes };
+WindowKey WindowKeyFor(std::string_view key);
+
 // The engine's key name for a gamepad button (SDL_GameControllerButton), if it has one.
 std::optional<std::string> GamepadKeyName(int button);
 

@@ -20,6 +20,7 @@ Color Times(Color a, Color b) {
 struct Group {
     int sortingOrder = 0;
     std::vector<UiElement> elements;
+    bool worldBar = false;
 };
 
 // Where the knob of a stick is shown: its own value, or while nobody holds it, the direction
@@ -107,11 +108,14 @@ void Visit(const GameObject& o, const UiScreen& screen, std::vector<Group>& grou
     if (!o.activeInHierarchy()) return;
     if (const auto* canvas = o.GetComponent<engine::Canvas>()) {
         if (!canvas->enabled()) return;
-        groups.push_back({canvas->sortingOrder, {}});
+        groups.push_back({canvas->sortingOrder, {}, o.GetComponent("WorldBar") != nullptr});
         group = static_cast<int>(groups.size()) - 1;
     }
     if (group >= 0)
-        if (auto e = ElementOf(o, screen)) groups[group].elements.push_back(std::move(*e));
+        if (auto e = ElementOf(o, screen)) {
+            if (groups[group].worldBar) e->worldBar = group;
+            groups[group].elements.push_back(std::move(*e));
+        }
     const engine::Transform& t = o.transform();
     for (int i = 0; i < t.childCount(); ++i)
         Visit(t.GetChild(i)->gameObject(), screen, groups, group);
@@ -122,8 +126,8 @@ void Visit(const GameObject& o, const UiScreen& screen, std::vector<Group>& grou
 UiScreen UiScreen::ForWindow(float width, float height) {
     UiScreen s;
     if (width < 1 || height < 1) return s;
-    s.scale = height / kReferenceHeight;
-    s.layoutSize = {width / s.scale, kReferenceHeight};
+    s.scale = std::min(height / kMinimumLayout.y, width / kMinimumLayout.x);
+    s.layoutSize = {width / s.scale, height / s.scale};
     return s;
 }
 
@@ -143,6 +147,31 @@ std::vector<UiElement> CollectUi(const UiScreen& screen) {
     for (auto& g : groups)
         for (auto& e : g.elements) out.push_back(std::move(e));
     return out;
+}
+
+void KeepWorldBarsClear(std::vector<UiElement>& elements, const std::vector<PixelRect>& alsoClear) {
+    std::vector<PixelRect> hud = alsoClear;
+    for (const UiElement& e : elements) {
+        if (e.worldBar >= 0) continue;
+        const bool seen = (e.hasImage && e.imageColor.a > 0) || (e.hasText && !e.text.empty()) ||
+                          e.isButton || e.minimap || e.isJoystick;
+        if (seen) hud.push_back(e.rect);
+    }
+    std::vector<int> hidden;
+    for (const UiElement& e : elements) {
+        if (e.worldBar < 0 || std::find(hidden.begin(), hidden.end(), e.worldBar) != hidden.end())
+            continue;
+        for (const PixelRect& r : hud)
+            if (e.rect.Overlaps(r)) {
+                hidden.push_back(e.worldBar);
+                break;
+            }
+    }
+    if (hidden.empty()) return;
+    std::erase_if(elements, [&](const UiElement& e) {
+        return e.worldBar >= 0 &&
+               std::find(hidden.begin(), hidden.end(), e.worldBar) != hidden.end();
+    });
 }
 
 std::optional<std::string> ClickTarget(const std::vector<UiElement>& elements, float x, float y) {

@@ -3,9 +3,15 @@
 // in drawing order (canvases by sorting order, then the hierarchy depth first, parents before
 // children), with its rect in window pixels; and which button a click at a pixel presses.
 //
-// The UI is laid out on a screen kReferenceHeight units tall and as wide as the window's shape,
-// then scaled to the window, so the scenes' pixel sizes keep their proportions in a window of
-// any size (at 1280x720 a unit is a pixel).
+// The UI is laid out on a screen at least kMinimumLayout units wide and tall, of the window's
+// shape, then scaled to the window, so the scenes' pixel sizes keep their proportions in a
+// window of any size (at 1280x720 a unit is a pixel). From 4:3 to wider shapes the screen is
+// 720 units tall and as wide as the shape makes it (960 at 4:3, 1680 at 21:9); a window
+// narrower than 4:3 gets a screen 960 wide and taller than 720. Panels are laid out to keep
+// their controls apart on a screen 960 by 720.
+//
+// Bars over things in the world (a canvas that carries a WorldBar) stay clear of the HUD: a
+// bar that would meet a shown image or text of another canvas, or an ad banner, is left out.
 
 #include <optional>
 #include <string>
@@ -18,6 +24,7 @@
 namespace app::window {
 
 constexpr float kReferenceHeight = 720.0f;
+constexpr engine::Vector2 kMinimumLayout{960.0f, 720.0f};
 
 // A rect in window pixels, y down, from (x0, y0) top left to (x1, y1) bottom right.
 struct PixelRect {
@@ -25,6 +32,10 @@ struct PixelRect {
     float width() const { return x1 - x0; }
     float height() const { return y1 - y0; }
     bool Contains(float x, float y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+    // Whether the two share some area (touching edges do not count).
+    bool Overlaps(const PixelRect& o) const {
+        return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+    }
     bool operator==(const PixelRect&) const = default;
 };
 
@@ -67,9 +78,15 @@ struct UiElement {
     bool round = false;    // a joystick or its knob: its image is drawn as a disc
     // A minimap on this object: what it shows, drawn inside the rect.
     std::optional<engine::MinimapState> minimap;
+    // The elements of one bar over a thing in the world share a number; -1 for the rest.
+    int worldBar = -1;
 };
 
 std::vector<UiElement> CollectUi(const UiScreen& screen);
+
+// Leaves out every bar over a thing in the world that meets a shown image or text of the HUD
+// or one of `alsoClear` (the ad banners, in window pixels).
+void KeepWorldBarsClear(std::vector<UiElement>& elements, const std::vector<PixelRect>& alsoClear);
 
 // The object path of the button a click at window pixel (x, y) presses, if any: the topmost
 // element under the point that catches clicks decides.

@@ -11,6 +11,14 @@
 #include "combat/world_bar.h"
 #include "combat_fixture.h"
 #include "engine/scene/instantiate.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/data_folder.h"
+#include "game/game_manager.h"
+#include "save/save_data.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace game::test {
 namespace {
@@ -124,6 +132,54 @@ TEST_F(ContentTemplates, EffectsAndShots) {
                     ->GetComponent<engine::ParticleSystem>()
                     ->playOnAwake);
     EXPECT_TRUE(logs_->Messages(engine::LogLevel::Error).empty());
+}
+
+// The drones placed in the levels are the ones the death steps know by name: each one that is
+// shot down turns into its wreck, smoke and all.
+TEST(ShippedDrones, EveryPlacedDroneBecomesAWreck) {
+    app::DefaultRunHooks().registerTypes();
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / "triform-shipped-drones";
+    std::filesystem::remove_all(data);
+    engine::DataFolder::SetOverride(data.string());
+    engine::ContentPaths::SetScenesDirectory(TRIFORM_CONTENT_DIR "/scenes");
+    for (int level : {5, 6}) {
+        SCOPED_TRACE(level);
+        auto engine = std::make_unique<engine::Engine>();
+        game::GameManager::Instance().CurrentLevel = level;
+        game::GameManager::Instance().SessionStatus = 1;
+        ASSERT_TRUE(engine::SceneManager::LoadScene("GamePlay"));
+        engine->StepSeconds(2.5);  // the level's content comes on
+        GameObject* content = GameObject::Find("Levels/Level " + std::to_string(level));
+        ASSERT_NE(content, nullptr);
+        std::vector<GameObject*> drones;
+        for (int i = 0; i < content->transform().childCount(); ++i) {
+            GameObject& o = content->transform().GetChild(i)->gameObject();
+            engine::Transform* wreck = o.transform().GetChild(2);
+            if (o.GetComponent<engine::EnemyAgent>() && wreck &&
+                wreck->gameObject().name() == "Wreck")
+                drones.push_back(&o);
+        }
+        ASSERT_EQ(drones.size(), 2u);
+        for (GameObject* d : drones) {
+            EXPECT_EQ(d->name(), "Drone");
+            d->GetComponent<engine::EnemyAgent>()->Damage(1000);
+        }
+        engine->StepSeconds(0.5);
+        for (GameObject* d : drones) {
+            EXPECT_TRUE(d->transform().GetChild(3)->gameObject().activeSelf()) << "no smoke";
+            EXPECT_TRUE(d->transform()
+                            .GetChild(2)
+                            ->gameObject()
+                            .GetComponent<engine::MeshCollider>()
+                            ->enabled());
+        }
+        engine.reset();
+        save::SaveData::ResetInstance();
+    }
+    engine::ContentPaths::Reset();
+    engine::DataFolder::ClearOverride();
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -275,24 +275,72 @@ TEST_F(GunTest, LastTaskDoneStopsTheGunAfterOneLastTickPerRoutine) {
     EXPECT_EQ(barrel_->transform().localRotation(), barrelTurn);
 }
 
-TEST_F(GunTest, VanishedBuildingIsDroppedButTheLockStays) {
+// A target that is gone, whichever way it went, is let go; the gun re-centres and, still
+// firing, takes the next live one that was already in range.
+TEST_F(GunTest, ATargetThatIsGoneIsLetGoAndTheNextInRangeIsTaken) {
+    struct Case {
+        const char* what;
+        bool building;
+        void (*end)(Target&);
+    };
+    const Case cases[] = {
+        {"agent killed", false, [](Target& t) { t.agent->Damage(5000); }},
+        {"agent removed", false, [](Target& t) { GameObject::Destroy(t.object); }},
+        {"agent switched off", false, [](Target& t) { t.object->SetActive(false); }},
+        {"agent out of reach", false,
+         [](Target& t) {
+             t.object->transform().SetPosition({0, 0, 200});
+         }},
+        {"building brought down", true, [](Target& t) { t.building->Damage(500); }},
+        {"building removed", true, [](Target& t) { GameObject::Destroy(t.object); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        Session().Objectives = 3;
+        GatlingGun* gun = MakeGun();
+        Target first =
+            c.building ? MakeBuilding("First", {0, 0, 10}) : MakeAgent("First", {0, 0, 10});
+        Target next = MakeAgent("Next", {0, 0, 20});
+        Frames(1);
+        gun->OnFire();
+        Frames(1);  // both enter; the older collider is taken
+        ASSERT_EQ(gun->go_target.Get(), first.object);
+        Run(0.25);
+        EXPECT_FLOAT_EQ(next.agent->health, 1000.0f);
+
+        gunObject_->transform().SetLocalEulerAngles({0, 40, 0});
+        c.end(first);
+        Frames(2);
+        EXPECT_TRUE(gun->canFire);
+        EXPECT_TRUE(gun->isDetected);
+        EXPECT_EQ(gun->go_target.Get(), next.object);
+        EXPECT_EQ(gunObject_->transform().localRotation(), engine::Quaternion::Identity());
+        Run(0.5);
+        EXPECT_NEAR(Dealt(next), 10.0f, 2.0f);  // one routine: 20 a second
+    }
+}
+
+// With nothing else in range the gun fires into the air until a live one comes in.
+TEST_F(GunTest, AfterItsTargetDiesTheGunWaitsForTheNextToEnter) {
     Session().Objectives = 3;
     GatlingGun* gun = MakeGun();
-    Target depot = MakeBuilding("Depot", {0, 0, 10});
-    Target soldier = MakeAgent("Soldier", {0, 0, 12});
+    Target first = MakeAgent("First", {0, 0, 10});
+    Target later = MakeAgent("Later", {0, 0, 90});
     Frames(1);
     gun->OnFire();
-    gun->OnTriggerEnter(*depot.collider);
-    Run(0.25);
-    GameObject::Destroy(depot.object);
-    Run(0.2);
+    Frames(1);
+    ASSERT_EQ(gun->go_target.Get(), first.object);
+    first.agent->Damage(5000);
+    Frames(2);
+    EXPECT_TRUE(gun->canFire);
+    EXPECT_FALSE(gun->isDetected);
     EXPECT_EQ(gun->go_target.Get(), nullptr);
-    EXPECT_FALSE(gun->canBuildingDamage);
-    EXPECT_TRUE(gun->isDetected);
-    gun->OnTriggerEnter(*soldier.collider);  // ignored while the lock stays
+    later.object->transform().SetPosition({0, 0, 30});
+    Frames(1);
+    EXPECT_EQ(gun->go_target.Get(), later.object);
     Run(0.5);
-    EXPECT_EQ(gun->go_target.Get(), nullptr);
-    EXPECT_FLOAT_EQ(soldier.agent->health, 1000.0f);
+    EXPECT_NEAR(Dealt(later), 10.0f, 2.0f);
 }
 
 // An "Enemy" that loses its agent: the loop shrinks the sphere, and everything in it leaves.

@@ -74,7 +74,6 @@ TEST_F(AutoplayLevelsTest, WinsTheLevelsInOrderWithinTheirClocksTheSameWayEveryT
     ASSERT_EQ(Run("first"), 0) << ReadFile(Path("console.txt"));
     const std::vector<Played> played = Levels("first");
     ASSERT_GE(played.size(), static_cast<std::size_t>(kLevelsWon));
-    int coins = 0;
     for (int i = 0; i < kLevelsWon; ++i) {
         const Played& p = played[static_cast<std::size_t>(i)];
         EXPECT_EQ(p.level, i + 1);
@@ -83,8 +82,10 @@ TEST_F(AutoplayLevelsTest, WinsTheLevelsInOrderWithinTheirClocksTheSameWayEveryT
             EXPECT_LT(p.won - p.start, p.limit) << "level " << p.level;
         }
         EXPECT_GT(p.coins, 0) << "level " << p.level;
-        coins += p.coins;
     }
+    // The save holds the coins of every win, the last level's replays within the run included.
+    int coins = 0;
+    for (const Played& p : played) coins += p.coins;
 
     const auto progress = nlohmann::json::parse(ReadFile(DataDir() / "SavedGame.json"));
     EXPECT_EQ(progress.value("Level", 0), kLevelsWon + 1);

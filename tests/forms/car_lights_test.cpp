@@ -39,3 +39,34 @@ TEST(CarLights, BothLightsBlinkTogetherInStepsOfAFifthOfASecond) {
         ASSERT_EQ(left->activeSelf(), right->activeSelf()) << "frame " << i;
     }
 }
+
+// Putting the car away ends the blinking; taking it out again starts it over.
+TEST(CarLights, BlinkAgainEachTimeTheCarComesBackOn) {
+    engine::Engine engine;
+    GameObject* car = GameObject::Create("Car");
+    GameObject* left = GameObject::Create("Left");
+    GameObject* right = GameObject::Create("Right");
+    left->transform().SetParent(&car->transform());
+    right->transform().SetParent(&car->transform());
+    auto* lights = car->AddComponent<game::CarLights>();
+    lights->light1 = left;
+    lights->light2 = right;
+    engine.Step();
+    engine.StepSeconds(0.5);  // in the off half: off at 0.4 s, on again at 0.6 s
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        car->SetActive(false);
+        engine.StepSeconds(2.0);
+        car->SetActive(true);
+        engine.StepSeconds(0.1);  // the state they were left in holds for 0.2 s
+        EXPECT_FALSE(left->activeSelf());
+        EXPECT_FALSE(right->activeSelf());
+        engine.StepSeconds(0.2);
+        EXPECT_TRUE(left->activeSelf());
+        EXPECT_TRUE(right->activeSelf());
+        engine.StepSeconds(0.2);
+        EXPECT_FALSE(left->activeSelf());
+        EXPECT_FALSE(right->activeSelf());
+    }
+}

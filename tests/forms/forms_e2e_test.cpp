@@ -135,9 +135,16 @@ TEST_P(ContentPowerUp, TheRobotDrivesIntoItAndTheLevelsSequenceEndsWithItsTask) 
     ASSERT_TRUE(engine::SceneManager::LoadScene("GamePlay"));
     engine_->StepFrames(2);
     const int tasks = game::GameManager::Instance().Objectives;
+    const auto drive = [&] {
+        engine::Input::QueueAxis("Vertical", 1.0f);
+        engine_->StepSeconds(9.0);
+        engine::Input::QueueAxis("Vertical", 0.0f);
+        engine_->StepSeconds(4.5);
+    };
+    int closedBefore = 0;
     if (level == 3) {
-        // The shield is the level's last task and stands far from the start: begin 25 units
-        // short of it, facing it, once the level's content is on.
+        // The shield stands far from the start: begin 25 units short of it, facing it, once the
+        // level's content is on.
         engine_->StepSeconds(2.5);
         engine::GameObject* shield = engine::GameObject::Find("Levels/Level 3/Shield Power Up");
         ASSERT_NE(shield, nullptr);
@@ -146,16 +153,27 @@ TEST_P(ContentPowerUp, TheRobotDrivesIntoItAndTheLevelsSequenceEndsWithItsTask) 
         engine::Vector3 start = shield->transform().position();
         start.z -= 25.0f;
         start.y = robot->transform().position().y;
-        robot->transform().SetPosition(start);
-        robot->transform().SetRotation(engine::Quaternion::Identity());
-        engine_->StepFrames(2);
+        // Moves go by where the camera looks: give it time to come round behind the robot.
+        const auto placeRobot = [&] {
+            robot->transform().SetPosition(start);
+            robot->transform().SetRotation(engine::Quaternion::Identity());
+            engine_->StepSeconds(1.5);
+        };
+        // It is the level's last task: while the buildings stand, driving through it takes
+        // nothing and the robot keeps its panel.
+        placeRobot();
+        drive();
+        EXPECT_EQ(game::GameManager::Instance().Objectives, tasks);
+        EXPECT_EQ(engine::GameObject::Find("ShieldBurst"), nullptr);
+        const engine::GameObject* panel = engine::GameObject::Find("Canvas/Robot Controls");
+        EXPECT_TRUE(panel && panel->activeInHierarchy());
+        for (int left = tasks; left > 1; --left) game::GameManager::Instance().TaskComplete();
+        closedBefore = tasks - 1;
+        placeRobot();
     }
-    engine::Input::QueueAxis("Vertical", 1.0f);
-    engine_->StepSeconds(9.0);
-    engine::Input::QueueAxis("Vertical", 0.0f);
-    engine_->StepSeconds(4.5);
+    drive();
 
-    EXPECT_EQ(game::GameManager::Instance().Objectives, tasks - 1);
+    EXPECT_EQ(game::GameManager::Instance().Objectives, tasks - closedBefore - 1);
     // Level 2 leaves the car on, level 3 the robot with its flicker over.
     engine::GameObject* car = engine::GameObject::Find("Car");
     engine::GameObject* robot = engine::GameObject::Find("Robot");

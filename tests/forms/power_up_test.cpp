@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/asset.h"
 #include "engine/scene/content_paths.h"
+#include "forms/last_task_pickup.h"
 #include "forms/power_up_catch.h"
 #include "tests/forms/forms_fixture.h"
 
@@ -168,4 +169,41 @@ TEST_F(PowerUps, OnlyTheFirstTouchOfAFormCountsAndLaterLevelsOnlyHideThePickup) 
         EXPECT_TRUE(forms_[0].controls->activeSelf());
         EXPECT_EQ(manager().Objectives, openTasks_);
     }
+}
+
+// The level-3 shield waits, hidden and untouchable, until it is the level's last open task;
+// a form standing on it then takes it through the physics world.
+TEST_F(PowerUps, AShieldKeptForLastIsOutOfReachWhileOtherTasksAreOpen) {
+    Start(3);
+    GameObject& pickup = pickup_->gameObject();
+    auto* zone = pickup.AddComponent<engine::SphereCollider>();
+    zone->isTrigger = true;
+    zone->radius = 1.5f;
+    auto* keeper = pickup.AddComponent<LastTaskPickup>();
+    manager().Objectives = 3;
+    player_->gameObject().transform().SetPosition(pickup.transform().position());
+    engine().StepSeconds(1.0);
+    EXPECT_FALSE(keeper->offered());
+    EXPECT_FALSE(zone->enabled());
+    EXPECT_FALSE(orb_->activeSelf());
+    EXPECT_FALSE(pickup_->isEntered);
+
+    manager().TaskComplete();  // 2 left: still out of reach
+    engine().StepSeconds(1.0);
+    EXPECT_FALSE(orb_->activeSelf());
+    EXPECT_FALSE(pickup_->isEntered);
+    EXPECT_TRUE(forms_[0].controls->activeSelf());
+
+    manager().TaskComplete();  // the last one: it shows and the waiting form takes it
+    engine().StepSeconds(0.1);
+    EXPECT_TRUE(zone->enabled());
+    EXPECT_TRUE(pickup_->isEntered);
+    EXPECT_FALSE(orb_->activeSelf());
+    engine().StepSeconds(3.0);
+    EXPECT_EQ(manager().Objectives, 0);
+
+    // Taken, it is the sequence's: nothing shows it again.
+    manager().Objectives = 1;
+    engine().StepSeconds(0.5);
+    EXPECT_FALSE(orb_->activeSelf());
 }

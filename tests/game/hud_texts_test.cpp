@@ -17,7 +17,7 @@ using namespace game;
 
 namespace {
 
-TEST(CoinsText, ShowsTheCoinsAndFollowsThemOrTheLevelsReward) {
+TEST(CoinsText, ShowsTheCoinsAndFollowsThemOrTheCoinsTheLevelPaid) {
     engine::Engine engine;
     save::SaveData::Instance.Coins = 40;
     engine::GameObject* hud = engine::GameObject::Create("Coins");
@@ -29,7 +29,8 @@ TEST(CoinsText, ShowsTheCoinsAndFollowsThemOrTheLevelsReward) {
     engine.Step();
     EXPECT_EQ(text->text, "Coins: 65");
 
-    // The reward comes from the gameplay controller, whatever state its start-up left it in.
+    // The level's coins come from the gameplay controller, whatever state its start-up left it
+    // in; a reward of another kind worked out after them is not shown.
     engine::GameObject* controllerObject = engine::GameObject::Create("GameController");
     controllerObject->SetTag("GameController");
     auto* controller = controllerObject->AddComponent<GameController>();
@@ -40,7 +41,8 @@ TEST(CoinsText, ShowsTheCoinsAndFollowsThemOrTheLevelsReward) {
     reward->prefix = "Won ";
     engine.Step();
     EXPECT_EQ(rewardText->text, "Won 0");
-    controller->Rewardamount = 25;
+    controller->CoinsEarned = 25;
+    controller->Rewardamount = 3;
     engine.Step();
     EXPECT_EQ(rewardText->text, "Won 25");
     save::SaveData::Instance = save::SaveData();

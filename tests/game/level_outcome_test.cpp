@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/services/text_file.h"
 #include "game/game_manager.h"
+#include "game/hud_texts.h"
 #include "save/save_load.h"
 #include "tests/game/gameplay_fixture.h"
 
@@ -139,6 +140,10 @@ TEST_F(OutcomeTest, WinningWithHalfTheTimeLeftPaysTheMatchingBracketAndUnlocksTh
     GiveBrackets(c.Levels[0]);
     c.GameWinDelay = 1.5f;
     SaveData::Instance.Coins = 0;
+    // The win panel's "Coins earned" line: the coins paid, not the other kind worked out last.
+    GameObject* earned = Make("Coins Earned", c.Game_Elements.LevelComplete.Get());
+    auto* earnedText = earned->AddComponent<engine::Text>();
+    earned->AddComponent<CoinsText>()->levelReward = true;
     engine().Step();
     manager().TaskComplete();
     engine().StepSeconds(29.0);  // 30 s of 60 left
@@ -166,6 +171,9 @@ TEST_F(OutcomeTest, WinningWithHalfTheTimeLeftPaysTheMatchingBracketAndUnlocksTh
     EXPECT_TRUE(c.Game_Elements.LevelComplete->activeSelf());
     EXPECT_FALSE(c.Game_Elements.FinalComplete->activeSelf());
     EXPECT_FALSE(c.Game_Elements.LevelFailed->activeSelf());
+    EXPECT_EQ(c.CoinsEarned, 25);
+    engine().Step();  // the panel's text starts with the frame after it came on
+    EXPECT_EQ(earnedText->text, "Coins 25");
     EXPECT_EQ(TimerText(), "00:30");  // the clock stopped with the win
     engine().StepSeconds(2.0);
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
@@ -214,6 +222,7 @@ TEST_F(OutcomeTest, ALostLevelWhoseLastTaskEndsLaterEarnsNothing) {
     manager().GameLoose(0);
     manager().TaskComplete();  // a building's delayed report
     EXPECT_EQ(SaveData::Instance.Coins, 0);
+    EXPECT_EQ(c.CoinsEarned, 0);
     EXPECT_EQ(SaveData::Instance.Level, 1);
     engine().StepSeconds(2.1);
     EXPECT_TRUE(c.Game_Elements.LevelFailed->activeSelf());

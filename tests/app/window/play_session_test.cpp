@@ -74,17 +74,18 @@ TEST_F(PlaySession, FramesArePacedAndCountedInTheLog) {
         << ReadAll(dir / "out.txt");
     const std::string text = ReadAll(log);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        text, m,
-        std::regex(
-            R"(play: (\d+) frames drawn, median ([0-9.]+) ms, 95th percentile ([0-9.]+) ms)")))
-        << text;
+    const std::regex figures(
+        R"(play: (\d+) frames drawn, (\d+) skipped as unchanged; drawing took median ([0-9.]+) )"
+        R"(ms, 95th percentile ([0-9.]+) ms(; presented every ([0-9.]+) ms \(median\))?)");
+    ASSERT_TRUE(std::regex_search(text, m, figures)) << text;
     const int frames = std::stoi(m[1]);
-    const double median = std::stod(m[2]);
     // 60 a second at most (with vsync or without), whatever the machine could draw.
     EXPECT_GT(frames, 0);
     EXPECT_LE(frames, 2 * 60 + 3);
-    EXPECT_GE(median, 14.0);
+    EXPECT_GT(std::stod(m[3]), 0.0);  // drawing a frame takes some time
+    EXPECT_LE(std::stod(m[3]), std::stod(m[4]));
+    ASSERT_TRUE(m[6].matched) << text;
+    EXPECT_GE(std::stod(m[6]), 14.0);
 
     // A menu that stands still is not drawn again and again.
     const fs::path idle = dir / "idle.jsonl";
@@ -93,9 +94,26 @@ TEST_F(PlaySession, FramesArePacedAndCountedInTheLog) {
         0)
         << ReadAll(dir / "out.txt");
     const std::string idleText = ReadAll(idle);
-    ASSERT_TRUE(std::regex_search(idleText, m, std::regex(R"(play: (\d+) frames drawn)")))
-        << idleText;
+    ASSERT_TRUE(std::regex_search(idleText, m, figures)) << idleText;
     EXPECT_LT(std::stoi(m[1]), 20);
+    // What was drawn took time to draw, and the passes let go are counted.
+    EXPECT_GT(std::stod(m[3]), 0.0);
+    EXPECT_GT(std::stoi(m[2]), 60);
+}
+
+// The window's own keys work from an input script as from the keyboard.
+TEST_F(PlaySession, F3FromAScriptShowsAndHidesTheFrameTimes) {
+    std::ofstream(dir / "f3.txt") << "0.5 key-down F3\n0.6 key-up F3\n1 key-down F3\n";
+    const fs::path log = dir / "f3.jsonl";
+    ASSERT_EQ(Triform("play", "f3",
+                      "--scene MainMenu --max-time 1.5 --input '" + (dir / "f3.txt").string() +
+                          "' --log-json '" + log.string() + "'"),
+              0)
+        << ReadAll(dir / "out.txt");
+    const std::string text = ReadAll(log);
+    const std::size_t shown = text.find("play: frame times shown");
+    ASSERT_NE(shown, std::string::npos) << text;
+    EXPECT_NE(text.find("play: frame times hidden", shown), std::string::npos) << text;
 }
 
 TEST_F(PlaySession, ARecordedSessionReplaysHeadlessToTheSameGame) {

@@ -35,6 +35,12 @@ TEST(UiScreen, LaysOutAtTheReferenceHeightAndFlipsToWindowPixels) {
 
     const UiScreen wide = UiScreen::ForWindow(1000, 360);
     EXPECT_EQ(wide.layoutSize, Vector2(2000, 720));
+
+    // Narrower than 4:3 the screen keeps 960 units across and grows taller instead.
+    const UiScreen narrow = UiScreen::ForWindow(600, 720);
+    EXPECT_EQ(narrow.scale, 0.625f);
+    EXPECT_EQ(narrow.layoutSize, Vector2(960, 1152));
+    EXPECT_EQ(UiScreen::ForWindow(640, 480).layoutSize, Vector2(960, 720));
 }
 
 class UiViewTest : public ::testing::Test {
