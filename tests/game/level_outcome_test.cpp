@@ -17,6 +17,7 @@ using engine::GameObject;
 using engine::LogLevel;
 using game::test::GameplayTest;
 using game::test::LevelSpec;
+using engine::test::Make;
 
 namespace {
 
