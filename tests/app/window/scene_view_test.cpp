@@ -11,7 +11,6 @@ namespace {
 
 using app::window::Apply;
 using app::window::ClipPoint;
-using app::window::FaceLight;
 using app::window::Perspective;
 using app::window::SceneBuilder;
 using app::window::SceneFrame;
@@ -73,15 +72,22 @@ class SceneBuilderTest : public ::testing::Test {
         m->color = color;
         return m;
     }
-    // The light on the triangles whose corners all sit at height y.
-    static std::vector<float> LightAtHeight(const SceneFrame& frame, float y, float red) {
-        std::vector<float> lights;
+    // The triangles whose corners all sit at height y.
+    static std::vector<const SceneVertex*> AtHeight(const SceneFrame& frame, float y) {
+        std::vector<const SceneVertex*> found;
         for (std::size_t i = 0; i + 2 < frame.vertices.size(); i += 3) {
             const SceneVertex* t = &frame.vertices[i];
             if (t[0].position.y == y && t[1].position.y == y && t[2].position.y == y)
-                lights.push_back(t[0].color.r / red);
+                found.push_back(t);
         }
-        return lights;
+        return found;
+    }
+    static void ExpectNormal(const SceneVertex* t, Vector3 normal) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(t[k].normal.x, normal.x, 1e-5);
+            EXPECT_NEAR(t[k].normal.y, normal.y, 1e-5);
+            EXPECT_NEAR(t[k].normal.z, normal.z, 1e-5);
+        }
     }
     engine::Engine engine;
     SceneBuilder builder;
@@ -108,23 +114,25 @@ TEST_F(SceneBuilderTest, DrawsRenderersThatAreOnThroughTheShowingCamera) {
     EXPECT_EQ(frame.batches[0].texture, nullptr);
     EXPECT_EQ(frame.view.m, ViewMatrix({0, 2, -10}, Quaternion::Identity()).m);
 
-    // Flat shading: the top in full light, the bottom in the ambient share alone.
-    const auto top = LightAtHeight(frame, 0.5f, 0.8f);
-    const auto bottom = LightAtHeight(frame, -0.5f, 0.8f);
+    // Flat faces: every corner carries its face's outward normal and the material's colour,
+    // to be lit when drawn.
+    const auto top = AtHeight(frame, 0.5f);
+    const auto bottom = AtHeight(frame, -0.5f);
     ASSERT_EQ(top.size(), 2u);
     ASSERT_EQ(bottom.size(), 2u);
-    EXPECT_NEAR(top[0], FaceLight({0, 1, 0}), 1e-5);
-    EXPECT_NEAR(bottom[0], FaceLight({0, -1, 0}), 1e-5);
-    EXPECT_GT(top[0], bottom[0] + 0.3f);
+    ExpectNormal(top[0], {0, 1, 0});
+    ExpectNormal(bottom[1], {0, -1, 0});
+    EXPECT_EQ(top[0][0].color, (engine::Color{0.8f, 0.2f, 0.2f, 1}));
 }
 
 TEST_F(SceneBuilderTest, AMirroredObjectIsStillLitFromAbove) {
     GameObject* box = Renderer("Box", engine::Primitive::Box, {2, 2, 2}, Plain({1, 1, 1, 1}));
     box->transform().SetLocalScale({-1, 1, 1});
     builder.AddRenderer(*box->GetComponent<engine::MeshRenderer>(), frame);
-    const auto top = LightAtHeight(frame, 1.0f, 1.0f);
+    const auto top = AtHeight(frame, 1.0f);
     ASSERT_EQ(top.size(), 2u);
-    EXPECT_NEAR(top[0], FaceLight({0, 1, 0}), 1e-5);
+    ExpectNormal(top[0], {0, 1, 0});
+    ExpectNormal(top[1], {0, 1, 0});
 }
 
 TEST_F(SceneBuilderTest, TextureCoordinatesCoverAPlaneOnceAndFollowTheOffset) {
@@ -169,10 +177,16 @@ TEST_F(SceneBuilderTest, OnlyWhatIsInViewIsDrawnNearestFirst) {
     Renderer("Floor", engine::Primitive::Plane, {50, 0, 50}, Plain({0, 0, 1, 1}));
     Renderer("Behind", engine::Primitive::Box, {1, 1, 1}, Plain({1, 1, 1, 1}))
         ->transform()
-        .SetPosition({0, 0, -30});
+        .SetPosition({0, 0, -20});
+    Renderer("FarBehind", engine::Primitive::Box, {1, 1, 1}, Plain({1, 1, 1, 1}))
+        ->transform()
+        .SetPosition({0, 0, -300});
     builder.Build(16.0f / 9.0f, frame);
-    EXPECT_EQ(frame.culled, 1);
-    ASSERT_EQ(frame.batches.size(), 3u);
+    EXPECT_EQ(frame.culled, 2);
+    // Close behind the camera, the box may still cast a shadow into the view: it only casts.
+    ASSERT_EQ(frame.batches.size(), 4u);
+    EXPECT_EQ(frame.batches[3].kind, app::window::BatchKind::Caster);
+    EXPECT_EQ(frame.vertices[static_cast<std::size_t>(frame.batches[3].first)].position.z, -20.5f);
     auto colour = [&](const app::window::SceneBatch& b) {
         return frame.vertices[static_cast<std::size_t>(b.first)].color;
     };
