@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/core/engine.h"
 #include "engine/fx/particle_system.h"
+#include "engine/render/scene_lighting.h"
 
 namespace {
 
@@ -228,6 +231,66 @@ TEST_F(SceneBuilderTest, PlayingEffectsShowAsGlowingQuads) {
     effect->Stop();
     builder.Build(1.0f, frame);
     EXPECT_EQ(frame.batches.size(), 1u);
+}
+
+// The level shown lights the frame: its own lighting wins over the scene root's, the root's
+// shows when no level's is on, and a scene without any gets the defaults.
+TEST_F(SceneBuilderTest, TheLightingOfTheLevelShownWins) {
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({0, 2, -10});
+    builder.Build(1.0f, frame);
+    const app::window::SceneLight defaults = app::window::DefaultLight();
+    EXPECT_EQ(frame.light.toSun, defaults.toSun);
+    EXPECT_EQ(frame.fogEnd, engine::SceneLighting().fogEnd);
+
+    GameObject* root = GameObject::Create("Scene");
+    auto* rootLight = root->AddComponent<engine::SceneLighting>();
+    rootLight->fogColor = {0.1f, 0.2f, 0.3f, 1};
+    GameObject* levels[2] = {GameObject::Create("Level 1"), GameObject::Create("Level 2")};
+    for (int i = 0; i < 2; ++i) {
+        levels[i]->transform().SetParent(&root->transform());
+        auto* l = levels[i]->AddComponent<engine::SceneLighting>();
+        l->sunDirection = {0, 0, i == 0 ? 2.0f : -2.0f};  // any length
+        l->shadows = i == 0;
+    }
+    levels[1]->SetActive(false);
+    builder.Build(1.0f, frame);
+    EXPECT_EQ(frame.light.toSun, Vector3(0, 0, 1));
+    EXPECT_TRUE(frame.light.shadows);
+
+    levels[0]->SetActive(false);
+    levels[1]->SetActive(true);
+    builder.Build(1.0f, frame);
+    EXPECT_EQ(frame.light.toSun, Vector3(0, 0, -1));
+    EXPECT_FALSE(frame.light.shadows);
+
+    levels[1]->SetActive(false);
+    builder.Build(1.0f, frame);
+    EXPECT_EQ(frame.fog, rootLight->fogColor);
+    EXPECT_EQ(frame.light.toSun, defaults.toSun);
+}
+
+// The sun's depth map covers the ground round and ahead of the camera, and something standing
+// toward the sun lies nearer to it than the ground it shades.
+TEST_F(SceneBuilderTest, TheSunsBoxHoldsTheGroundAheadOfTheCamera) {
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({5, 3, -10});
+    builder.Build(16.0f / 9.0f, frame);
+    const app::window::Mat4& sun = frame.light.sunMatrix;
+    for (Vector3 p :
+         {Vector3(5, 0, -10), Vector3(5, 0, 20), Vector3(-10, 0, 10), Vector3(20, 8, 5)}) {
+        const ClipPoint c = Apply(sun, p);
+        EXPECT_LT(std::fabs(c.x), 1.0f) << p.x << " " << p.z;
+        EXPECT_LT(std::fabs(c.y), 1.0f) << p.x << " " << p.z;
+        EXPECT_LT(std::fabs(c.z), 1.0f) << p.x << " " << p.z;
+    }
+    const Vector3 ground{5, 0, 10};
+    EXPECT_LT(Apply(sun, ground + frame.light.toSun * 3.0f).z, Apply(sun, ground).z);
+    // Far ahead is beyond it: the map's texels go where the camera sees detail.
+    const ClipPoint far = Apply(sun, {5, 0, 200});
+    EXPECT_GT(std::max(std::fabs(far.x), std::fabs(far.y)), 1.0f);
 }
 
 }  // namespace
