@@ -39,7 +39,6 @@ std::uint8_t Byte(float v) {
 constexpr const char* kLitVertex = R"(#version 120
 uniform mat4 uSun;
 varying vec3 vNormal;
-varying vec3 vWorld;
 varying vec4 vShadow;
 varying float vDistance;
 void main() {
@@ -47,7 +46,6 @@ void main() {
     gl_Position = gl_ProjectionMatrix * eye;
     vDistance = length(eye.xyz);
     vNormal = gl_Normal;
-    vWorld = gl_Vertex.xyz;
     vShadow = uSun * gl_Vertex;
     gl_TexCoord[0] = gl_MultiTexCoord0;
     gl_FrontColor = gl_Color;
@@ -64,11 +62,10 @@ uniform float uTexel;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-uniform vec3 uEye;
 uniform vec3 uFog;
 uniform vec2 uFogRange;
+// The face's normal, the same at its three corners.
 varying vec3 vNormal;
-varying vec3 vWorld;
 varying vec4 vShadow;
 varying float vDistance;
 
@@ -79,30 +76,23 @@ float Sunlit(float facing) {
     if (reach >= 1.0 || c.z >= 1.0) return 1.0;
     // Steep faces need a larger bias than faces that look at the sun.
     c.z -= uTexel * (1.0 + 2.0 * (1.0 - facing));
-    float lit = 0.0;
-    lit += shadow2D(uShadowMap, c + vec3(-0.5, -0.5, 0.0) * uTexel).r;
-    lit += shadow2D(uShadowMap, c + vec3(0.5, -0.5, 0.0) * uTexel).r;
-    lit += shadow2D(uShadowMap, c + vec3(-0.5, 0.5, 0.0) * uTexel).r;
-    lit += shadow2D(uShadowMap, c + vec3(0.5, 0.5, 0.0) * uTexel).r;
+    // One filtered look: the map's linear filter blends the four texels' answers.
+    float lit = shadow2D(uShadowMap, c).r;
     // Fades out toward the rim of the map rather than stopping at a line.
-    return mix(lit * 0.25, 1.0, smoothstep(0.85, 1.0, reach));
+    return mix(lit, 1.0, smoothstep(0.85, 1.0, reach));
 }
 
 void main() {
     vec4 base = gl_Color;
     if (uTextured > 0.5) base *= texture2D(uTexture, gl_TexCoord[0].st);
-    vec3 n = normalize(vNormal);
-    vec3 toEye = normalize(uEye - vWorld);
     // An open surface seen from below is lit on the side that shows.
-    if (dot(n, toEye) < 0.0) n = -n;
+    vec3 n = gl_FrontFacing ? vNormal : -vNormal;
     float facing = dot(n, uToSun);
     float diffuse = max(facing, 0.0);
-    float lit = 1.0;
-    if (uShadows > 0.5 && diffuse > 0.0) lit = Sunlit(facing);
+    float lit = mix(1.0, Sunlit(facing), uShadows);
     float sun = diffuse * (1.0 - uShadowStrength * (1.0 - lit));
-    vec3 shine = uSunColor * (0.12 * pow(max(dot(reflect(-uToSun, n), toEye), 0.0), 24.0) * lit);
     vec3 light = uAmbient * (0.85 + 0.15 * n.y) + uSunColor * sun;
-    vec3 colour = base.rgb * light + shine * step(0.0, facing);
+    vec3 colour = base.rgb * light;
     float fog = clamp((uFogRange.y - vDistance) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
     gl_FragColor = vec4(mix(uFog, colour, fog), base.a);
 }
@@ -367,7 +357,9 @@ void GlScene::DrawShadowMap(const SceneFrame& frame) {
         // Runs of one kind lie next to each other: draw them in as few calls as they allow.
         int first = 0, count = 0;
         for (const SceneBatch& b : frame.batches) {
-            if (b.kind == BatchKind::Glow) continue;
+            // Floors and other open surfaces lie on the ground: what they would shade is
+            // under them.
+            if (b.kind == BatchKind::Glow || b.twoSided) continue;
             if (count > 0 && b.first == first + count) {
                 count += b.count;
                 continue;
@@ -470,16 +462,6 @@ void GlScene::DrawScene(const SceneFrame& frame) {
         Uniform(p, "uToSun", light.toSun);
         Uniform(p, "uSunColor", light.sun);
         Uniform(p, "uAmbient", light.ambient);
-        const Mat4& v = frame.view;
-        // The eye: the view matrix's rotation is orthonormal, so it is minus its transpose
-        // times its translation.
-        engine::Vector3 eye{};
-        for (int c = 0; c < 3; ++c) {
-            float e = 0;
-            for (int r = 0; r < 3; ++r) e -= v.at(r, c) * v.at(r, 3);
-            (c == 0 ? eye.x : c == 1 ? eye.y : eye.z) = e;
-        }
-        Uniform(p, "uEye", eye);
         Uniform(p, "uFog", frame.fog);
         glUniform2f(glGetUniformLocation(p, "uFogRange"), frame.fogStart, frame.fogEnd);
         glActiveTexture(GL_TEXTURE1);

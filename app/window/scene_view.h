@@ -52,7 +52,7 @@ struct SceneBatch {
 // The sun's shadow covers the ground this far (metres) around a point a little ahead of the
 // camera, in a depth map this many texels square.
 constexpr float kShadowReach = 48.0f;
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 1024;
 
 // The light of the place: from its active SceneLighting, or the defaults of one.
 struct SceneLight {
