@@ -11,7 +11,7 @@ namespace engine {
 class SceneLighting : public Component {
     TRIFORM_COMPONENT(SceneLighting)
     // Toward the sun, from the ground (need not be of unit length).
-    Vector3 sunDirection{-0.35f, 1.0f, -0.55f};
+    Vector3 sunDirection{-0.55f, 1.0f, 0.3f};
     Color sunColor{1.0f, 0.96f, 0.88f, 1.0f};
     Color ambient{0.42f, 0.45f, 0.50f, 1.0f};  // what shade and faces away from the sun get
     Color skyTop{0.30f, 0.50f, 0.80f, 1.0f};
