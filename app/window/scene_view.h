@@ -131,7 +131,6 @@ class SceneBuilder {
     std::uint64_t build_ = 0;
     engine::Vector3 eye_{};
     std::array<std::array<float, 4>, 6> planes_{};
-    bool cullToView_ = false;
     // Scratch, reused between renderers.
     std::vector<engine::Vector3> world_;
     std::vector<SceneVertex> paint_, plain_;
