@@ -315,9 +315,8 @@ bool GlScene::Prepare() {
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // The draw and read buffers set above are the depth map's own; the window's stay.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDrawBuffer(GL_BACK);
-    glReadBuffer(GL_BACK);
     if (!complete) {
         engine::Log::Info("play: the sun's depth map cannot be drawn here; lit without shadows");
         glDeleteProgram(programs_.lit);
