@@ -18,6 +18,7 @@
 #include "app/window/ad_overlay.h"
 #include "app/window/audio_mixer.h"
 #include "app/window/frame_clock.h"
+#include "app/window/frame_look.h"
 #include "app/window/gl_scene.h"
 #include "app/window/gl_ui.h"
 #include "app/window/hud_keys.h"
@@ -203,90 +204,6 @@ class SessionRecorder {
     double step_;
     std::string lines_;
 };
-
-// A hash of everything a frame shows, so that a frame like the last one need not be drawn.
-class LookHash {
-  public:
-    void Bytes(const void* data, std::size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) h_ = (h_ ^ p[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void Value(const T& v) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        Bytes(&v, sizeof v);
-    }
-    void Text(const std::string& text) {
-        Value(text.size());
-        Bytes(text.data(), text.size());
-    }
-    void Color(const engine::Color& c) { Value(std::array<float, 4>{c.r, c.g, c.b, c.a}); }
-    void Rect(const PixelRect& r) { Value(std::array<float, 4>{r.x0, r.y0, r.x1, r.y1}); }
-    std::uint64_t value() const { return h_; }
-
-  private:
-    std::uint64_t h_ = 1469598103934665603ull;
-};
-
-std::uint64_t LookOf(const SceneFrame& f, const UiFrame& ui) {
-    LookHash h;
-    h.Value(f.hasCamera);
-    h.Value(f.projection.m);
-    h.Value(f.view.m);
-    h.Color(f.clear);
-    h.Color(f.skyTop);
-    h.Color(f.horizon);
-    h.Value(std::array<float, 2>{f.fogStart, f.fogEnd});
-    h.Value(f.vertices.size());
-    for (const SceneVertex& v : f.vertices) {
-        h.Value(std::array<float, 5>{v.position.x, v.position.y, v.position.z, v.uv.x, v.uv.y});
-        h.Color(v.color);
-    }
-    for (const SceneBatch& b : f.batches) {
-        h.Value(b.texture.get());
-        h.Value(std::array<int, 3>{b.first, b.count, static_cast<int>(b.kind)});
-        h.Value(b.twoSided);
-    }
-    h.Value(std::array<int, 4>{ui.windowWidth, ui.windowHeight, ui.pixelWidth, ui.pixelHeight});
-    if (ui.elements)
-        for (const UiElement& e : *ui.elements) {
-            h.Text(e.path);
-            h.Rect(e.rect);
-            h.Value(std::array<bool, 7>{e.hasImage, e.hasSlider, e.hasText, e.isButton, e.pressable,
-                                        e.isJoystick, e.round});
-            h.Color(e.imageColor);
-            h.Value(std::array<float, 4>{e.fill, e.sliderValue, e.fontPixels, e.knob.x});
-            h.Value(e.knob.y);
-            h.Text(e.text);
-            h.Color(e.textColor);
-            h.Text(e.keyHint);
-            if (e.minimap) {
-                h.Value(e.minimap->heading);
-                for (const auto& m : e.minimap->markers) {
-                    h.Value(std::array<float, 3>{m.map.x, m.map.y, m.size});
-                    h.Color(m.color);
-                    h.Value(m.isTarget);
-                }
-            }
-        }
-    if (ui.ads) {
-        h.Value(std::array<bool, 2>{ui.ads->covering, ui.ads->dialog});
-        h.Rect(ui.ads->panel);
-        h.Text(ui.ads->title);
-        h.Text(ui.ads->detail);
-        for (const AdButton& b : ui.ads->buttons) {
-            h.Rect(b.rect);
-            h.Text(b.label);
-        }
-        for (const AdBanner& b : ui.ads->banners) {
-            h.Rect(b.rect);
-            h.Text(b.adUnitId);
-        }
-    }
-    h.Text(ui.hovered.value_or(""));
-    h.Text(ui.overlay);
-    return h.value();
-}
 
 // What a press of the left button landed on; the click happens when it is let go on the same.
 struct Press {

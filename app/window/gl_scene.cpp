@@ -1,10 +1,15 @@
 #include "app/window/gl_scene.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "engine/core/log.h"
 
 namespace app::window {
 namespace {
@@ -29,47 +34,174 @@ std::uint8_t Byte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-// The sky: a gradient from the horizon's colour a little above the middle of the view up to the
-// top. Drawn after the solid things, on the far plane, so it only fills what they left.
-void DrawSky(const SceneFrame& frame) {
-    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_FOG);
-    glDisable(GL_BLEND);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    constexpr float kFar = 1.0f;
+// Lit surfaces: the sun's light per pixel, shaded where its depth map says something stands
+// between, plus the ambient light (a little more on faces that look up), and the fog.
+constexpr const char* kLitVertex = R"(#version 120
+uniform mat4 uSun;
+varying vec3 vNormal;
+varying vec4 vShadow;
+varying float vDistance;
+void main() {
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    gl_Position = gl_ProjectionMatrix * eye;
+    vDistance = length(eye.xyz);
+    vNormal = gl_Normal;
+    vShadow = uSun * gl_Vertex;
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+    gl_FrontColor = gl_Color;
+}
+)";
+
+constexpr const char* kLitFragment = R"(#version 120
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform float uTextured;
+uniform float uShadows;
+uniform float uShadowStrength;
+uniform float uTexel;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
+// The face's normal, the same at its three corners.
+varying vec3 vNormal;
+varying vec4 vShadow;
+varying float vDistance;
+
+float Sunlit(float facing) {
+    vec3 c = vShadow.xyz * 0.5 + 0.5;
+    vec2 edge = abs(c.xy - 0.5) * 2.0;
+    float reach = max(edge.x, edge.y);
+    if (reach >= 1.0 || c.z >= 1.0) return 1.0;
+    // Steep faces need a larger bias than faces that look at the sun.
+    c.z -= uTexel * (1.0 + 2.0 * (1.0 - facing));
+    // One filtered look: the map's linear filter blends the four texels' answers.
+    float lit = shadow2D(uShadowMap, c).r;
+    // Fades out toward the rim of the map rather than stopping at a line.
+    return mix(lit, 1.0, smoothstep(0.85, 1.0, reach));
+}
+
+void main() {
+    vec4 base = gl_Color;
+    if (uTextured > 0.5) base *= texture2D(uTexture, gl_TexCoord[0].st);
+    // An open surface seen from below is lit on the side that shows.
+    vec3 n = gl_FrontFacing ? vNormal : -vNormal;
+    float facing = dot(n, uToSun);
+    float diffuse = max(facing, 0.0);
+    float lit = mix(1.0, Sunlit(facing), uShadows);
+    float sun = diffuse * (1.0 - uShadowStrength * (1.0 - lit));
+    vec3 light = uAmbient * (0.85 + 0.15 * n.y) + uSunColor * sun;
+    vec3 colour = base.rgb * light;
+    float fog = clamp((uFogRange.y - vDistance) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+    gl_FragColor = vec4(mix(uFog, colour, fog), base.a);
+}
+)";
+
+// The sky: along each pixel's view ray, from the horizon's colour up to the top, the fog's
+// colour below the horizon, and a glow round the sun.
+constexpr const char* kSkyVertex = R"(#version 120
+varying vec3 vRay;
+void main() {
+    gl_Position = gl_Vertex;
+    vRay = gl_MultiTexCoord0.xyz;
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 120
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uFog;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+varying vec3 vRay;
+void main() {
+    vec3 d = normalize(vRay);
+    float up = d.y;
+    vec3 sky = mix(uHorizon, uTop, pow(clamp(up, 0.0, 1.0), 0.55));
+    sky = mix(sky, uFog, clamp(-up * 6.0, 0.0, 1.0));
+    float s = max(dot(d, uToSun), 0.0);
+    sky += uSunColor * (0.9 * pow(s, 900.0) + 0.22 * pow(s, 16.0)) * step(-0.02, up);
+    gl_FragColor = vec4(sky, 1.0);
+}
+)";
+
+unsigned Compile(GLenum kind, const char* source, const char* name) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        engine::Log::Warning(std::string("play: the ") + name + " shader does not compile: " + log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+unsigned Link(const char* vertex, const char* fragment, const char* name) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        engine::Log::Warning(std::string("play: the ") + name + " shaders do not link: " + log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+bool HasExtension(const char* name) {
+    const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!all) return false;
+    const std::size_t length = std::strlen(name);
+    for (const char* at = std::strstr(all, name); at; at = std::strstr(at + 1, name))
+        if ((at == all || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+    return false;
+}
+
+void Uniform(unsigned program, const char* name, engine::Color c) {
+    glUniform3f(glGetUniformLocation(program, name), c.r, c.g, c.b);
+}
+void Uniform(unsigned program, const char* name, engine::Vector3 v) {
+    glUniform3f(glGetUniformLocation(program, name), v.x, v.y, v.z);
+}
+void Uniform(unsigned program, const char* name, float v) {
+    glUniform1f(glGetUniformLocation(program, name), v);
+}
+
+// The fixed function's sky: a gradient from the horizon's colour a little above the middle
+// of the view up to the top.
+void DrawFlatSky(const SceneFrame& frame) {
     glBegin(GL_QUADS);
     glColor3f(frame.horizon.r, frame.horizon.g, frame.horizon.b);
-    glVertex3f(-1, -1, kFar);
-    glVertex3f(1, -1, kFar);
-    glVertex3f(1, 0.1f, kFar);
-    glVertex3f(-1, 0.1f, kFar);
-    glVertex3f(-1, 0.1f, kFar);
-    glVertex3f(1, 0.1f, kFar);
+    glVertex3f(-1, -1, 1);
+    glVertex3f(1, -1, 1);
+    glVertex3f(1, 0.1f, 1);
+    glVertex3f(-1, 0.1f, 1);
+    glVertex3f(-1, 0.1f, 1);
+    glVertex3f(1, 0.1f, 1);
     glColor3f(frame.skyTop.r, frame.skyTop.g, frame.skyTop.b);
-    glVertex3f(1, 1, kFar);
-    glVertex3f(-1, 1, kFar);
+    glVertex3f(1, 1, 1);
+    glVertex3f(-1, 1, 1);
     glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopClientAttrib();
-    glPopAttrib();
 }
 
 }  // namespace
@@ -77,6 +209,12 @@ void DrawSky(const SceneFrame& frame) {
 GlScene::~GlScene() {
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
     if (spot_) glDeleteTextures(1, &spot_);
+    if (prepared_ > 0) {
+        glDeleteProgram(programs_.lit);
+        glDeleteProgram(programs_.sky);
+        glDeleteFramebuffers(1, &programs_.shadowFrame);
+        glDeleteTextures(1, &programs_.shadowMap);
+    }
 }
 
 unsigned GlScene::Spot() {
@@ -136,22 +274,161 @@ unsigned GlScene::TextureFor(const std::shared_ptr<engine::Texture>& texture) {
     return cached.id;
 }
 
-void GlScene::Draw(const SceneFrame& frame, int width, int height) {
-    glViewport(0, 0, width, height);
-    glClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1.0f);
-    glClearDepth(1.0);
-    if (!frame.hasCamera) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return;
+bool GlScene::shaded() {
+    return Prepare();
+}
+
+bool GlScene::Prepare() {
+    if (prepared_ != 0) return prepared_ > 0;
+    prepared_ = -1;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const bool fbo = HasExtension("GL_ARB_framebuffer_object") ||
+                     (version && version[0] >= '3' && version[0] <= '9');
+    if (!version || version[0] < '2' || !fbo || !HasExtension("GL_ARB_depth_texture")) {
+        engine::Log::Info("play: no shaders or framebuffer objects here; lit without shadows");
+        return false;
     }
-    // The sky covers every pixel the scene leaves, so the colour needs no clearing.
+    programs_.lit = Link(kLitVertex, kLitFragment, "lit surface");
+    programs_.sky = Link(kSkyVertex, kSkyFragment, "sky");
+    if (!programs_.lit || !programs_.sky) {
+        if (programs_.lit) glDeleteProgram(programs_.lit);
+        if (programs_.sky) glDeleteProgram(programs_.sky);
+        programs_ = {};
+        return false;
+    }
+    glGenTextures(1, &programs_.shadowMap);
+    glBindTexture(GL_TEXTURE_2D, programs_.shadowMap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &programs_.shadowFrame);
+    glBindFramebuffer(GL_FRAMEBUFFER, programs_.shadowFrame);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, programs_.shadowMap,
+                           0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // The draw and read buffers set above are the depth map's own; the window's stay.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        engine::Log::Info("play: the sun's depth map cannot be drawn here; lit without shadows");
+        glDeleteProgram(programs_.lit);
+        glDeleteProgram(programs_.sky);
+        glDeleteFramebuffers(1, &programs_.shadowFrame);
+        glDeleteTextures(1, &programs_.shadowMap);
+        programs_ = {};
+        return false;
+    }
+    prepared_ = 1;
+    return true;
+}
+
+void GlScene::DrawShadowMap(const SceneFrame& frame) {
+    glBindFramebuffer(GL_FRAMEBUFFER, programs_.shadowFrame);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
-
-    if (frame.vertices.empty()) {
-        DrawSky(frame);
-        return;
+    if (frame.light.shadows) {
+        glUseProgram(0);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(frame.light.sunMatrix.m.data());
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_FOG);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), &frame.vertices.data()->position);
+        // Runs of one kind lie next to each other: draw them in as few calls as they allow.
+        int first = 0, count = 0;
+        for (const SceneBatch& b : frame.batches) {
+            // Floors and other open surfaces lie on the ground: what they would shade is
+            // under them.
+            if (b.kind == BatchKind::Glow || b.twoSided) continue;
+            if (count > 0 && b.first == first + count) {
+                count += b.count;
+                continue;
+            }
+            if (count > 0) glDrawArrays(GL_TRIANGLES, first, count);
+            first = b.first;
+            count = b.count;
+        }
+        if (count > 0) glDrawArrays(GL_TRIANGLES, first, count);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
+void GlScene::DrawSky(const SceneFrame& frame) {
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    // Drawn on the far plane after the solid things, so it only fills what they left.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    if (prepared_ > 0) {
+        const unsigned p = programs_.sky;
+        glUseProgram(p);
+        Uniform(p, "uTop", frame.skyTop);
+        Uniform(p, "uHorizon", frame.horizon);
+        Uniform(p, "uFog", frame.fog);
+        Uniform(p, "uToSun", frame.light.toSun);
+        Uniform(p, "uSunColor", frame.light.sun);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        glBegin(GL_QUADS);
+        for (int i = 0; i < 4; ++i) {
+            const engine::Vector3& r = frame.skyRays[static_cast<std::size_t>(i)];
+            glTexCoord3f(r.x, r.y, r.z);
+            glVertex3f(corners[i][0], corners[i][1], 1);
+        }
+        glEnd();
+        glUseProgram(0);
+    } else {
+        DrawFlatSky(frame);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void GlScene::DrawScene(const SceneFrame& frame) {
+    const bool shaders = prepared_ > 0;
+    const SceneLight& light = frame.light;
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(frame.projection.m.data());
     glMatrixMode(GL_MODELVIEW);
@@ -159,44 +436,76 @@ void GlScene::Draw(const SceneFrame& frame, int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    glDisable(GL_LIGHTING);
     // The view matrix mirrors the engine's left-handed space, so outsides turn clockwise on
     // screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    const float fogColor[4] = {frame.horizon.r, frame.horizon.g, frame.horizon.b, 1.0f};
+    // The fixed function's fog and light: glows, and everything where shaders are missing.
+    const float fogColor[4] = {frame.fog.r, frame.fog.g, frame.fog.b, 1.0f};
     glEnable(GL_FOG);
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogfv(GL_FOG_COLOR, fogColor);
     glFogf(GL_FOG_START, frame.fogStart);
     glFogf(GL_FOG_END, frame.fogEnd);
     glHint(GL_FOG_HINT, GL_FASTEST);
+    if (shaders) {
+        const unsigned p = programs_.lit;
+        glUseProgram(p);
+        glUniformMatrix4fv(glGetUniformLocation(p, "uSun"), 1, GL_FALSE, light.sunMatrix.m.data());
+        glUniform1i(glGetUniformLocation(p, "uTexture"), 0);
+        glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
+        Uniform(p, "uShadows", light.shadows ? 1.0f : 0.0f);
+        Uniform(p, "uShadowStrength", light.shadowStrength);
+        Uniform(p, "uTexel", 1.0f / static_cast<float>(kShadowMapSize));
+        Uniform(p, "uToSun", light.toSun);
+        Uniform(p, "uSunColor", light.sun);
+        Uniform(p, "uAmbient", light.ambient);
+        Uniform(p, "uFog", frame.fog);
+        glUniform2f(glGetUniformLocation(p, "uFogRange"), frame.fogStart, frame.fogEnd);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, programs_.shadowMap);
+        glActiveTexture(GL_TEXTURE0);
+    } else {
+        const float toSun[4] = {light.toSun.x, light.toSun.y, light.toSun.z, 0};
+        const float sun[4] = {light.sun.r, light.sun.g, light.sun.b, 1};
+        const float ambient[4] = {light.ambient.r, light.ambient.g, light.ambient.b, 1};
+        const float none[4] = {0, 0, 0, 1};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+        glLightfv(GL_LIGHT0, GL_POSITION, toSun);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, sun);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+        glEnable(GL_LIGHT0);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_LIGHTING);
+    }
+    const int textured = shaders ? glGetUniformLocation(programs_.lit, "uTextured") : -1;
 
     const SceneVertex* v = frame.vertices.data();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), &v->position);
     glTexCoordPointer(2, GL_FLOAT, sizeof(SceneVertex), &v->uv);
     glColorPointer(4, GL_FLOAT, sizeof(SceneVertex), &v->color);
-    BatchKind kind = BatchKind::Opaque;
+    glNormalPointer(GL_FLOAT, sizeof(SceneVertex), &v->normal);
     glDisable(GL_BLEND);
     bool skyDrawn = false;
     for (const SceneBatch& b : frame.batches) {
-        if (b.kind != BatchKind::Opaque && !skyDrawn) {
+        if (b.kind == BatchKind::Caster) continue;
+        if (b.kind == BatchKind::Glow && !skyDrawn) {
             DrawSky(frame);
             skyDrawn = true;
-        }
-        if (b.kind != kind) {
-            kind = b.kind;
-            // Shadows and glows blend over what is drawn and leave the depth as it is.
+            // Glows add their light over what is drawn and leave the depth as it is.
+            glUseProgram(0);
+            glDisable(GL_LIGHTING);
+            glDisableClientState(GL_NORMAL_ARRAY);
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
-            if (kind == BatchKind::Shadow)
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            else
-                glBlendFunc(GL_ONE, GL_ONE);
+            glBlendFunc(GL_ONE, GL_ONE);
         }
         if (b.twoSided) {
             glDisable(GL_CULL_FACE);
@@ -213,15 +522,45 @@ void GlScene::Draw(const SceneFrame& frame, int width, int height) {
         } else if (b.texture) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
+            if (textured >= 0) glUniform1f(textured, 1.0f);
         } else {
             glDisable(GL_TEXTURE_2D);
+            if (textured >= 0) glUniform1f(textured, 0.0f);
         }
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
     }
+    glUseProgram(0);
     if (!skyDrawn) DrawSky(frame);
+    glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    if (shaders) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
+}
+
+void GlScene::Draw(const SceneFrame& frame, int width, int height) {
+    glClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1.0f);
+    glClearDepth(1.0);
+    if (!frame.hasCamera) {
+        glViewport(0, 0, width, height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const bool shaders = Prepare();
+    if (shaders && !frame.vertices.empty()) DrawShadowMap(frame);
+    glViewport(0, 0, width, height);
+    // The sky covers every pixel the scene leaves, so the colour needs no clearing.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (frame.vertices.empty())
+        DrawSky(frame);
+    else
+        DrawScene(frame);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -1,7 +1,10 @@
 #pragma once
-// Draws a SceneFrame with OpenGL 2 (fixed function, client arrays). Keeps one GL texture per
-// engine texture, built from its pattern, and rebuilds it when the pattern or its colours
-// change. Needs the window's GL context to be current for its whole life.
+// Draws a SceneFrame with OpenGL 2.1: the sun's depth map first (a framebuffer object), then
+// the scene lit per pixel by GLSL 1.20 shaders that read it, the sky as a dome along the view
+// rays, and the glows. Where the context lacks shaders or framebuffer objects, the fixed
+// function draws it lit per vertex, without shadows. Keeps one GL texture per engine texture,
+// built from its pattern, and rebuilds it when the pattern or its colours change. Needs the
+// window's GL context to be current for its whole life.
 
 #include <map>
 #include <memory>
@@ -21,7 +24,19 @@ class GlScene {
     // Clears the framebuffer (width x height pixels) and draws the frame.
     void Draw(const SceneFrame& frame, int width, int height);
 
+    // Whether the scene is lit and shadowed by shaders (false: the fixed-function fallback).
+    bool shaded();
+
   private:
+    struct Programs {
+        unsigned lit = 0, sky = 0;
+        unsigned shadowMap = 0, shadowFrame = 0;
+    };
+    // Made on the first draw; false where the context cannot do it.
+    bool Prepare();
+    void DrawShadowMap(const SceneFrame& frame);
+    void DrawSky(const SceneFrame& frame);
+    void DrawScene(const SceneFrame& frame);
     struct CachedTexture {
         std::weak_ptr<engine::Texture> source;
         std::vector<float> signature;
@@ -31,6 +46,8 @@ class GlScene {
     // A soft round spot that particles are drawn with.
     unsigned Spot();
     unsigned spot_ = 0;
+    Programs programs_;
+    int prepared_ = 0;  // 0 not yet tried, 1 shaders, -1 fixed function
     std::map<const engine::Texture*, CachedTexture> textures_;
 };
 

@@ -1,6 +1,6 @@
 #include "app/window/gl_ui.h"
 
-#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -47,7 +47,6 @@ GlUi::GlUi(const std::string& fontFile) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    io.BackendRendererName = "triform_gl2";
     std::error_code ec;
     if (!fontFile.empty() && std::filesystem::is_regular_file(fontFile, ec))
         font_ = io.Fonts->AddFontFromFileTTF(fontFile.c_str(), kFontPixels);
@@ -56,23 +55,12 @@ GlUi::GlUi(const std::string& fontFile) {
         config.SizePixels = 13.0f;
         font_ = io.Fonts->AddFontDefault(&config);
     }
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glGenTextures(1, &fontTexture_);
-    glBindTexture(GL_TEXTURE_2D, fontTexture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_)));
+    // The backend builds the font atlas's texture on its first frame.
+    ImGui_ImplOpenGL2_Init();
 }
 
 GlUi::~GlUi() {
-    glDeleteTextures(1, &fontTexture_);
+    ImGui_ImplOpenGL2_Shutdown();
     ImGui::DestroyContext();
 }
 
@@ -251,6 +239,7 @@ void GlUi::Draw(const UiFrame& frame) {
     io.DisplayFramebufferScale = {static_cast<float>(frame.pixelWidth) / w,
                                   static_cast<float>(frame.pixelHeight) / h};
     io.DeltaTime = frame.seconds > 0 ? frame.seconds : 1.0f / 60.0f;
+    ImGui_ImplOpenGL2_NewFrame();
     ImGui::NewFrame();
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     if (frame.elements)
@@ -264,59 +253,8 @@ void GlUi::Draw(const UiFrame& frame) {
         list.AddText(font_, size, {9, 8}, IM_COL32(170, 255, 170, 255), frame.overlay.c_str());
     }
     ImGui::Render();
-    Render(*ImGui::GetDrawData(), frame.pixelWidth, frame.pixelHeight);
-}
-
-void GlUi::Render(ImDrawData& data, int pixelWidth, int pixelHeight) {
-    if (pixelWidth <= 0 || pixelHeight <= 0) return;
-    glViewport(0, 0, pixelWidth, pixelHeight);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_SCISSOR_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const ImVec2 origin = data.DisplayPos, size = data.DisplaySize;
-    glOrtho(origin.x, origin.x + size.x, origin.y + size.y, origin.y, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
-    const ImVec2 fbScale = data.FramebufferScale;
-    for (int n = 0; n < data.CmdListsCount; ++n) {
-        const ImDrawList* list = data.CmdLists[n];
-        const ImDrawVert* vertices = list->VtxBuffer.Data;
-        const ImDrawIdx* indices = list->IdxBuffer.Data;
-        glVertexPointer(2, GL_FLOAT, sizeof(ImDrawVert), &vertices->pos);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(ImDrawVert), &vertices->uv);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ImDrawVert), &vertices->col);
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            if (cmd.UserCallback) continue;  // none are added
-            const float x0 = (cmd.ClipRect.x - origin.x) * fbScale.x;
-            const float y0 = (cmd.ClipRect.y - origin.y) * fbScale.y;
-            const float x1 = (cmd.ClipRect.z - origin.x) * fbScale.x;
-            const float y1 = (cmd.ClipRect.w - origin.y) * fbScale.y;
-            if (x1 <= x0 || y1 <= y0) continue;
-            glScissor(static_cast<GLint>(x0), static_cast<GLint>(pixelHeight - y1),
-                      static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
-            glBindTexture(GL_TEXTURE_2D,
-                          static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                           indices + cmd.IdxOffset);
-        }
-    }
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_TEXTURE_2D);
+    if (frame.pixelWidth > 0 && frame.pixelHeight > 0)
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
 }
 
 }  // namespace app::window

@@ -1,8 +1,8 @@
 #pragma once
 // Draws the on-screen UI and the ads over the 3D view with Dear ImGui's draw lists, rendered
-// by a small OpenGL 2 renderer of our own (ImGui's library ships its core only). ImGui's
-// widgets are not used: the game's UI is laid out by the engine and only painted here, and
-// clicks are decided by ClickTarget / AdClickAt. Needs the window's GL context to be current.
+// by the library's own OpenGL 2 backend. ImGui's widgets are not used: the game's UI is laid out by
+// the engine and only painted here, and clicks are decided by ClickTarget / AdClickAt. Needs the
+// window's GL context to be current.
 
 #include <optional>
 #include <string>
@@ -11,7 +11,6 @@
 #include "app/window/ad_overlay.h"
 #include "app/window/ui_view.h"
 
-struct ImDrawData;
 struct ImDrawList;
 struct ImFont;
 
@@ -46,10 +45,8 @@ class GlUi {
     void DrawAds(ImDrawList& list, const AdOverlay& ads, float scale);
     void DrawText(ImDrawList& list, const std::string& text, const PixelRect& rect, float pixels,
                   unsigned color);
-    void Render(ImDrawData& data, int pixelWidth, int pixelHeight);
 
     ImFont* font_ = nullptr;
-    unsigned fontTexture_ = 0;
 };
 
 }  // namespace app::window

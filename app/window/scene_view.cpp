@@ -6,8 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/physics_system.h"
+#include "engine/render/scene_lighting.h"
 
 namespace app::window {
 namespace {
@@ -16,13 +15,6 @@ using engine::Color;
 using engine::Vector2;
 using engine::Vector3;
 
-constexpr float kAmbient = 0.45f;
-// Toward the light: high, a little to the left and behind a camera that looks along +Z.
-const Vector3 kToLight = Vector3(-0.35f, 1.0f, -0.55f).Normalized();
-constexpr Color kSky{0.72f, 0.80f, 0.88f, 1.0f};  // the horizon, and the fog
-constexpr Color kSkyTop{0.30f, 0.50f, 0.80f, 1.0f};
-constexpr float kFogStart = 70.0f;
-constexpr float kFogEnd = 380.0f;
 // Mid grey, so that UI text shows whether a scene writes it dark or light.
 constexpr Color kNoCamera{0.30f, 0.32f, 0.36f, 1.0f};
 
@@ -54,9 +46,15 @@ Vector2 FaceUv(Vector3 local, Vector3 size, Vector3 normal) {
 
 }  // namespace
 
-float FaceLight(Vector3 normal) {
-    const float d = Vector3::Dot(normal.Normalized(), kToLight);
-    return kAmbient + (1.0f - kAmbient) * (d > 0 ? d : 0.0f);
+SceneLight DefaultLight() {
+    const engine::SceneLighting defaults;
+    SceneLight light;
+    light.toSun = defaults.sunDirection.Normalized();
+    light.sun = defaults.sunColor;
+    light.ambient = defaults.ambient;
+    light.shadows = defaults.shadows;
+    light.shadowStrength = defaults.shadowStrength;
+    return light;
 }
 
 const engine::PrimitiveMesh& SceneBuilder::Mesh(engine::Primitive primitive, Vector3 size) {
@@ -86,7 +84,8 @@ void SceneBuilder::Push(std::vector<SceneVertex>& run, std::shared_ptr<engine::T
     run.clear();
 }
 
-void SceneBuilder::AddPrimitive(const engine::MeshRenderer& renderer, SceneFrame& frame) {
+void SceneBuilder::AddPrimitive(const engine::MeshRenderer& renderer, SceneFrame& frame,
+                                BatchKind kind) {
     const engine::PrimitiveMesh& mesh = Mesh(renderer.primitive, renderer.size);
     const engine::Transform& t = renderer.transform();
     world_.clear();
@@ -106,9 +105,7 @@ void SceneBuilder::AddPrimitive(const engine::MeshRenderer& renderer, SceneFrame
         const Vector3& a = world_[static_cast<std::size_t>(idx[0])];
         const Vector3& b = world_[static_cast<std::size_t>(idx[1])];
         const Vector3& c = world_[static_cast<std::size_t>(idx[2])];
-        const Vector3 normal = Vector3::Cross(b - a, c - a) * outward;
-        const float light = FaceLight(normal);
-        const Color color{tint.r * light, tint.g * light, tint.b * light, tint.a};
+        const Vector3 normal = (Vector3::Cross(b - a, c - a) * outward).Normalized();
         const Vector3& la = mesh.vertices[static_cast<std::size_t>(idx[0])];
         const Vector3 localNormal =
             Vector3::Cross(mesh.vertices[static_cast<std::size_t>(idx[1])] - la,
@@ -120,10 +117,11 @@ void SceneBuilder::AddPrimitive(const engine::MeshRenderer& renderer, SceneFrame
             const Vector2 uv = FaceUv(local, renderer.size, localNormal);
             paint_.push_back({world_[static_cast<std::size_t>(idx[k])],
                               {uv.x * scale.x + offset.x, uv.y * scale.y + offset.y},
-                              color});
+                              tint,
+                              normal});
         }
     }
-    Push(paint_, material ? material->mainTexture : nullptr, BatchKind::Opaque,
+    Push(paint_, material ? material->mainTexture : nullptr, kind,
          renderer.primitive == engine::Primitive::Plane, frame);
 }
 
@@ -247,7 +245,8 @@ void SceneBuilder::Pose(const engine::MeshRenderer& renderer, const Model& model
         motion.shown = target_;
 }
 
-bool SceneBuilder::AddModel(const engine::MeshRenderer& renderer, SceneFrame& frame) {
+bool SceneBuilder::AddModel(const engine::MeshRenderer& renderer, SceneFrame& frame,
+                            BatchKind kind) {
     const engine::Mesh& mesh = *renderer.mesh;
     std::shared_ptr<const Model> model = models_.Get(mesh.file);
     if (!model) return false;
@@ -272,19 +271,9 @@ bool SceneBuilder::AddModel(const engine::MeshRenderer& renderer, SceneFrame& fr
 
     paint_.clear();
     plain_.clear();
-    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     for (std::size_t n = 0; n < model->nodes.size(); ++n) {
         const ModelNode& node = model->nodes[n];
         if (node.meshes.empty()) continue;
-        if (Determinant3(matrices_[n]) != 0)
-            for (int corner = 0; corner < 8; ++corner) {
-                const Vector3 c{corner & 1 ? node.meshMax.x : node.meshMin.x,
-                                corner & 2 ? node.meshMax.y : node.meshMin.y,
-                                corner & 4 ? node.meshMax.z : node.meshMin.z};
-                const Vector3 p = TransformPoint(matrices_[n], c);
-                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-            }
         const Mat4 m = world * matrices_[n];
         // A part scaled to nothing (folded away) is not there.
         const float det = Determinant3(m);
@@ -299,65 +288,27 @@ bool SceneBuilder::AddModel(const engine::MeshRenderer& renderer, SceneFrame& fr
                 if (mirrored) std::swap(idx[1], idx[2]);
                 Vector3 p[3];
                 for (int k = 0; k < 3; ++k) p[k] = TransformPoint(m, tris.positions[idx[k]]);
-                const float light = FaceLight(Vector3::Cross(p[1] - p[0], p[2] - p[0]));
-                const Color color{base.r * light, base.g * light, base.b * light, base.a};
+                const Vector3 normal = Vector3::Cross(p[1] - p[0], p[2] - p[0]).Normalized();
                 for (int k = 0; k < 3; ++k) {
                     const Vector2 uv = tris.uvs[idx[k]];
                     run.push_back({p[k],
                                    surface.paint ? Vector2{uv.x * scale.x + offset.x,
                                                            uv.y * scale.y + offset.y}
                                                  : uv,
-                                   color});
+                                   base, normal});
                 }
             }
         }
     }
-    Push(paint_, material ? material->mainTexture : nullptr, BatchKind::Opaque, false, frame);
-    Push(plain_, nullptr, BatchKind::Opaque, false, frame);
-    if (lo.x <= hi.x) AddShadow(renderer, lo, hi, world, frame);
+    Push(paint_, material ? material->mainTexture : nullptr, kind, false, frame);
+    Push(plain_, nullptr, kind, false, frame);
     return true;
 }
 
-void SceneBuilder::AddShadow(const engine::MeshRenderer& renderer, Vector3 lo, Vector3 hi,
-                             const Mat4& world, SceneFrame& frame) {
-    // A soft dark disc on the ground under the model's footprint; the higher the model, the
-    // fainter.
-    const Vector3 centre =
-        TransformPoint(world, {(lo.x + hi.x) * 0.5f, lo.y, (lo.z + hi.z) * 0.5f});
-    const Vector3 ex = TransformPoint(world, {hi.x, lo.y, (lo.z + hi.z) * 0.5f}) - centre;
-    const Vector3 ez = TransformPoint(world, {(lo.x + hi.x) * 0.5f, lo.y, hi.z}) - centre;
-    float ground = centre.y;
-    if (engine::PhysicsSystem* physics = engine::PhysicsSystem::Find()) {
-        engine::RaycastHit hit;
-        const Vector3 from = centre + Vector3(0, 0.1f, 0);
-        if (physics->Raycast(from, {0, -1, 0}, 30.0f, &hit) && hit.collider &&
-            !hit.collider->gameObject().transform().IsChildOf(renderer.transform()) &&
-            &hit.collider->gameObject() != &renderer.gameObject())
-            ground = hit.point.y;
-    }
-    const float height = centre.y - ground;
-    if (height > 12.0f || height < -1.0f) return;
-    const float strength = 0.42f * std::clamp(1.0f - std::max(0.0f, height) / 12.0f, 0.0f, 1.0f);
-    const Vector3 mid{centre.x, ground + 0.03f, centre.z};
-    Vector3 ax{ex.x, 0, ex.z}, az{ez.x, 0, ez.z};
-    ax = ax * 1.1f;
-    az = az * 1.1f;
-    constexpr int kRim = 16;
-    for (int i = 0; i < kRim; ++i) {
-        const float a0 = 2 * engine::kPi * float(i) / kRim,
-                    a1 = 2 * engine::kPi * float(i + 1) / kRim;
-        const Vector3 p0 = mid + ax * std::cos(a0) + az * std::sin(a0);
-        const Vector3 p1 = mid + ax * std::cos(a1) + az * std::sin(a1);
-        plain_.push_back({mid, {}, {0, 0, 0, strength}});
-        plain_.push_back({p0, {}, {0, 0, 0, 0}});
-        plain_.push_back({p1, {}, {0, 0, 0, 0}});
-    }
-    Push(plain_, nullptr, BatchKind::Shadow, true, frame);
-}
-
-void SceneBuilder::AddRenderer(const engine::MeshRenderer& renderer, SceneFrame& frame) {
-    if (renderer.mesh && !renderer.mesh->file.empty() && AddModel(renderer, frame)) return;
-    AddPrimitive(renderer, frame);
+void SceneBuilder::AddRenderer(const engine::MeshRenderer& renderer, SceneFrame& frame,
+                               BatchKind kind) {
+    if (renderer.mesh && !renderer.mesh->file.empty() && AddModel(renderer, frame, kind)) return;
+    AddPrimitive(renderer, frame, kind);
 }
 
 namespace {
@@ -429,9 +380,58 @@ void SceneBuilder::AddParticles(const engine::ParticleSystem& effect,
         const Vector3 r = right * half, v = up * half;
         const Vector3 q[4] = {at - r - v, at + r - v, at + r + v, at - r + v};
         const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int k : {0, 1, 2, 0, 2, 3}) plain_.push_back({q[k], uv[k], tint});
+        for (int k : {0, 1, 2, 0, 2, 3}) plain_.push_back({q[k], uv[k], tint, {}});
     }
     Push(plain_, nullptr, BatchKind::Glow, true, frame);
+}
+
+void SceneBuilder::Light(const engine::Camera& camera, SceneFrame& frame) {
+    SceneLight& light = frame.light;
+    light = DefaultLight();
+    const engine::SceneLighting defaults;
+    const engine::SceneLighting* lighting = engine::SceneLighting::Active();
+    const engine::SceneLighting& l = lighting ? *lighting : defaults;
+    if (l.sunDirection.SqrMagnitude() > 1e-8f) light.toSun = l.sunDirection.Normalized();
+    light.sun = l.sunColor;
+    light.ambient = l.ambient;
+    light.shadows = l.shadows;
+    light.shadowStrength = std::clamp(l.shadowStrength, 0.0f, 1.0f);
+    frame.skyTop = l.skyTop;
+    frame.horizon = l.horizon;
+    frame.fog = l.fogColor;
+    frame.clear = l.horizon;
+    frame.fogStart = std::max(0.0f, l.fogStart);
+    frame.fogEnd = std::max(frame.fogStart + 0.01f, l.fogEnd);
+
+    // The sun's box: square across the light, centred a little ahead of the camera on the
+    // ground it looks at, snapped to whole texels so that shadow edges stay put as it moves.
+    const Vector3 toSun = light.toSun;
+    const Vector3 up = std::fabs(toSun.y) < 0.99f ? Vector3::Up() : Vector3::Forward();
+    const Vector3 across = Vector3::Cross(up, toSun).Normalized();
+    const Vector3 along = Vector3::Cross(toSun, across);
+    Vector3 ahead = camera.transform().forward();
+    ahead.y = 0;
+    ahead = ahead.SqrMagnitude() > 1e-6f ? ahead.Normalized() : Vector3{};
+    Vector3 centre = eye_ + ahead * (kShadowReach * 0.55f);
+    const float texel = 2.0f * kShadowReach / static_cast<float>(kShadowMapSize);
+    const float cx = std::round(Vector3::Dot(centre, across) / texel) * texel;
+    const float cy = std::round(Vector3::Dot(centre, along) / texel) * texel;
+    const float cz = Vector3::Dot(centre, toSun);
+    // Depth: what stands up to this far toward the sun from the centre casts, and the
+    // ground this far below it receives.
+    constexpr float kAbove = 120.0f, kBelow = 60.0f;
+    Mat4& m = light.sunMatrix;
+    m = Mat4();
+    const Vector3 rows[3] = {across * (1.0f / kShadowReach), along * (1.0f / kShadowReach),
+                             toSun * (-2.0f / (kAbove + kBelow))};
+    const float offsets[3] = {-cx / kShadowReach, -cy / kShadowReach,
+                              (2.0f * cz + kAbove - kBelow) / (kAbove + kBelow)};
+    for (int r = 0; r < 3; ++r) {
+        m.at(r, 0) = rows[r].x;
+        m.at(r, 1) = rows[r].y;
+        m.at(r, 2) = rows[r].z;
+        m.at(r, 3) = offsets[r];
+    }
 }
 
 void SceneBuilder::Build(float aspect, SceneFrame& frame) {
@@ -441,16 +441,20 @@ void SceneBuilder::Build(float aspect, SceneFrame& frame) {
     frame.culled = 0;
     const engine::Camera* camera = engine::Camera::Showing();
     frame.hasCamera = camera != nullptr;
-    frame.clear = camera ? kSky : kNoCamera;
-    frame.skyTop = kSkyTop;
-    frame.horizon = kSky;
-    frame.fogStart = kFogStart;
-    frame.fogEnd = kFogEnd;
-    if (!camera) return;
+    if (!camera) {
+        frame.clear = kNoCamera;
+        return;
+    }
     const engine::Transform& ct = camera->transform();
     eye_ = ct.position();
     frame.projection = Perspective(camera->fieldOfView, aspect, kNearPlane, kFarPlane);
     frame.view = ViewMatrix(eye_, ct.rotation());
+    const float tanY = std::tan(camera->fieldOfView * 0.5f * engine::kPi / 180.0f);
+    const Vector2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i)
+        frame.skyRays[static_cast<std::size_t>(i)] =
+            ct.rotation() * Vector3(corners[i].x * tanY * aspect, corners[i].y * tanY, 1.0f);
+    Light(*camera, frame);
 
     // The view's six planes (left, right, bottom, top, near, far), pointing inward.
     const Mat4 vp = frame.projection * frame.view;
@@ -474,6 +478,16 @@ void SceneBuilder::Build(float aspect, SceneFrame& frame) {
         return true;
     };
 
+    // Out of view, a thing may still cast its shadow into it: the sun's box, stretched
+    // toward the sun, holds what might.
+    const Mat4& sun = frame.light.sunMatrix;
+    auto mayCast = [&](Vector3 centre, float radius) {
+        if (!frame.light.shadows) return false;
+        const ClipPoint c = Apply(sun, centre);
+        const float across = radius / kShadowReach;
+        return std::fabs(c.x) <= 1 + across && std::fabs(c.y) <= 1 + across && c.z <= 1 + across;
+    };
+
     engine::Engine& engine = engine::Engine::Get();
     for (const engine::MeshRenderer* r : engine.FindObjectsOfType<engine::MeshRenderer>()) {
         if (!r->enabled()) continue;
@@ -484,8 +498,10 @@ void SceneBuilder::Build(float aspect, SceneFrame& frame) {
         if (r->mesh && !r->mesh->file.empty())
             if (std::shared_ptr<const Model> model = models_.Get(r->mesh->file))
                 reach = model->reach * r->mesh->scale + r->mesh->offset.Magnitude();
-        if (!inView(t.position(), reach * grow + 0.5f)) {
+        const float radius = reach * grow + 0.5f;
+        if (!inView(t.position(), radius)) {
             ++frame.culled;
+            if (mayCast(t.position(), radius)) AddRenderer(*r, frame, BatchKind::Caster);
             continue;
         }
         AddRenderer(*r, frame);

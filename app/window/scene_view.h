@@ -1,9 +1,10 @@
 #pragma once
-// The 3D view of one frame as plain data: the showing camera's matrices and every mesh renderer
-// that is switched on and in view, as world-space triangles (its model where it names one that
-// loads, else its primitive), flat shaded by one sun and tinted with the material's colour,
-// with texture coordinates for the material's texture; blob shadows under models; the
-// particles of the effects that play. The GL side (gl_scene.h) only uploads and draws it.
+// The 3D view of one frame as plain data: the showing camera's matrices, the light of the
+// place, and every mesh renderer that is switched on and in view (or whose shadow may fall in
+// view), as world-space triangles (its model where it names one that loads, else its
+// primitive) with their face's outward normal, the material's colour and texture coordinates
+// for the material's texture; the particles of the effects that play. The GL side
+// (gl_scene.h) only uploads, lights and draws it.
 //
 // The engine's space has +Z forward and OpenGL's camera looks down -Z: the view matrix takes
 // care of the flip, so the triangles stay in the engine's own coordinates.
@@ -28,12 +29,13 @@ namespace app::window {
 struct SceneVertex {
     engine::Vector3 position;  // world
     engine::Vector2 uv;        // with the material's texture scale and offset applied
-    engine::Color color;       // material colour x light
+    engine::Color color;       // the material's (a glow's: its light)
+    engine::Vector3 normal;    // the face's, outward, of unit length (none on glows)
 };
 
-// How a run of triangles is drawn: solid surfaces write depth; shadows darken what is under
-// them; glows (particles) add their light and hide nothing.
-enum class BatchKind { Opaque, Shadow, Glow };
+// How a run of triangles is drawn: solid surfaces write depth and cast shadows; casters are
+// out of view and only cast; glows (particles) add their light and hide nothing.
+enum class BatchKind { Opaque, Caster, Glow };
 
 // One renderer's run of triangles in SceneFrame::vertices.
 struct SceneBatch {
@@ -47,23 +49,40 @@ struct SceneBatch {
     float depth = 0;  // from the camera, for the drawing order
 };
 
+// The sun's shadow covers the ground this far (metres) around a point a little ahead of the
+// camera, in a depth map this many texels square.
+constexpr float kShadowReach = 48.0f;
+constexpr int kShadowMapSize = 1024;
+
+// The light of the place: from its active SceneLighting, or the defaults of one.
+struct SceneLight {
+    engine::Vector3 toSun{0, 1, 0};  // of unit length
+    engine::Color sun, ambient;
+    bool shadows = true;
+    float shadowStrength = 0;
+    // World to the sun's depth map: x and y -1..1 across it, z -1 (nearest the sun) to 1.
+    Mat4 sunMatrix;
+};
+
 struct SceneFrame {
     bool hasCamera = false;
     Mat4 projection;
     Mat4 view;
     engine::Color clear;
-    // The sky fades from the horizon up; far things fade into the horizon's colour.
-    engine::Color skyTop, horizon;
+    SceneLight light;
+    // The sky fades from the horizon up, along the view rays through the corners of the
+    // screen (bottom left, bottom right, top right, top left); far things fade into the fog.
+    engine::Color skyTop, horizon, fog;
+    std::array<engine::Vector3, 4> skyRays{};
     float fogStart = 0, fogEnd = 0;
     std::vector<SceneVertex> vertices;
-    // Opaque ones first, nearest first; then shadows, then glows.
+    // Opaque ones first, nearest first; then casters, then glows.
     std::vector<SceneBatch> batches;
     int culled = 0;  // renderers outside the view, not drawn
 };
 
-// Light on a face whose outward normal is `normal`: 1 facing the light, never below the
-// ambient share.
-float FaceLight(engine::Vector3 normal);
+// What a frame is lit with when the scene says nothing.
+SceneLight DefaultLight();
 
 // What a model shows of its clips, for one renderer: the state of the nearest animator on the
 // object or above it plays the clip of the same name (looping as the state loops); an object
@@ -78,9 +97,9 @@ class SceneBuilder {
   public:
     // The frame as the showing camera sees it in a viewport of this shape (width / height).
     void Build(float aspect, SceneFrame& frame);
-    // Adds one renderer's triangles (whatever its object's state), and its shadow if it
-    // draws a model.
-    void AddRenderer(const engine::MeshRenderer& renderer, SceneFrame& frame);
+    // Adds one renderer's triangles (whatever its object's state), as `kind`.
+    void AddRenderer(const engine::MeshRenderer& renderer, SceneFrame& frame,
+                     BatchKind kind = BatchKind::Opaque);
     // Adds the particles of a playing effect, as quads facing a camera turned this way.
     void AddParticles(const engine::ParticleSystem& effect, engine::Quaternion cameraRotation,
                       SceneFrame& frame);
@@ -99,12 +118,10 @@ class SceneBuilder {
         std::vector<NodePose> shown, fadeFrom;
     };
     const engine::PrimitiveMesh& Mesh(engine::Primitive primitive, engine::Vector3 size);
-    void AddPrimitive(const engine::MeshRenderer& renderer, SceneFrame& frame);
-    bool AddModel(const engine::MeshRenderer& renderer, SceneFrame& frame);
+    void AddPrimitive(const engine::MeshRenderer& renderer, SceneFrame& frame, BatchKind kind);
+    bool AddModel(const engine::MeshRenderer& renderer, SceneFrame& frame, BatchKind kind);
     void Pose(const engine::MeshRenderer& renderer, const Model& model, Motion& motion);
-    // Under the model as posed: lo and hi bound it in the model's space.
-    void AddShadow(const engine::MeshRenderer& renderer, engine::Vector3 lo, engine::Vector3 hi,
-                   const Mat4& world, SceneFrame& frame);
+    void Light(const engine::Camera& camera, SceneFrame& frame);
     void Push(std::vector<SceneVertex>& run, std::shared_ptr<engine::Texture> texture,
               BatchKind kind, bool twoSided, SceneFrame& frame);
 
@@ -114,7 +131,6 @@ class SceneBuilder {
     std::uint64_t build_ = 0;
     engine::Vector3 eye_{};
     std::array<std::array<float, 4>, 6> planes_{};
-    bool cullToView_ = false;
     // Scratch, reused between renderers.
     std::vector<engine::Vector3> world_;
     std::vector<SceneVertex> paint_, plain_;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/render.h"
+#include "engine/render/scene_lighting.h"
 #include "engine/scene/asset.h"
 #include "engine/scene/content_paths.h"
 #include "engine/scene/field_traits.h"
@@ -63,6 +64,7 @@ std::shared_ptr<Asset> LoadMesh(const JsonValue& data, LoadContext& ctx) {
 void RegisterRenderTypes() {
     TypeRegistry::Add<MeshRenderer>();
     TypeRegistry::Add<Camera>();
+    TypeRegistry::Add<SceneLighting>();
     AssetDatabase::RegisterKind("texture", &LoadTexture, &Texture::StaticType());
     AssetDatabase::RegisterKind<Material>("material");
     AssetDatabase::RegisterKind("mesh", &LoadMesh, &Mesh::StaticType());

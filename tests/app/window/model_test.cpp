@@ -251,8 +251,6 @@ TEST_F(ModelRenderer, TheAnimatorsStateAndTimePoseTheModel) {
     for (int i = 0; i < 120; ++i) engine.Step();
     builder.Build(1.0f, frame);
     EXPECT_NEAR(Width(frame, app::window::BatchKind::Opaque), 4.1f, 0.3f);
-    // Shadows go under models; the car's is long too.
-    EXPECT_GT(Width(frame, app::window::BatchKind::Shadow), 3.5f);
 
     // Back to "Idle" (the standing robot): the first frame after shows nearly the car still.
     animator->Play("Idle");

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/core/engine.h"
 #include "engine/fx/particle_system.h"
+#include "engine/render/scene_lighting.h"
 
 using namespace app::window;
 
@@ -13,7 +16,6 @@ namespace {
 
 using app::window::Apply;
 using app::window::ClipPoint;
-using app::window::FaceLight;
 using app::window::Perspective;
 using app::window::SceneBuilder;
 using app::window::SceneFrame;
@@ -75,15 +77,22 @@ class SceneBuilderTest : public ::testing::Test {
         m->color = color;
         return m;
     }
-    // The light on the triangles whose corners all sit at height y.
-    static std::vector<float> LightAtHeight(const SceneFrame& frame, float y, float red) {
-        std::vector<float> lights;
+    // The triangles whose corners all sit at height y.
+    static std::vector<const SceneVertex*> AtHeight(const SceneFrame& frame, float y) {
+        std::vector<const SceneVertex*> found;
         for (std::size_t i = 0; i + 2 < frame.vertices.size(); i += 3) {
             const SceneVertex* t = &frame.vertices[i];
             if (t[0].position.y == y && t[1].position.y == y && t[2].position.y == y)
-                lights.push_back(t[0].color.r / red);
+                found.push_back(t);
         }
-        return lights;
+        return found;
+    }
+    static void ExpectNormal(const SceneVertex* t, Vector3 normal) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(t[k].normal.x, normal.x, 1e-5);
+            EXPECT_NEAR(t[k].normal.y, normal.y, 1e-5);
+            EXPECT_NEAR(t[k].normal.z, normal.z, 1e-5);
+        }
     }
     engine::Engine engine;
     SceneBuilder builder;
@@ -110,23 +119,25 @@ TEST_F(SceneBuilderTest, DrawsRenderersThatAreOnThroughTheShowingCamera) {
     EXPECT_EQ(frame.batches[0].texture, nullptr);
     EXPECT_EQ(frame.view.m, ViewMatrix({0, 2, -10}, Quaternion::Identity()).m);
 
-    // Flat shading: the top in full light, the bottom in the ambient share alone.
-    const auto top = LightAtHeight(frame, 0.5f, 0.8f);
-    const auto bottom = LightAtHeight(frame, -0.5f, 0.8f);
+    // Flat faces: every corner carries its face's outward normal and the material's colour,
+    // to be lit when drawn.
+    const auto top = AtHeight(frame, 0.5f);
+    const auto bottom = AtHeight(frame, -0.5f);
     ASSERT_EQ(top.size(), 2u);
     ASSERT_EQ(bottom.size(), 2u);
-    EXPECT_NEAR(top[0], FaceLight({0, 1, 0}), 1e-5);
-    EXPECT_NEAR(bottom[0], FaceLight({0, -1, 0}), 1e-5);
-    EXPECT_GT(top[0], bottom[0] + 0.3f);
+    ExpectNormal(top[0], {0, 1, 0});
+    ExpectNormal(bottom[1], {0, -1, 0});
+    EXPECT_EQ(top[0][0].color, (engine::Color{0.8f, 0.2f, 0.2f, 1}));
 }
 
 TEST_F(SceneBuilderTest, AMirroredObjectIsStillLitFromAbove) {
     GameObject* box = Renderer("Box", engine::Primitive::Box, {2, 2, 2}, Plain({1, 1, 1, 1}));
     box->transform().SetLocalScale({-1, 1, 1});
     builder.AddRenderer(*box->GetComponent<engine::MeshRenderer>(), frame);
-    const auto top = LightAtHeight(frame, 1.0f, 1.0f);
+    const auto top = AtHeight(frame, 1.0f);
     ASSERT_EQ(top.size(), 2u);
-    EXPECT_NEAR(top[0], FaceLight({0, 1, 0}), 1e-5);
+    ExpectNormal(top[0], {0, 1, 0});
+    ExpectNormal(top[1], {0, 1, 0});
 }
 
 TEST_F(SceneBuilderTest, TextureCoordinatesCoverAPlaneOnceAndFollowTheOffset) {
@@ -171,10 +182,16 @@ TEST_F(SceneBuilderTest, OnlyWhatIsInViewIsDrawnNearestFirst) {
     Renderer("Floor", engine::Primitive::Plane, {50, 0, 50}, Plain({0, 0, 1, 1}));
     Renderer("Behind", engine::Primitive::Box, {1, 1, 1}, Plain({1, 1, 1, 1}))
         ->transform()
-        .SetPosition({0, 0, -30});
+        .SetPosition({0, 0, -20});
+    Renderer("FarBehind", engine::Primitive::Box, {1, 1, 1}, Plain({1, 1, 1, 1}))
+        ->transform()
+        .SetPosition({0, 0, -300});
     builder.Build(16.0f / 9.0f, frame);
-    EXPECT_EQ(frame.culled, 1);
-    ASSERT_EQ(frame.batches.size(), 3u);
+    EXPECT_EQ(frame.culled, 2);
+    // Close behind the camera, the box may still cast a shadow into the view: it only casts.
+    ASSERT_EQ(frame.batches.size(), 4u);
+    EXPECT_EQ(frame.batches[3].kind, app::window::BatchKind::Caster);
+    EXPECT_EQ(frame.vertices[static_cast<std::size_t>(frame.batches[3].first)].position.z, -20.5f);
     auto colour = [&](const app::window::SceneBatch& b) {
         return frame.vertices[static_cast<std::size_t>(b.first)].color;
     };
@@ -216,6 +233,66 @@ TEST_F(SceneBuilderTest, PlayingEffectsShowAsGlowingQuads) {
     effect->Stop();
     builder.Build(1.0f, frame);
     EXPECT_EQ(frame.batches.size(), 1u);
+}
+
+// The level shown lights the frame: its own lighting wins over the scene root's, the root's
+// shows when no level's is on, and a scene without any gets the defaults.
+TEST_F(SceneBuilderTest, TheLightingOfTheLevelShownWins) {
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({0, 2, -10});
+    builder.Build(1.0f, frame);
+    const app::window::SceneLight defaults = app::window::DefaultLight();
+    EXPECT_EQ(frame.light.toSun, defaults.toSun);
+    EXPECT_EQ(frame.fogEnd, engine::SceneLighting().fogEnd);
+
+    GameObject* root = GameObject::Create("Scene");
+    auto* rootLight = root->AddComponent<engine::SceneLighting>();
+    rootLight->fogColor = {0.1f, 0.2f, 0.3f, 1};
+    GameObject* levels[2] = {GameObject::Create("Level 1"), GameObject::Create("Level 2")};
+    for (int i = 0; i < 2; ++i) {
+        levels[i]->transform().SetParent(&root->transform());
+        auto* l = levels[i]->AddComponent<engine::SceneLighting>();
+        l->sunDirection = {0, 0, i == 0 ? 2.0f : -2.0f};  // any length
+        l->shadows = i == 0;
+    }
+    levels[1]->SetActive(false);
+    builder.Build(1.0f, frame);
+    EXPECT_EQ(frame.light.toSun, Vector3(0, 0, 1));
+    EXPECT_TRUE(frame.light.shadows);
+
+    levels[0]->SetActive(false);
+    levels[1]->SetActive(true);
+    builder.Build(1.0f, frame);
+    EXPECT_EQ(frame.light.toSun, Vector3(0, 0, -1));
+    EXPECT_FALSE(frame.light.shadows);
+
+    levels[1]->SetActive(false);
+    builder.Build(1.0f, frame);
+    EXPECT_EQ(frame.fog, rootLight->fogColor);
+    EXPECT_EQ(frame.light.toSun, defaults.toSun);
+}
+
+// The sun's depth map covers the ground round and ahead of the camera, and something standing
+// toward the sun lies nearer to it than the ground it shades.
+TEST_F(SceneBuilderTest, TheSunsBoxHoldsTheGroundAheadOfTheCamera) {
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({5, 3, -10});
+    builder.Build(16.0f / 9.0f, frame);
+    const app::window::Mat4& sun = frame.light.sunMatrix;
+    for (Vector3 p :
+         {Vector3(5, 0, -10), Vector3(5, 0, 20), Vector3(-10, 0, 10), Vector3(20, 8, 5)}) {
+        const ClipPoint c = Apply(sun, p);
+        EXPECT_LT(std::fabs(c.x), 1.0f) << p.x << " " << p.z;
+        EXPECT_LT(std::fabs(c.y), 1.0f) << p.x << " " << p.z;
+        EXPECT_LT(std::fabs(c.z), 1.0f) << p.x << " " << p.z;
+    }
+    const Vector3 ground{5, 0, 10};
+    EXPECT_LT(Apply(sun, ground + frame.light.toSun * 3.0f).z, Apply(sun, ground).z);
+    // Far ahead is beyond it: the map's texels go where the camera sees detail.
+    const ClipPoint far = Apply(sun, {5, 0, 200});
+    EXPECT_GT(std::max(std::fabs(far.x), std::fabs(far.y)), 1.0f);
 }
 
 }  // namespace
