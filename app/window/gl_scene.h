@@ -1,7 +1,8 @@
 #pragma once
 // Draws a SceneFrame with OpenGL 2 (fixed function, client arrays). Keeps one GL texture per
-// engine texture, built from its pattern, and rebuilds it when the pattern or its colours
-// change. Needs the window's GL context to be current for its whole life.
+// engine texture, built from its pattern (rebuilt when the pattern or its colours change) or
+// from its decoded PNG file, with smaller copies for trilinear filtering. Needs the window's GL
+// context to be current for its whole life.
 
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@ class GlScene {
     struct CachedTexture {
         std::weak_ptr<engine::Texture> source;
         std::vector<float> signature;
+        std::shared_ptr<const engine::PngImage> picture;  // a file's pixels never change
         unsigned id = 0;
     };
     unsigned TextureFor(const std::shared_ptr<engine::Texture>& texture);
