@@ -247,8 +247,9 @@ std::shared_ptr<const PngImage> AssetDatabase::LoadPicture(const std::string& pa
     const fs::path assets = fs::path(ContentPaths::AssetsDirectory()).lexically_normal();
     fs::path content = (assets / "..").lexically_normal();
     if (!content.has_filename()) content = content.parent_path();
-    const fs::path full = (assets / path).lexically_normal();
-    const fs::path inside = full.lexically_relative(content);
+    // Opened as named, as model files are: the assets folder may be a link into the content.
+    const fs::path full = assets / path;
+    const fs::path inside = full.lexically_normal().lexically_relative(content);
     const bool escapes =
         path.empty() || fs::path(path).is_absolute() || inside.empty() || *inside.begin() == "..";
     std::error_code ec;
