@@ -154,9 +154,9 @@ Rgb Grass(float u, float v) {
     const float patches = Fbm(u, v, 3, 3, s);
     const float mid = Fbm(u, v, 12, 3, s + 10);
     // Blades: fine noise stretched along one way, a little turned.
-    const float blades = Noise(u + v * 0.15f, v, 96, 24, s + 20);
+    const float blades = Noise(u + v * 0.15f, v, 96, 48, s + 20);
     const float fine = Rand(static_cast<int>(u * 256), static_cast<int>(v * 256), s + 30);
-    Rgb c = Mix(Hex(0x3f6a2a), Hex(0x5c8a33), patches * 1.6f - 0.3f);
+    Rgb c = Mix(Hex(0x44702c), Hex(0x5a8733), patches * 1.3f - 0.15f);
     c = Mix(c, Hex(0x8a8a3e), Step(0.62f, 0.8f, Fbm(u, v, 5, 2, s + 40)) * 0.55f);  // dry
     c = c * (0.8f + 0.3f * mid) * (0.82f + 0.3f * blades) * (0.93f + 0.12f * fine);
     return c;
