@@ -141,9 +141,14 @@ Picture Paint(int size, const Shader& shade) {
     p.size = size;
     p.pixels.resize(static_cast<std::size_t>(size * size));
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            p.pixels[static_cast<std::size_t>(y * size + x)] =
-                shade((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size));
+        for (int x = 0; x < size; ++x) {
+            const Rgb c = shade((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size));
+            // A little grain of its own in each channel, as real surfaces have: no two
+            // neighbouring pixels are quite the same colour.
+            p.pixels[static_cast<std::size_t>(y * size + x)] = {
+                c.r * (0.96f + 0.08f * Rand(x, y, 0xC0)), c.g * (0.96f + 0.08f * Rand(x, y, 0xC1)),
+                c.b * (0.96f + 0.08f * Rand(x, y, 0xC2))};
+        }
     return p;
 }
 
