@@ -4,6 +4,8 @@
 // widgets are not used: the game's UI is laid out by the engine and only painted here, and
 // clicks are decided by ClickTarget / AdClickAt. Needs the window's GL context to be current.
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,8 +50,12 @@ class GlUi {
                   unsigned color);
     void Render(ImDrawData& data, int pixelWidth, int pixelHeight);
 
+    // The GL texture of a sprite's picture, made on its first draw.
+    unsigned PictureTexture(const std::shared_ptr<const engine::PngImage>& picture);
+
     ImFont* font_ = nullptr;
     unsigned fontTexture_ = 0;
+    std::map<std::shared_ptr<const engine::PngImage>, unsigned> pictures_;
 };
 
 }  // namespace app::window
