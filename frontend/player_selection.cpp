@@ -105,10 +105,9 @@ void PlayerSelection::Next() {
     current += 1;
     matCurrent += 1;
     GetPlayerInfo();
-    if (matCurrent == 1)
-        ApplySkin(1);
-    else if (matCurrent == 0)
-        ApplySkin(0);
+    // Every entry wears the skin its index names, as far as the texture lists reach; past their
+    // end the materials keep what they have.
+    ApplySkin(matCurrent);
 }
 
 void PlayerSelection::Previous() {
@@ -116,10 +115,7 @@ void PlayerSelection::Previous() {
     current -= 1;
     matCurrent -= 1;
     GetPlayerInfo();
-    if (matCurrent == 1)
-        ApplySkin(1);
-    else if (matCurrent == 0)
-        ApplySkin(0);
+    ApplySkin(matCurrent);
 }
 
 void PlayerSelection::ApplySkin(std::int32_t index) {

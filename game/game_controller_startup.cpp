@@ -86,8 +86,10 @@ void GameController::Start() {
 }
 
 void GameController::ApplySkin() {
+    // Any skin the player could pick is applied, not only the first two: a third skin offered
+    // and played as the second would be a lie. A negative index leaves the materials alone.
     const int index = GameManager::Instance().materialIndex;
-    if (index != 0 && index != 1) return;
+    if (index < 0) return;
     ApplyTexture(robotMaterail, robotTextures, index, "robot");
     ApplyTexture(deerMaterail, deerTextures, index, "deer");
     ApplyTexture(carMaterail, carTextures, index, "car");

@@ -14,7 +14,7 @@
 namespace app::window {
 namespace {
 
-// Everything a pattern texture's pixels depend on.
+// Everything a pattern texture's pixels depend on (with the picture, for a file).
 std::vector<float> Signature(const engine::Texture& t) {
     return {static_cast<float>(t.pattern),
             t.color.r,
@@ -204,6 +204,21 @@ void DrawFlatSky(const SceneFrame& frame) {
     glEnd();
 }
 
+// A decoded picture with all its smaller copies, sampled between the two nearest (trilinear):
+// a ground repeated to the horizon does not shimmer. GL makes the copies as it takes the
+// picture.
+void UploadPicture(unsigned id, const engine::PngImage& image) {
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+}
+
 }  // namespace
 
 GlScene::~GlScene() {
@@ -244,13 +259,19 @@ unsigned GlScene::Spot() {
 unsigned GlScene::TextureFor(const std::shared_ptr<engine::Texture>& texture) {
     CachedTexture& cached = textures_[texture.get()];
     std::vector<float> signature = Signature(*texture);
-    if (cached.id != 0 && cached.source.lock() == texture && cached.signature == signature)
+    if (cached.id != 0 && cached.source.lock() == texture && cached.signature == signature &&
+        cached.picture == texture->image)
         return cached.id;
     if (cached.id == 0) glGenTextures(1, &cached.id);
     cached.source = texture;
     cached.signature = std::move(signature);
+    cached.picture = texture->image;
 
-    // Files are not decoded here; Sample gives their colour until they are.
+    if (texture->pattern == engine::TexturePattern::File && texture->image) {
+        UploadPicture(cached.id, *texture->image);
+        return cached.id;
+    }
+    // A file that failed to decode samples as its colour.
     const int w = std::clamp(texture->width, 1, 256), h = std::clamp(texture->height, 1, 256);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w * h * 4));
     for (int y = 0; y < h; ++y)

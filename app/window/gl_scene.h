@@ -3,8 +3,9 @@
 // the scene lit per pixel by GLSL 1.20 shaders that read it, the sky as a dome along the view
 // rays, and the glows. Where the context lacks shaders or framebuffer objects, the fixed
 // function draws it lit per vertex, without shadows. Keeps one GL texture per engine texture,
-// built from its pattern, and rebuilds it when the pattern or its colours change. Needs the
-// window's GL context to be current for its whole life.
+// built from its pattern (rebuilt when the pattern or its colours change) or from its decoded
+// PNG file, with smaller copies for trilinear filtering. Needs the window's GL context to be
+// current for its whole life.
 
 #include <map>
 #include <memory>
@@ -40,6 +41,7 @@ class GlScene {
     struct CachedTexture {
         std::weak_ptr<engine::Texture> source;
         std::vector<float> signature;
+        std::shared_ptr<const engine::PngImage> picture;  // a file's pixels never change
         unsigned id = 0;
     };
     unsigned TextureFor(const std::shared_ptr<engine::Texture>& texture);

@@ -60,8 +60,29 @@ GlUi::GlUi(const std::string& fontFile) {
 }
 
 GlUi::~GlUi() {
+    for (auto& [picture, id] : pictures_) glDeleteTextures(1, &id);
     ImGui_ImplOpenGL2_Shutdown();
     ImGui::DestroyContext();
+}
+
+unsigned GlUi::PictureTexture(const std::shared_ptr<const engine::PngImage>& picture) {
+    unsigned& id = pictures_[picture];
+    if (id != 0) return id;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture->width, picture->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, picture->rgba.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return id;
 }
 
 void GlUi::DrawText(ImDrawList& list, const std::string& text, const PixelRect& rect, float pixels,
@@ -124,7 +145,15 @@ void GlUi::DrawElement(ImDrawList& list, const UiElement& e, bool hovered) {
     } else if (e.hasImage) {
         PixelRect r = e.rect;
         r.x1 = r.x0 + r.width() * e.fill;
-        if (r.width() > 0) list.AddRectFilled(Min(r), Max(r), ToImColor(e.imageColor, dim));
+        if (r.width() > 0 && e.picture)
+            // The picture's rows run from its top, as the screen's do; a part-filled bar shows
+            // the left part of the picture.
+            list.AddImage(reinterpret_cast<ImTextureID>(
+                              static_cast<std::intptr_t>(PictureTexture(e.picture))),
+                          Min(r), Max(r), ImVec2(0, 0), ImVec2(e.fill, 1),
+                          ToImColor(e.imageColor, dim));
+        else if (r.width() > 0)
+            list.AddRectFilled(Min(r), Max(r), ToImColor(e.imageColor, dim));
         under = e.imageColor;
     }
     if (e.isJoystick) DrawJoystick(list, e);

@@ -4,6 +4,8 @@
 // the engine and only painted here, and clicks are decided by ClickTarget / AdClickAt. Needs the
 // window's GL context to be current.
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,7 +48,11 @@ class GlUi {
     void DrawText(ImDrawList& list, const std::string& text, const PixelRect& rect, float pixels,
                   unsigned color);
 
+    // The GL texture of a sprite's picture, made on its first draw.
+    unsigned PictureTexture(const std::shared_ptr<const engine::PngImage>& picture);
+
     ImFont* font_ = nullptr;
+    std::map<std::shared_ptr<const engine::PngImage>, unsigned> pictures_;
 };
 
 }  // namespace app::window

@@ -60,6 +60,7 @@ std::optional<UiElement> ElementOf(const GameObject& o, const UiScreen& screen) 
     if (image) {
         e.hasImage = true;
         e.imageColor = image->sprite ? Times(image->color, image->sprite->color) : image->color;
+        if (image->sprite) e.picture = image->sprite->image;
         e.fill = image->fillAmount();
     }
     if (slider) {

@@ -53,7 +53,9 @@ struct UiElement {
     PixelRect rect;
     bool hasImage = false;
     engine::Color imageColor;  // the image's colour times its sprite's
-    float fill = 1.0f;         // share of the width drawn, from the left
+    // The sprite's decoded picture, drawn tinted by imageColor; none: a flat colour.
+    std::shared_ptr<const engine::PngImage> picture;
+    float fill = 1.0f;  // share of the width drawn, from the left
     bool hasSlider = false;
     float sliderValue = 0.0f;
     bool hasText = false;

@@ -33,8 +33,17 @@ Color Texture::Sample(Vector2 uv) const {
         }
         case TexturePattern::Stripes:
             return static_cast<int>(u * float(n)) % 2 == 0 ? color : color2;
-        case TexturePattern::Solid:
         case TexturePattern::File:
+            if (image && image->width > 0 && image->height > 0) {
+                // The nearest pixel; rows run down from the top of the picture.
+                const int x = std::min(static_cast<int>(u * float(image->width)), image->width - 1);
+                const int y =
+                    std::min(static_cast<int>(v * float(image->height)), image->height - 1);
+                const std::uint8_t* p = image->At(x, y);
+                return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+            }
+            break;
+        case TexturePattern::Solid:
             break;
     }
     return color;

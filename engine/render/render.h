@@ -18,8 +18,9 @@ namespace engine {
 
 enum class TexturePattern { Solid, Checker, Stripes, File };
 
-// A texture described by a pattern and its two colours, or a PNG file (decoded by the front
-// end; until then it samples as `color`). Texture coordinates repeat outside 0..1.
+// A texture described by a pattern and its two colours, or a PNG file (decoded when the asset
+// loads; one that failed samples as `color`). Texture coordinates repeat outside 0..1; a
+// picture's v runs down from its top row.
 class Texture : public Asset {
   public:
     TRIFORM_RECORD(Texture)
@@ -31,6 +32,8 @@ class Texture : public Asset {
     int width = 64;  // pixels, for a front end that builds an image from the pattern
     int height = 64;
     std::string path;  // PNG, relative to the assets folder
+    // The decoded file of a File texture (not a field; shared by every texture on the file).
+    std::shared_ptr<const PngImage> image;
 
     Color Sample(Vector2 uv) const;
     static std::shared_ptr<Texture> Solid(std::string name, Color color);

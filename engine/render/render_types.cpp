@@ -13,6 +13,8 @@ namespace engine {
 
 namespace {
 
+// A file texture's picture is decoded here, when its scene loads; one that fails is an error
+// naming the file, and the texture samples as its colour.
 std::shared_ptr<Asset> LoadTexture(const JsonValue& data, LoadContext& ctx) {
     auto texture = std::make_shared<Texture>();
     detail::LoadRecordFields(Texture::StaticType(), texture.get(), data, ctx, "kind");
@@ -22,9 +24,8 @@ std::shared_ptr<Asset> LoadTexture(const JsonValue& data, LoadContext& ctx) {
     if (texture->pattern == TexturePattern::File) {
         if (texture->path.empty())
             ctx.Error("a file texture needs a path");
-        else if (std::string problem =
-                     detail::CheckAssetFile(texture->path, detail::kPngSignature, "PNG");
-                 !problem.empty())
+        else if (std::string problem;
+                 !(texture->image = AssetDatabase::Get().LoadPicture(texture->path, problem)))
             ctx.Error(problem);
     }
     if (texture->cells < 1) {

@@ -234,6 +234,35 @@ Template AssetDatabase::TryLoadTemplate(const std::string& name, std::string& er
     return Template(std::move(data));
 }
 
+std::shared_ptr<const PngImage> AssetDatabase::LoadPicture(const std::string& path,
+                                                           std::string& error) {
+    if (auto it = pictures_.find(path); it != pictures_.end()) {
+        error = it->second.error;
+        return it->second.image;
+    }
+    Picture& picture = pictures_[path];
+    const std::string named = "PNG file '" + path + "'";
+    // Pictures sit anywhere in the content folder ("../textures/Grass.png"), never outside it.
+    namespace fs = std::filesystem;
+    const fs::path assets = fs::path(ContentPaths::AssetsDirectory()).lexically_normal();
+    fs::path content = (assets / "..").lexically_normal();
+    if (!content.has_filename()) content = content.parent_path();
+    // Opened as named, as model files are: the assets folder may be a link into the content.
+    const fs::path full = assets / path;
+    const fs::path inside = full.lexically_normal().lexically_relative(content);
+    const bool escapes =
+        path.empty() || fs::path(path).is_absolute() || inside.empty() || *inside.begin() == "..";
+    std::error_code ec;
+    if (escapes)
+        picture.error = named + " is outside the content folder";
+    else if (!fs::is_regular_file(full, ec))
+        picture.error = "no " + named + " in " + ContentPaths::AssetsDirectory();
+    else if (std::string why; !(picture.image = ReadPngFile(full.string(), why)))
+        picture.error = named + ": " + why;
+    error = picture.error;
+    return picture.image;
+}
+
 namespace detail {
 std::string CheckAssetFile(const std::string& path, std::string_view signature,
                            std::string_view kind) {

@@ -24,6 +24,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/reflect.h"
+#include "engine/scene/png_image.h"
 
 namespace engine {
 
@@ -102,10 +103,21 @@ class AssetDatabase : public EngineSystem {
     // Templates share the engine's cache. Failures go to `error`.
     Template TryLoadTemplate(const std::string& name, std::string& error);
 
+    // The PNG picture at `path` (relative to the assets folder, inside the content folder),
+    // decoded on first use; every later texture or sprite naming the same file shares it, and a
+    // file that failed is not read again. nullptr and the reason in `error`, naming the file as
+    // "PNG file '<path>'", when it is missing, broken or over the limits.
+    std::shared_ptr<const PngImage> LoadPicture(const std::string& path, std::string& error);
+
   private:
     std::map<std::string, std::shared_ptr<Asset>, std::less<>> assets_;
     std::map<std::string, std::shared_ptr<const Template::Data>, std::less<>> templates_;
     std::set<std::string, std::less<>> loading_;  // guards against assets that name themselves
+    struct Picture {
+        std::shared_ptr<const PngImage> image;
+        std::string error;  // why it could not be had, when image is nullptr
+    };
+    std::map<std::string, Picture, std::less<>> pictures_;
 };
 
 // The asset kind's display name for messages ("Material"); classes may declare
@@ -130,8 +142,6 @@ inline std::string WithArticle(std::string_view name) {
 // Loads the keys of `data` (except "kind") into a record through its type table.
 void LoadRecordFields(const TypeInfo& type, void* self, const JsonValue& data, LoadContext& ctx,
                       std::string_view skipKey);
-// The first bytes of every PNG file.
-inline constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 // Empty when `path` (inside the assets folder) is a readable file that starts with `signature`;
 // otherwise what is wrong with it, naming the file as "<kind> file '<path>'".
 std::string CheckAssetFile(const std::string& path, std::string_view signature,

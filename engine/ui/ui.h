@@ -24,13 +24,16 @@
 
 namespace engine {
 
-// A picture for images: a PNG file (decoded by the front end) or, without one, a plain colour.
+// A picture for images: a PNG file (decoded when the asset loads) or, without one, a plain
+// colour.
 class Sprite : public Asset {
   public:
     TRIFORM_RECORD(Sprite)
     static constexpr const char* kAssetKind = "Sprite";
     std::string path;  // relative to the assets folder
     Color color = Color::White();
+    // The decoded file (not a field); nullptr without a path or when it failed.
+    std::shared_ptr<const PngImage> image;
 };
 
 // A screen rect in pixels, y up, from `min` (bottom left) to `max`.

@@ -9,14 +9,14 @@ namespace engine {
 
 namespace {
 
-// A sprite is a flat colour, or a PNG file in the assets folder.
+// A sprite is a flat colour, or a PNG file in the content folder, decoded when it loads (a file
+// that fails is an error naming it, and the sprite is its colour).
 std::shared_ptr<Asset> LoadSprite(const JsonValue& data, LoadContext& ctx) {
     auto sprite = std::make_shared<Sprite>();
     detail::LoadRecordFields(Sprite::StaticType(), sprite.get(), data, ctx, "kind");
     if (!sprite->path.empty())
-        if (std::string problem =
-                detail::CheckAssetFile(sprite->path, detail::kPngSignature, "PNG");
-            !problem.empty())
+        if (std::string problem;
+            !(sprite->image = AssetDatabase::Get().LoadPicture(sprite->path, problem)))
             ctx.Error(problem);
     return sprite;
 }

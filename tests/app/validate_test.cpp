@@ -37,6 +37,8 @@ TEST(Validate, EachBrokenFolderGetsOneLineNamingTheFileAndTheObject) {
         {"target-walled", "Levels/Level 1/Tower: level 1: not reachable on the nav mesh"},
         // Only the spawn is told, not the finish point that then cannot be reached either.
         {"spawn-off", "Markers/Start: level 1: the spawn point is not on the nav mesh"},
+        // The floor's texture names a picture cut short: decoded when the scene loads.
+        {"texture", "FloorTexture.json: PNG file '../textures/Floor.png': broken PNG data"},
     };
     for (const auto& [fixture, fragment] : cases) {
         SCOPED_TRACE(fixture);

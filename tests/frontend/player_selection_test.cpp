@@ -83,7 +83,7 @@ class PlayerSelectionTest : public FrontendTest {
 };
 
 TEST_F(PlayerSelectionTest, PagingShowsEachEntryWithItsBarsLockAndSkin) {
-    game::PlayerSelection& s = Build({{1, 50, 20, 100}, {3, 75, 0, 10}, {5, 90, 80, 85}});
+    game::PlayerSelection& s = Build({{1, 50, 20, 100}, {3, 75, 0, 10}, {5, 90, 80, 85}}, 3);
     engine_->Step();
     ASSERT_EQ(save::SaveData::Instance.Level, 1);  // a fresh save, read by this first screen
 
@@ -108,12 +108,12 @@ TEST_F(PlayerSelectionTest, PagingShowsEachEntryWithItsBarsLockAndSkin) {
     EXPECT_TRUE(NextShown());
     EXPECT_EQ(Skins(), (std::vector<int>{1, 1, 1}));
 
-    // From the third entry on the textures stay at the second skin.
+    // The third entry wears the third skin.
     s.Next();
     EXPECT_EQ(Previews(), (std::vector<bool>{false, false, true}));
     EXPECT_FALSE(NextShown());
     EXPECT_TRUE(PrevShown());
-    EXPECT_EQ(Skins(), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(Skins(), (std::vector<int>{2, 2, 2}));
     EXPECT_EQ(s.matCurrent, 2);
 
     s.Previous();

@@ -12,10 +12,10 @@
 using namespace game;
 
 using engine::GameObject;
-using engine::test::Make;
 using engine::LogLevel;
 using engine::Quaternion;
 using engine::Vector3;
+using engine::test::Make;
 using game::test::GameplayTest;
 using game::test::LevelSpec;
 
@@ -100,7 +100,9 @@ TEST_F(GameplayTest, TheChosenSkinSetsTheThreeMainTextures) {
         int materialIndex;
         int expected;  // texture index, or -1 for "left alone"
     };
-    for (Case k : {Case{0, 0}, Case{1, 1}, Case{2, -1}, Case{-1, -1}}) {
+    // Three skins in each list: every one of them is applied; past the lists' end, or below
+    // 0, the materials keep what they had.
+    for (Case k : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, -1}, Case{-1, -1}}) {
         SCOPED_TRACE(k.materialIndex);
         Restart();
         GameController& c = Build({{}});
@@ -113,6 +115,7 @@ TEST_F(GameplayTest, TheChosenSkinSetsTheThreeMainTextures) {
             *materials[f] = std::make_shared<engine::Material>();
             (*materials[f])->mainTexture = original;
             *textures[f] = {std::make_shared<engine::Texture>(),
+                            std::make_shared<engine::Texture>(),
                             std::make_shared<engine::Texture>()};
         }
         manager().materialIndex = k.materialIndex;

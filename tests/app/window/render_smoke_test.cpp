@@ -108,6 +108,7 @@ TEST_F(RenderSmoke, EveryShippedSceneRenders) {
 }
 
 // Driving the form forward changes what is seen where it stands: the bottom middle of the view.
+// (The mean difference of its pixels, summed over the three channels.)
 TEST_F(RenderSmoke, DrivingChangesTheViewOfTheForm) {
     std::ofstream(dir / "drive.txt") << "3 axis Vertical 1\n";
     const std::string before = (dir / "before.png").string(), after = (dir / "after.png").string();
@@ -121,16 +122,17 @@ TEST_F(RenderSmoke, DrivingChangesTheViewOfTheForm) {
     const Image a = ReadPng(before), b = ReadPng(after);
     ASSERT_EQ(a.width, b.width);
     ASSERT_GT(a.width, 0);
-    double largest = 0;
-    for (int y = 3; y < 8; ++y)
-        for (int x = 2; x < 6; ++x) {
-            const auto ca = a.Cell(8, x, y), cb = b.Cell(8, x, y);
-            double d = 0;
-            for (int c = 0; c < 3; ++c)
-                d += std::abs(ca[static_cast<std::size_t>(c)] - cb[static_cast<std::size_t>(c)]);
-            largest = std::max(largest, d);
-        }
-    EXPECT_GT(largest, 20.0) << "the view did not change where the form is";
+    // Pixel by pixel: a finely textured ground looks the same on average wherever it is seen.
+    double change = 0;
+    int count = 0;
+    for (int y = 3 * a.height / 8; y < a.height; ++y)
+        for (int x = 2 * a.width / 8; x < 6 * a.width / 8; ++x, ++count)
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t at = static_cast<std::size_t>((y * a.width + x) * 4 + c);
+                change += std::abs(int(a.rgba[at]) - int(b.rgba[at]));
+            }
+    change /= count;
+    EXPECT_GT(change, 4.0) << "the view did not change where the form is";  // 0.1 standing still
 }
 
 }  // namespace

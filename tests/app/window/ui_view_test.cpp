@@ -132,12 +132,14 @@ TEST_F(UiViewTest, TheJoystickKnobFollowsTheAxesAndTheMinimapItsState) {
     EXPECT_FALSE(elements[2].catchesClicks);
 }
 
-TEST_F(UiViewTest, ImagesCarryFillAndSpriteColour) {
+TEST_F(UiViewTest, ImagesCarryFillAndSpriteColourAndPicture) {
     GameObject* hud = Canvas("Hud", 0);
     auto* bar = Rect(hud, "Bar", {0, 0}, {300, 20})->AddComponent<engine::Image>();
     bar->color = {1, 0.5f, 1, 1};
     bar->sprite = std::make_shared<engine::Sprite>();
     bar->sprite->color = {0.5f, 1, 1, 0.5f};
+    auto picture = std::make_shared<engine::PngImage>();
+    bar->sprite->image = picture;
     bar->SetFillAmount(0.25f);
     auto* slider = Rect(hud, "Volume", {0, -50}, {300, 20})->AddComponent<engine::Slider>();
     slider->SetValue(0.75f);
@@ -148,6 +150,7 @@ TEST_F(UiViewTest, ImagesCarryFillAndSpriteColour) {
     ASSERT_EQ(elements.size(), 3u);
     EXPECT_EQ(elements[0].imageColor, (engine::Color{0.5f, 0.5f, 1, 0.5f}));
     EXPECT_EQ(elements[0].fill, 0.25f);
+    EXPECT_EQ(elements[0].picture, picture);  // drawn tinted by the colour
     EXPECT_TRUE(elements[1].hasSlider);
     EXPECT_EQ(elements[1].sliderValue, 0.75f);
     EXPECT_EQ(elements[2].fontPixels, 15.0f);  // scaled with the window

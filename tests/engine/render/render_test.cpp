@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -78,12 +79,23 @@ TEST_F(RenderAssets, RenderersNamingOneMaterialShareItsChanges) {
     EXPECT_EQ(arm->material->mainTexture->path, "skins/robot2.png");
 }
 
-// A texture or sprite file that is missing or no PNG is an error naming the asset; the asset
-// still loads and draws as its colour.
-TEST_F(RenderAssets, TextureAndSpriteFilesAreCheckedWhenLoaded) {
+// A texture or sprite file is decoded when it loads; one that is missing, no PNG or broken is
+// an error naming the asset and the file, and the asset still loads and draws as its colour.
+TEST_F(RenderAssets, TextureAndSpriteFilesAreDecodedWhenLoaded) {
     RegisterUiTypes();
     std::filesystem::create_directories(dir / "skins");
-    std::ofstream(dir / "skins/good.png", std::ios::binary)
+    {
+        // Two by one: red, then blue.
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 2;
+        image.height = 1;
+        image.format = PNG_FORMAT_RGBA;
+        const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 0, 255, 255};
+        ASSERT_TRUE(png_image_write_to_file(&image, (dir / "skins/good.png").c_str(), 0, pixels, 0,
+                                            nullptr));
+    }
+    std::ofstream(dir / "skins/broken.png", std::ios::binary)
         << std::string("\x89PNG\r\n\x1a\n", 8) << "rest of the image";
     std::ofstream(dir / "skins/fake.png") << "GIF89a";
     const struct {
@@ -94,8 +106,12 @@ TEST_F(RenderAssets, TextureAndSpriteFilesAreCheckedWhenLoaded) {
         {R"({"kind": "sprite", "path": "skins/good.png"})", ""},
         {R"({"kind": "sprite", "color": "#ff0000"})", ""},
         {R"({"kind": "texture", "path": "skins/gone.png"})", "no PNG file 'skins/gone.png' in "},
-        {R"({"kind": "texture", "path": "skins/fake.png"})", "'skins/fake.png' is not a PNG file"},
-        {R"({"kind": "sprite", "path": "skins/fake.png"})", "'skins/fake.png' is not a PNG file"},
+        {R"({"kind": "texture", "path": "skins/fake.png"})",
+         "PNG file 'skins/fake.png': not a PNG file"},
+        {R"({"kind": "sprite", "path": "skins/fake.png"})",
+         "PNG file 'skins/fake.png': not a PNG file"},
+        {R"({"kind": "texture", "path": "skins/broken.png"})",
+         "PNG file 'skins/broken.png': unreadable PNG header"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -109,6 +125,17 @@ TEST_F(RenderAssets, TextureAndSpriteFilesAreCheckedWhenLoaded) {
         else
             EXPECT_TRUE(logs->Messages(LogLevel::Error).empty()) << c.json;
     }
+    auto texture = AssetDatabase::Get().Load<Texture>("asset0");
+    auto sprite = AssetDatabase::Get().Load<Sprite>("asset1");
+    ASSERT_TRUE(texture && texture->image);
+    EXPECT_EQ(sprite->image, texture->image);  // one file, decoded once
+    EXPECT_EQ(texture->Sample({0.25f, 0.5f}), kRed);
+    EXPECT_EQ(texture->Sample({0.75f, 0.5f}), kBlue);
+    EXPECT_EQ(texture->Sample({1.75f, -0.5f}), kBlue);  // repeats
+    auto broken = AssetDatabase::Get().Load<Texture>("asset6");
+    ASSERT_TRUE(broken);
+    EXPECT_FALSE(broken->image);
+    EXPECT_EQ(broken->Sample({0.25f, 0.5f}), broken->color);
 }
 
 // A mesh names a model file that must be there and look like glTF; one that is not is an error
