@@ -1,5 +1,6 @@
 #include "app/window/gl_ui.h"
 
+#include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
 
