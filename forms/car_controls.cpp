@@ -17,18 +17,25 @@ void CarControls::Awake() {
 void CarControls::OnBringGun() {
     SwitchObject(carToRobot, false);
     SwitchObject(gunBringButton, false);
+    gunComing_ = true;
     StartRoutine(WaitForCompleteAnim());
 }
 
 void CarControls::OnBackGun() {
+    gunComing_ = false;
     SwitchObject(fireButton, false);
     SwitchObject(gunBackButton, false);
     SwitchObject(gunBringButton, true);
     SwitchObject(carToRobot, true);
 }
 
+void CarControls::OnEnable() {
+    if (gunComing_) StartRoutine(WaitForCompleteAnim());
+}
+
 engine::Routine CarControls::WaitForCompleteAnim() {
     co_await engine::Wait(1.5f);
+    gunComing_ = false;
     SwitchObject(fireButton, true);
     SwitchObject(gunBackButton, true);
 }

@@ -26,6 +26,12 @@ class CarControls : public engine::Component {
     void OnBackGun();
     // Fire and put-back show once the gun's bring animation has played (1.5 s).
     engine::Routine WaitForCompleteAnim();
+    // The wait stops when the panel is hidden (the game paused meanwhile): shown again with the
+    // gun still coming out, the panel waits afresh, so fire and put-back always appear.
+    void OnEnable() override;
+
+  private:
+    bool gunComing_ = false;
 };
 
 }  // namespace game

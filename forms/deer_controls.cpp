@@ -16,6 +16,7 @@ void DeerControls::Awake() {
 }
 
 void DeerControls::OnBringGun() {
+    gunComing_ = true;
     StartRoutine(WaitForCompleteAnim());
     SwitchObject(gunBringButton, false);
     SwitchObject(runButton, true);
@@ -23,6 +24,7 @@ void DeerControls::OnBringGun() {
 }
 
 void DeerControls::OnBackGun() {
+    gunComing_ = false;
     SwitchObject(fireButton, false);
     SwitchObject(gunBackButton, false);
     SwitchObject(gunBringButton, true);
@@ -30,8 +32,13 @@ void DeerControls::OnBackGun() {
     SwitchObject(convertToRobot, GameManager::Instance().CurrentLevel >= 7);
 }
 
+void DeerControls::OnEnable() {
+    if (gunComing_) StartRoutine(WaitForCompleteAnim());
+}
+
 engine::Routine DeerControls::WaitForCompleteAnim() {
     co_await engine::Wait(1.5f);
+    gunComing_ = false;
     SwitchObject(fireButton, true);
     SwitchObject(gunBackButton, true);
 }

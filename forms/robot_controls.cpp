@@ -16,6 +16,7 @@ void RobotControls::Awake() {
 }
 
 void RobotControls::OnBringGun() {
+    gunComing_ = true;
     StartRoutine(WaitForCompleteAnim());
     SwitchObject(gunBringButton, false);
     SwitchObject(runButton, true);
@@ -25,6 +26,7 @@ void RobotControls::OnBringGun() {
 }
 
 void RobotControls::OnBackGun() {
+    gunComing_ = false;
     SwitchObject(fireButton, false);
     SwitchObject(gunBackButton, false);
     SwitchObject(gunBringButton, true);
@@ -35,8 +37,13 @@ void RobotControls::OnBackGun() {
     SwitchObject(convertToCar, level == 6 || level >= 7);
 }
 
+void RobotControls::OnEnable() {
+    if (gunComing_) StartRoutine(WaitForCompleteAnim());
+}
+
 engine::Routine RobotControls::WaitForCompleteAnim() {
     co_await engine::Wait(1.5f);
+    gunComing_ = false;
     SwitchObject(fireButton, true);
     SwitchObject(gunBackButton, true);
 }
