@@ -26,6 +26,7 @@
 #include "engine/scene/content_paths.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/data_folder.h"
+#include "forms/power_up_catch.h"
 #include "game/game_manager.h"
 #include "save/save_data.h"
 
@@ -164,10 +165,17 @@ TEST_P(ContentPowerUp, TheRobotDrivesIntoItAndTheLevelsSequenceEndsWithItsTask) 
     engine_->StepFrames(2);
     const int tasks = game::GameManager::Instance().Objectives;
     if (level == 3) {
-        // The shield is the level's last task and stands far from the start: begin 25 units
-        // short of it, facing it, once the level's content is on.
+        // The shield is the level's last task and comes with its marker, far from the start:
+        // once the level's content is on, show the marker as its turn would and begin 25 units
+        // short of the shield, facing it.
         engine_->StepSeconds(2.5);
-        engine::GameObject* shield = engine::GameObject::Find("Levels/Level 3/Shield Power Up");
+        engine::GameObject* markers = engine::GameObject::Find("Markers/Level 3");
+        ASSERT_NE(markers, nullptr);
+        engine::Transform* marker = markers->transform().Find("Finish 3");
+        ASSERT_NE(marker, nullptr);
+        marker->gameObject().SetActive(true);
+        engine::GameObject* shield =
+            engine::GameObject::Find("Markers/Level 3/Finish 3/Shield Power Up");
         ASSERT_NE(shield, nullptr);
         engine::GameObject* robot = engine::GameObject::Find("Robot");
         ASSERT_NE(robot, nullptr);
@@ -192,6 +200,27 @@ TEST_P(ContentPowerUp, TheRobotDrivesIntoItAndTheLevelsSequenceEndsWithItsTask) 
     EXPECT_NE(engine::GameObject::Find(level == 2 ? "PowerUpBurst" : "ShieldBurst"), nullptr);
     for (engine::LogLevel l : {engine::LogLevel::Error, engine::LogLevel::Warning})
         for (const std::string& m : logs_->Messages(l)) ADD_FAILURE() << m;
+}
+
+TEST_F(ContentPowerUp, TheShieldCannotBeTakenBeforeItsTurn) {
+    game::GameManager::Instance().CurrentLevel = 3;
+    game::GameManager::Instance().SessionStatus = 1;
+    ASSERT_TRUE(engine::SceneManager::LoadScene("GamePlay"));
+    engine_->StepSeconds(2.5);
+    const int tasks = game::GameManager::Instance().Objectives;
+    engine::GameObject* markers = engine::GameObject::Find("Markers/Level 3");
+    ASSERT_NE(markers, nullptr);
+    engine::Transform* shield = markers->transform().Find("Finish 3/Shield Power Up");
+    engine::GameObject* robot = engine::GameObject::Find("Robot");
+    ASSERT_TRUE(shield && robot);
+    // The robot stands on the shield's spot for a while: the tasks before it are still open.
+    const engine::Vector3 at = robot->transform().position();
+    robot->transform().SetPosition({shield->position().x, at.y, shield->position().z});
+    engine_->StepSeconds(3.0);
+    EXPECT_EQ(game::GameManager::Instance().Objectives, tasks);
+    const auto* pickup = shield->gameObject().GetComponent<game::PowerUpCatch>();
+    ASSERT_NE(pickup, nullptr);
+    EXPECT_FALSE(pickup->isEntered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ContentPowerUp, ::testing::Values(2, 3),
