@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -170,6 +171,14 @@ const std::vector<Target>& Targets(const GameObject& form, const game::GameContr
     return out;
 }
 
+// The level a button opens ("Play Level 3": 3), or 0.
+int LevelNumber(const Words& words) {
+    for (std::size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == "level" && std::isdigit(static_cast<unsigned char>(words[i + 1][0])))
+            return std::atoi(words[i + 1].c_str());
+    return 0;
+}
+
 std::string Meters(float distance) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f m", static_cast<double>(distance));
@@ -188,6 +197,7 @@ struct AutoplayBot::Lists {
     std::vector<engine::Collider*> colliders;
     std::vector<game::GatlingGun*> guns;
     std::vector<game::PowerUpCatch*> pickups;
+    std::string gunButton;
 };
 
 struct AutoplayBot::Sight {
@@ -201,6 +211,12 @@ struct AutoplayBot::Sight {
 
 AutoplayBot::AutoplayBot() : lists_(std::make_unique<Lists>()) {}
 AutoplayBot::~AutoplayBot() = default;
+
+void AutoplayBot::SetChaos(double seconds, std::uint64_t seed) {
+    chaos_ = seconds;
+    // Apart from the run's own generator, so that the game draws what it always draws.
+    random_.Seed(seed ^ 0x6368616f73ull);
+}
 
 std::vector<std::string> NameWords(std::string_view name) {
     Words words;
@@ -248,13 +264,34 @@ std::string AutoplayBot::Choose() {
 }
 
 std::string AutoplayBot::Choose(Lists& lists) {
+    return Choose(lists, nullptr);
+}
+
+std::string AutoplayBot::ChooseLevel(Lists& lists) const {
+    return Choose(lists, this);
+}
+
+std::string AutoplayBot::Choose(Lists& lists, const AutoplayBot* bot) {
     std::vector<std::pair<std::string, int>> candidates;
     std::vector<engine::Button*>& buttons = lists.buttons;
     engine::Engine::Get().FindObjectsOfType(buttons);
     for (engine::Button* button : buttons) {
         if (!Pressable(*button)) continue;
-        const int rank = Rank(button->gameObject(), lists.words);
-        if (rank >= 0) candidates.emplace_back(engine::ObjectPath(button->gameObject()), rank);
+        int rank = Rank(button->gameObject(), lists.words);
+        if (rank < 0) continue;
+        if (bot && bot->next_ > 0) {
+            // The level it means to play or one after it, never one it gave up; the lowest
+            // such comes first.
+            NameWords(button->gameObject().name(), lists.words);
+            if (const int level = LevelNumber(lists.words); level > 0) {
+                const std::vector<int>& gaveUp = bot->givenUp_;
+                if (level < bot->next_ ||
+                    std::find(gaveUp.begin(), gaveUp.end(), level) != gaveUp.end())
+                    continue;
+                rank = level - 1000;
+            }
+        }
+        candidates.emplace_back(engine::ObjectPath(button->gameObject()), rank);
     }
     // Best rank first, then by path; the order objects were made in plays no part.
     auto best =
@@ -262,6 +299,161 @@ std::string AutoplayBot::Choose(Lists& lists) {
             return a.second != b.second ? a.second < b.second : a.first < b.first;
         });
     return best == candidates.end() ? std::string() : best->first;
+}
+
+std::string AutoplayBot::ChooseLeave(Lists& lists) const {
+    // Straight to the menu from a result panel, else the pause menu's way out.
+    constexpr std::array kWay = {"menu", "yes", "quit", "pause"};
+    std::string out;
+    std::size_t bestRank = kWay.size();
+    engine::Engine::Get().FindObjectsOfType(lists.buttons);
+    for (engine::Button* button : lists.buttons) {
+        if (!Pressable(*button)) continue;
+        NameWords(button->gameObject().name(), lists.words);
+        std::size_t rank = 0;
+        while (rank < kWay.size() && !Has(lists.words, kWay[rank])) ++rank;
+        if (rank > bestRank) continue;
+        const std::string path = engine::ObjectPath(button->gameObject());
+        if (rank == bestRank && path >= out) continue;
+        bestRank = rank;
+        out = path;
+    }
+    return bestRank < kWay.size() ? out : std::string();
+}
+
+std::string AutoplayBot::ShownButtons() {
+    std::vector<std::string> paths;
+    engine::Engine::Get().FindObjectsOfType(lists_->buttons);
+    for (engine::Button* button : lists_->buttons)
+        if (Pressable(*button)) paths.push_back(engine::ObjectPath(button->gameObject()));
+    std::sort(paths.begin(), paths.end());
+    std::string out;
+    for (const std::string& p : paths) out += (out.empty() ? "" : ", ") + p;
+    return out.empty() ? "none" : out;
+}
+
+std::string AutoplayBot::PressAtRandom() {
+    if (random_.Range(0, 2) == 0) return {};
+    std::vector<std::string> paths;
+    engine::Engine::Get().FindObjectsOfType(lists_->buttons);
+    for (engine::Button* button : lists_->buttons)
+        if (Pressable(*button)) paths.push_back(engine::ObjectPath(button->gameObject()));
+    if (paths.empty()) return {};
+    std::sort(paths.begin(), paths.end());
+    return paths[static_cast<std::size_t>(random_.Range(0, static_cast<int>(paths.size())))];
+}
+
+game::GameController* AutoplayBot::Playing() const {
+    auto* controller = static_cast<game::GameController*>(seen_.Get());
+    return controller && !controller->gameObject().IsDestroying() ? controller : nullptr;
+}
+
+bool AutoplayBot::InChaos() const {
+    if (chaos_ <= 0) return false;
+    const game::GameController* controller = Playing();
+    if (!controller || controller->currentLevel < 1) return false;
+    const auto level = static_cast<std::size_t>(controller->currentLevel);
+    return level >= chaosSpent_.size() || chaosSpent_[level] < chaos_;
+}
+
+void AutoplayBot::CountChaos() {
+    if (!InChaos()) return;
+    const game::GameController& controller = *Playing();
+    const auto level = static_cast<std::size_t>(controller.currentLevel);
+    if (level >= chaosSpent_.size()) chaosSpent_.resize(level + 1, 0.0);
+    chaosSpent_[level] += engine::Engine::Get().deltaTime();
+    if (chaosSpent_[level] < chaos_) return;
+    engine::Log::Info("autoplay: level " + std::to_string(level) +
+                      ", done playing at random; now to win");
+    // The bound counts from here; nothing of the random plan carries over.
+    boundFrom_ = engine::Engine::Get().unscaledTime();
+    chaosStick_ = chaosGoal_ = false;
+    chaosUntil_ = -1.0;
+    decision_.clear();
+    backOff_ = false;
+    fireMisses_ = 0;
+    progressSince_ = unstickUntil_ = -1.0;
+    stuckTimes_ = 0;
+}
+
+void AutoplayBot::ThinkAtRandom(const Sight& sight) {
+    const double now = engine::Engine::Get().unscaledTime();
+    if (now >= chaosUntil_) {
+        chaosUntil_ = now + static_cast<double>(random_.Range(0.5f, 3.0f));
+        chaosStick_ = chaosGoal_ = false;
+        const int pick = random_.Range(0, 10);
+        if (pick < 4) {
+            // Any way at all, kill zones and walls included.
+            chaosStick_ = true;
+            chaosX_ = random_.Range(-1.0f, 1.0f);
+            chaosY_ = random_.Range(-1.0f, 1.0f);
+        } else if (pick < 8) {
+            // Any task's finish point or any pickup, whichever order the game expects.
+            std::vector<const GameObject*> goals;
+            if (const game::Level_Data* level = sight.controller->CurrentLevelData())
+                for (const game::Objectives_Info& o : level->Objectives)
+                    if (const GameObject* finish = o.FinishPoint.Get()) goals.push_back(finish);
+            engine::Engine::Get().FindObjectsOfType(lists_->pickups);
+            for (const game::PowerUpCatch* pickup : lists_->pickups)
+                if (!pickup->isEntered) goals.push_back(&pickup->gameObject());
+            std::sort(goals.begin(), goals.end(), [](const GameObject* a, const GameObject* b) {
+                return engine::ObjectPath(*a) < engine::ObjectPath(*b);
+            });
+            if (!goals.empty()) {
+                const GameObject* goal = goals[static_cast<std::size_t>(
+                    random_.Range(0, static_cast<int>(goals.size())))];
+                chaosGoal_ = true;
+                chaosAt_ = goal->transform().position();
+                chaosAim_ = "at random: go to " + engine::ObjectPath(*goal);
+                chaosUntil_ = now + static_cast<double>(random_.Range(3.0f, 12.0f));
+            }
+        }
+    }
+    if (chaosGoal_) {
+        goal_ = chaosAim_;
+        PlanPath(sight, chaosAt_);
+    } else {
+        Decide(chaosStick_ ? "at random: steer" : "at random: stand");
+    }
+}
+
+void AutoplayBot::CheckBound(const Sight& sight) {
+    game::GameController* controller = sight.controller;
+    if (leaving_ || InChaos() || controller != Playing() || controller->LevelWon()) return;
+    const game::Level_Data* level = controller->CurrentLevelData();
+    const double bound =
+        (level && level->isTimeBased ? static_cast<double>(level->TimeLimit()) : kUntimedBound) +
+        kBoundSlack;
+    if (engine::Engine::Get().unscaledTime() - boundFrom_ <= bound) return;
+    const int number = controller->currentLevel;
+    std::string seen = "autoplay: soft-lock on level " + std::to_string(number) + ": form ";
+    const GameObject* form = nullptr;
+    for (const game::Player_Attributes& p : controller->Players)
+        if (const GameObject* o = p.PlayerObject.Get(); o && o->activeInHierarchy()) {
+            form = o;
+            break;
+        }
+    seen += form ? form->name() : std::string("none");
+    seen += "; " + std::to_string(controller->ObjectivesLeft) + " task(s) open; objective " +
+            std::to_string(controller->FinishCount);
+    if (level) {
+        seen += " of " + std::to_string(level->Objectives.size());
+        if (controller->FinishCount >= 1 &&
+            controller->FinishCount <= static_cast<std::int32_t>(level->Objectives.size())) {
+            const GameObject* finish =
+                level->Objectives[static_cast<std::size_t>(controller->FinishCount - 1)]
+                    .FinishPoint.Get();
+            seen += finish ? " at " + engine::ObjectPath(*finish) +
+                                 (finish->activeInHierarchy() ? "" : " (hidden)")
+                           : std::string(", no finish point");
+        }
+    }
+    seen += "; buttons " + ShownButtons() + "; last plan " +
+            (decision_.empty() ? std::string("none") : decision_);
+    engine::Log::Warning(seen);
+    givenUp_.push_back(number);
+    next_ = number + 1;
+    leaving_ = true;
 }
 
 void AutoplayBot::Decide(std::string_view aim, std::string_view detail) {
@@ -297,8 +489,18 @@ void AutoplayBot::Think() {
 
     Sight sight;
     if (!Perceive(sight)) return;
+    if (sight.controller->LevelWon()) next_ = sight.controller->currentLevel + 1;
+    CheckBound(sight);
+    if (leaving_) {
+        Decide("go back to the menu");
+        return;
+    }
     if (!sight.form) {
         Decide("wait");
+        return;
+    }
+    if (InChaos()) {
+        ThinkAtRandom(sight);
         return;
     }
     Vector3 goal{};
@@ -340,6 +542,14 @@ bool AutoplayBot::Perceive(Sight& sight) {
         engine::Log::Info("autoplay: level " + std::to_string(controller->currentLevel) + ", " +
                           clock);
         decision_.clear();
+        // A level starts afresh, a retried one too: the bound counts from now (or from the
+        // end of its random play), and a level given up is left at once.
+        boundFrom_ = levelSeen_;
+        next_ = controller->currentLevel;
+        chaosUntil_ = -1.0;
+        chaosStick_ = chaosGoal_ = false;
+        leaving_ = std::find(givenUp_.begin(), givenUp_.end(), next_) != givenUp_.end();
+        if (leaving_) engine::Log::Info("autoplay: level " + std::to_string(next_) + " given up");
     }
 
     GameObject* form = nullptr;
@@ -374,8 +584,13 @@ bool AutoplayBot::Perceive(Sight& sight) {
 
     sight.targets = &Targets(*form, *controller, lists.targets);
     engine::Engine::Get().FindObjectsOfType(lists.guns, true);
+    // A gun counts while it is out (or coming out) or its panel shows a button for it: some
+    // levels take the gun away.
+    const bool gunButton = PanelButton(sight.panel, {"gun"}, lists.gunButton, lists.panel) ||
+                           PanelButton(sight.panel, {"fire"}, lists.gunButton, lists.panel);
     for (const game::GatlingGun* g : lists.guns)
-        if (TopMost(g->gameObject()) == form) sight.gun = g;
+        if (TopMost(g->gameObject()) == form && (gunButton || g->gameObject().activeInHierarchy()))
+            sight.gun = g;
     return true;
 }
 
@@ -537,6 +752,10 @@ void AutoplayBot::PlanPath(const Sight& sight, Vector3 goal) {
 void AutoplayBot::Steer() {
     GameObject* form = form_.Get();
     if (form && !form->activeInHierarchy()) form = nullptr;
+    if (chaosStick_ && form && InChaos()) {
+        SetStick(chaosX_, chaosY_);
+        return;
+    }
     const Vector3 at = form ? form->transform().position() : Vector3{};
     while (form && !path_.empty() && Vector3::FlatDistance(path_.front(), at) < arrive_ &&
            path_.size() > 1)
@@ -661,6 +880,9 @@ void AutoplayBot::Unstick(const GameObject& form, Vector3 at, bool car) {
 
 void AutoplayBot::EndOfFrame() {
     const double now = engine::Engine::Get().unscaledTime();
+    CountChaos();
+    // The scene it left for the menu is gone: the next level starts afresh.
+    if (leaving_ && !Playing()) leaving_ = false;
     if (now + kTimeSlack >= nextThink_) {
         nextThink_ = now + kThinkInterval;
         Think();
@@ -669,8 +891,14 @@ void AutoplayBot::EndOfFrame() {
 
     if (now + kTimeSlack < nextLook_) return;
     nextLook_ = now + kInterval;
-    std::string path = Choose(*lists_);
-    if (path.empty()) {
+    std::string path;
+    if (leaving_)
+        path = ChooseLeave(*lists_);
+    else if (InChaos())
+        path = PressAtRandom();
+    else
+        path = ChooseLevel(*lists_);
+    if (path.empty() && !leaving_ && !InChaos()) {
         path = want_;
         if (wantIsFire_) ++fireMisses_;
     }
@@ -679,10 +907,16 @@ void AutoplayBot::EndOfFrame() {
     engine::Input::QueueClick(path);
 }
 
-void StartAutoplay() {
-    engine::Engine::Get().System<AutoplayBot>();
+void StartAutoplay(double chaos, std::uint64_t seed) {
+    engine::Engine::Get().System<AutoplayBot>().SetChaos(chaos, seed);
     engine::Log::Info("autoplay: on, looking at the buttons every " +
                       std::to_string(static_cast<int>(AutoplayBot::kInterval)) + " s");
+    if (chaos > 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "autoplay: %g s of random play on each level first",
+                      chaos);
+        engine::Log::Info(text);
+    }
 }
 
 }  // namespace app

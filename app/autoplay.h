@@ -1,6 +1,7 @@
 #pragma once
 // The bot behind `--autoplay`; what it does, rule by rule, is in README.md ("The autoplay bot").
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,9 +12,13 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/random.h"
 
 namespace engine {
 class NavMesh;
+}
+namespace game {
+class GameController;
 }
 
 namespace app {
@@ -27,8 +32,17 @@ class AutoplayBot : public engine::EngineSystem {
     // The gun's reach, less a margin so that the target is well inside it when the bot fires.
     static constexpr float kFightRange = 42.0f;
 
+    // A level the bot plays to win and has not won within this bound (its clock, or
+    // kUntimedBound without one; unscaled seconds from the end of its random play, or from a
+    // retry) is logged as a soft-lock and left; kBoundSlack covers the panels and the tutorial.
+    static constexpr double kUntimedBound = 300.0, kBoundSlack = 15.0;
+
     AutoplayBot();
     ~AutoplayBot() override;
+
+    // Seconds of game time the bot plays each level at random before it plays to win, with a
+    // generator of its own seeded from `seed` (the game's own draws stay as they are).
+    void SetChaos(double seconds, std::uint64_t seed);
 
     engine::SystemOrder Order() const override { return engine::SystemOrder::Autoplay; }
     void EndOfFrame() override;
@@ -39,6 +53,8 @@ class AutoplayBot : public engine::EngineSystem {
 
     // The plan's words as last logged ("go to Markers/Level 2/Finish 1"), empty before any.
     const std::string& decision() const { return decision_; }
+    // The levels it logged as soft-locked, in the order it gave them up.
+    const std::vector<int>& softLocks() const { return givenUp_; }
 
   private:
     // Lists a look works in, kept with the bot so that a look allocates only when they grow.
@@ -47,6 +63,10 @@ class AutoplayBot : public engine::EngineSystem {
     struct Sight;
 
     static std::string Choose(Lists& lists);
+    static std::string Choose(Lists& lists, const AutoplayBot* bot);
+    // The front-end rule with what the bot knows of the levels: on the level selection it
+    // takes the button of the level it means to play and never one it gave up.
+    std::string ChooseLevel(Lists& lists) const;
     // What a plan asks of the legs or wheels: nothing (it stands, fires, presses or waits), to
     // step out of the gun's reach, or to go to the plan's goal.
     enum class Plan { Stay, BackOff, Go };
@@ -74,6 +94,22 @@ class AutoplayBot : public engine::EngineSystem {
     void WalkToward(const engine::GameObject& form, engine::Vector3 way);
     // Logs "autoplay: <aim> (<detail>)" when the aim differs from the last one logged.
     void Decide(std::string_view aim, std::string_view detail = {});
+
+    // The controller of the level being played, while its scene is there.
+    game::GameController* Playing() const;
+    // Random play: true while the level being played still has some of it left.
+    bool InChaos() const;
+    // Counts the frame's game time against the level's random play; logs its end.
+    void CountChaos();
+    // A plan drawn at random now and then: a way to steer, a pickup or finish point, or none.
+    void ThinkAtRandom(const Sight& sight);
+    // Any shown, pressable button, or none (about half of the looks).
+    std::string PressAtRandom();
+    // The level has run past its bound: logs what the bot saw and sets off for the menu.
+    void CheckBound(const Sight& sight);
+    // On the way to the menu: the button that leads there, or empty.
+    std::string ChooseLeave(Lists& lists) const;
+    std::string ShownButtons();
 
     double nextLook_ = kInterval;
     double nextThink_ = 0.0;
@@ -107,6 +143,22 @@ class AutoplayBot : public engine::EngineSystem {
     float stickX_ = 0.0f, stickY_ = 0.0f;
     std::unique_ptr<Lists> lists_;
 
+    // Random play, per level number: game seconds given to it and spent on it so far.
+    double chaos_ = 0.0;
+    engine::RandomGenerator random_;
+    std::vector<double> chaosSpent_;
+    int next_ = 0;  // the level it means to play next (0: whichever the menu offers first)
+    std::vector<int> givenUp_;
+    double boundFrom_ = 0.0;  // unscaled time the bound is counted from
+    bool leaving_ = false;    // soft-locked: on its way to the menu
+    // The random plan: until when it holds, the stick it holds, or a goal to go to.
+    double chaosUntil_ = -1.0;
+    bool chaosStick_ = false;
+    bool chaosGoal_ = false;
+    float chaosX_ = 0.0f, chaosY_ = 0.0f;
+    engine::Vector3 chaosAt_{};
+    std::string chaosAim_;
+
     // Stuck: steering for kStuckTime without getting kStuckDistance further, it backs away
     // (the car in reverse, turning the other way; legs sideways and back) for kUnstickTime,
     // then takes up its path again; stuck again at the same place, it tries the other side for
@@ -128,7 +180,7 @@ std::vector<std::string> NameWords(std::string_view name);
 // The same into a list the caller keeps.
 void NameWords(std::string_view name, std::vector<std::string>& words);
 
-// Puts the bot into the running engine (what `--autoplay` does).
-void StartAutoplay();
+// Puts the bot into the running engine (what `--autoplay` does); `chaos` as for the bot.
+void StartAutoplay(double chaos = 0.0, std::uint64_t seed = 0);
 
 }  // namespace app

@@ -151,6 +151,12 @@ void AddRunOptions(CLI::App& cmd, RunOptions& o, std::string& platform) {
         ->type_name("KEY=VALUE")
         ->allow_extra_args(false);
     cmd.add_flag("--autoplay", o.autoplay, "Let a bot play the game");
+    cmd.add_option_function<double>(
+           "--chaos", [&o](double seconds) { o.chaos = seconds; },
+           "With --autoplay: on each level the bot first plays at random for this much game "
+           "time, then plays to win, and logs a level it cannot finish as a soft-lock")
+        ->check(Seconds())
+        ->type_name("SECONDS");
     cmd.add_option("--snapshot-file", o.snapshotFile,
                    "Write snapshots (the script's `snapshot` actions, --snapshot-at-end) to FILE, "
                    "one JSON line each (see docs/snapshots.md)")
@@ -250,6 +256,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.exitCode = code == 0 ? kExitOk : kExitBadArguments;
         result.output = out.str();
         result.errors = err.str();
+        return result;
+    }
+    if (o.chaos && !o.autoplay) {
+        result.exitCode = kExitBadArguments;
+        result.errors = "--chaos needs --autoplay: it is the bot that plays at random\n";
         return result;
     }
     o.command = play->parsed()       ? Command::Play

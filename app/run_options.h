@@ -41,9 +41,10 @@ struct RunOptions {
     engine::RuntimePlatform platform = engine::RuntimePlatform::Desktop;
     std::vector<std::string> adSettings;  // each --ads KEY=VALUE, in order
     bool autoplay = false;
-    std::string screenshot;  // --screenshot (play): PNG of the last frame drawn
-    std::string recordFile;  // --record (play): what the player did, as an input script
-    int windowWidth = 1280;  // --window-size (play)
+    std::optional<double> chaos;  // --chaos (with --autoplay): game seconds of random play a level
+    std::string screenshot;       // --screenshot (play): PNG of the last frame drawn
+    std::string recordFile;       // --record (play): what the player did, as an input script
+    int windowWidth = 1280;       // --window-size (play)
     int windowHeight = 720;
     std::string snapshotFile;  // --snapshot-file: where snapshot lines go
     // --snapshot-at-end: one snapshot when the run ends, with these objects

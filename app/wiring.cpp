@@ -139,7 +139,7 @@ RunHooks DefaultRunHooks() {
     hooks.registerTypes = RegisterAllTypes;
     hooks.configureAds = ConfigureAds;
     hooks.loadFirstScene = LoadFirstScene;
-    hooks.startAutoplay = [](const RunOptions&) { StartAutoplay(); };
+    hooks.startAutoplay = [](const RunOptions& o) { StartAutoplay(o.chaos.value_or(0.0), o.seed); };
     hooks.sessionState = GameSessionState;
     return hooks;
 }

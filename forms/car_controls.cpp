@@ -10,7 +10,7 @@ engine::Ref<CarControls> CarControls::instance;
 void CarControls::OnBringGun() {
     SwitchObject(carToRobot, false);
     SwitchObject(gunBringButton, false);
-    StartRoutine(WaitForCompleteAnim());
+    BringGunButtons();
 }
 
 void CarControls::OnBackGun() {

@@ -28,8 +28,20 @@ void ControlPanel<Panel>::Awake() {
 }
 
 template <class Panel>
+void ControlPanel<Panel>::OnEnable() {
+    if (gunComing_) StartRoutine(WaitForCompleteAnim());
+}
+
+template <class Panel>
+void ControlPanel<Panel>::BringGunButtons() {
+    gunComing_ = true;
+    StartRoutine(WaitForCompleteAnim());
+}
+
+template <class Panel>
 engine::Routine ControlPanel<Panel>::WaitForCompleteAnim() {
     co_await engine::Wait(1.5f);
+    gunComing_ = false;
     Panel& panel = static_cast<Panel&>(*this);
     SwitchObject(panel.fireButton, true);
     SwitchObject(panel.gunBackButton, true);
@@ -37,6 +49,7 @@ engine::Routine ControlPanel<Panel>::WaitForCompleteAnim() {
 
 template <class Panel>
 void ControlPanel<Panel>::ShowGunAway() {
+    gunComing_ = false;
     Panel& panel = static_cast<Panel&>(*this);
     SwitchObject(panel.fireButton, false);
     SwitchObject(panel.gunBackButton, false);

@@ -17,13 +17,22 @@ template <class Panel>
 class ControlPanel : public engine::Component {
   public:
     void Awake() override;
+    // The wait for the gun stops when the panel is hidden (the game paused meanwhile): shown
+    // again with the gun still coming out, the panel waits afresh, so fire and put-back always
+    // appear.
+    void OnEnable() override;
 
     // Fire and put-back show once the gun's bring animation has played (1.5 s).
     engine::Routine WaitForCompleteAnim();
 
   protected:
+    // The gun is coming out: fire and put-back follow once it is out.
+    void BringGunButtons();
     // The gun's buttons once it is put away: fire and put-back hidden, bring shown.
     void ShowGunAway();
+
+  private:
+    bool gunComing_ = false;
 };
 
 }  // namespace game

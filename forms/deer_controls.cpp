@@ -9,7 +9,7 @@ namespace game {
 engine::Ref<DeerControls> DeerControls::instance;
 
 void DeerControls::OnBringGun() {
-    StartRoutine(WaitForCompleteAnim());
+    BringGunButtons();
     SwitchObject(gunBringButton, false);
     SwitchObject(runButton, true);
     SwitchObject(convertToRobot, false);

@@ -9,7 +9,7 @@ namespace game {
 engine::Ref<RobotControls> RobotControls::instance;
 
 void RobotControls::OnBringGun() {
-    StartRoutine(WaitForCompleteAnim());
+    BringGunButtons();
     SwitchObject(gunBringButton, false);
     SwitchObject(runButton, true);
     SwitchObject(jump, true);

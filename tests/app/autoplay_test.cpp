@@ -184,7 +184,8 @@ class AutoplayCourseTest : public ::testing::Test {
 
     // Runs `scene` of `scenes` with the bot; the end snapshot of `path` and the log's text.
     std::pair<nlohmann::json, std::string> Run(const std::string& scenes, const std::string& scene,
-                                               const std::string& path, double seconds) {
+                                               const std::string& path, double seconds,
+                                               const std::vector<std::string>& more = {}) {
         const std::string snaps = (dir / "snaps.jsonl").string();
         const std::string logFile = (dir / "log.jsonl").string();
         std::vector<std::string> args = {"triform",           "run",
@@ -196,6 +197,7 @@ class AutoplayCourseTest : public ::testing::Test {
                                          "--log-json",        logFile,
                                          "--snapshot-file",   snaps,
                                          "--snapshot-at-end", path};
+        args.insert(args.end(), more.begin(), more.end());
         std::vector<const char*> argv;
         for (auto& a : args) argv.push_back(a.c_str());
         EXPECT_EQ(app::Main(static_cast<int>(argv.size()), argv.data()), 0);
@@ -266,6 +268,46 @@ TEST_F(AutoplayCourseTest, BringsTheGunOutAndFiresAtABuildingInReach) {
     EXPECT_NE(log.find("autoplay: fight Levels/Level1/Enemy Building"), std::string::npos);
     EXPECT_NE(log.find("Reward # 0-> 25 Coins"), std::string::npos);
     EXPECT_EQ(log.find("click ignored"), std::string::npos);
+}
+
+// The course's finish point closes nothing: the level cannot be won. Five minutes (and the
+// slack for panels) after it started, the bot says so once, with what it saw, and sets off for
+// the menu. With random play first, the five minutes count from its end, and the random play is
+// the seed's: the same seed plays the same, another plays otherwise.
+TEST_F(AutoplayCourseTest, ALevelItCannotWinIsLoggedAsASoftLockOnceWithWhatItSaw) {
+    std::ofstream(dir / "scenes" / "Course.json") << Course(0);
+    const std::string scenes = (dir / "scenes").string();
+    auto softLockAt = [](const std::string& log) {
+        const auto at = log.find("autoplay: soft-lock on level 1: ");
+        if (at == std::string::npos) return -1.0;
+        const auto line = log.rfind("\"time\":", at);
+        return std::stod(log.substr(line + 7));
+    };
+    const double bound = app::AutoplayBot::kUntimedBound + app::AutoplayBot::kBoundSlack;
+
+    const std::string plain = Run(scenes, "Course", "Robot", bound + 10).second;
+    EXPECT_EQ(CountOf(plain, "soft-lock"), 1);
+    EXPECT_NE(plain.find("autoplay: soft-lock on level 1: form Robot; 1 task(s) open; objective 1 "
+                         "of 1 at Finish; buttons none; last plan go to Finish ("),
+              std::string::npos)
+        << plain;
+    EXPECT_NEAR(softLockAt(plain), bound, 1.0);
+    EXPECT_NE(plain.find("autoplay: go back to the menu"), std::string::npos);
+    EXPECT_EQ(plain.find("at random"), std::string::npos);
+
+    const std::vector<std::string> chaos = {"--chaos", "20", "--seed", "5"};
+    const std::string first = Run(scenes, "Course", "Robot", bound + 40, chaos).second;
+    EXPECT_NE(first.find("autoplay: 20 s of random play on each level first"), std::string::npos);
+    EXPECT_NE(first.find("autoplay: at random: "), std::string::npos);
+    const auto done = first.find("autoplay: level 1, done playing at random; now to win");
+    ASSERT_NE(done, std::string::npos);
+    EXPECT_EQ(first.find("autoplay: at random", done), std::string::npos);
+    EXPECT_EQ(CountOf(first, "soft-lock"), 1);
+    EXPECT_GT(softLockAt(first), bound + 20);
+
+    EXPECT_EQ(Run(scenes, "Course", "Robot", bound + 40, chaos).second, first);
+    EXPECT_NE(Run(scenes, "Course", "Robot", bound + 40, {"--chaos", "20", "--seed", "6"}).second,
+              first);
 }
 
 // The real game: the bot reads the three tutorial messages of level 1 and takes its pickup,

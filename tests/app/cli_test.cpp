@@ -43,6 +43,7 @@ TEST(CommandLine, GoodArgumentsFillTheRunOptions) {
              EXPECT_TRUE(o.scene.empty());
              EXPECT_TRUE(o.adSettings.empty());
              EXPECT_FALSE(o.quiet || o.autoplay);
+             EXPECT_FALSE(o.chaos.has_value());
              EXPECT_EQ(o.windowWidth, 1280);
              EXPECT_EQ(o.windowHeight, 720);
          }},
@@ -56,7 +57,7 @@ TEST(CommandLine, GoodArgumentsFillTheRunOptions) {
           "MainMenu", "--data-dir", "/tmp/d",     "--seed",  "18446744073709551615",
           "--fps",    "30",         "--max-time", "12.5",    "--input",
           "in.txt",   "--log-json", "log.jsonl",  "--quiet", "--platform",
-          "android",  "--autoplay"},
+          "android",  "--autoplay", "--chaos",    "30"},
          [&](const RunOptions& o) {
              EXPECT_TRUE(o.headless);
              EXPECT_EQ(o.scenesDir, dir);
@@ -69,6 +70,7 @@ TEST(CommandLine, GoodArgumentsFillTheRunOptions) {
              EXPECT_EQ(o.inputFile, "in.txt");
              EXPECT_EQ(o.logJson, "log.jsonl");
              EXPECT_TRUE(o.quiet && o.autoplay);
+             EXPECT_EQ(o.chaos, 30.0);
              EXPECT_EQ(o.platform, engine::RuntimePlatform::Android);
          }},
         {{"play", "--ads", "fill_rate=0.5", "--ads", "seed=0x10", "--ads", "failure_reasons=A,B",
@@ -136,6 +138,8 @@ TEST(CommandLine, BadArgumentsStopWithExitCodeTwoAndSayWhy) {
         {{"play", "--window-size", "100x100"}, "is not WIDTHxHEIGHT"},
         {{"play", "--window-size", "800x600x2"}, "is not WIDTHxHEIGHT"},
         {{"run", "--input"}, "--input"},
+        {{"run", "--chaos", "30"}, "--chaos needs --autoplay"},
+        {{"play", "--autoplay", "--chaos", "-1"}, "--chaos"},
         {{"run", "--no-such-flag"}, "--no-such-flag"},
         {{"run", "extra"}, "extra"},
     };
@@ -149,9 +153,10 @@ TEST(CommandLine, BadArgumentsStopWithExitCodeTwoAndSayWhy) {
 }
 
 TEST(CommandLine, HelpListsEveryOptionAndTheExitCodes) {
-    const std::vector<std::string> flags = {
-        "--headless", "--scenes",   "--scene", "--data-dir", "--seed", "--fps",      "--max-time",
-        "--input",    "--log-json", "--quiet", "--platform", "--ads",  "--autoplay", "Exit codes"};
+    const std::vector<std::string> flags = {"--headless", "--scenes", "--scene",    "--data-dir",
+                                            "--seed",     "--fps",    "--max-time", "--input",
+                                            "--log-json", "--quiet",  "--platform", "--ads",
+                                            "--autoplay", "--chaos",  "Exit codes"};
     for (const auto& args :
          std::vector<std::vector<std::string>>{{"--help"}, {"run", "--help"}, {"play", "--help"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));

@@ -58,6 +58,10 @@ class ControlPanels : public ::testing::Test {
                                       {"fire", "back", "bring", "toRobot"});
     }
 
+    static RobotControls& Robot_() { return *RobotControls::instance; }
+    static DeerControls& Deer_() { return *DeerControls::instance; }
+    static CarControls& Car_() { return *CarControls::instance; }
+
     // The buttons that show, by name, in name order.
     std::string Shown() const {
         std::string out;
@@ -110,6 +114,41 @@ TEST_F(ControlPanels, BringingTheGunShowsRunAtOnceAndFireAndBackAfterTheAnimatio
         EXPECT_EQ(Shown(), k.whileComing);
         engine_->StepSeconds(0.1);
         EXPECT_EQ(Shown(), k.gunOut);
+    }
+}
+
+TEST_F(ControlPanels, APanelHiddenWhileTheGunComesOutShowsFireAndBackOnceShownAgain) {
+    // The pause hides the panels; the wait for the animation stops with them.
+    for (const std::string panel : {"robot", "deer", "car"}) {
+        SCOPED_TRACE(panel);
+        Fresh();
+        engine::Component* controls = panel == "robot"  ? static_cast<engine::Component*>(Robot())
+                                      : panel == "deer" ? static_cast<engine::Component*>(Deer())
+                                                        : Car();
+        auto gun = [&](bool out) {
+            if (panel == "robot") out ? Robot_().OnBringGun() : Robot_().OnBackGun();
+            if (panel == "deer") out ? Deer_().OnBringGun() : Deer_().OnBackGun();
+            if (panel == "car") out ? Car_().OnBringGun() : Car_().OnBackGun();
+        };
+        auto hideAndShow = [&](double hidden) {
+            controls->gameObject().SetActive(false);
+            engine_->StepSeconds(hidden);
+            controls->gameObject().SetActive(true);
+        };
+        for (auto& [button, object] : buttons_) object->SetActive(button == "bring");
+        gun(true);
+        engine_->StepSeconds(0.5);
+        hideAndShow(3.0);
+        engine_->StepSeconds(1.45);
+        EXPECT_EQ(Shown().find("fire"), std::string::npos);
+        engine_->StepSeconds(0.1);
+        EXPECT_NE(Shown().find("back fire"), std::string::npos);
+
+        // Put back, the gun stays away however often the panel is hidden.
+        gun(false);
+        hideAndShow(0.1);
+        engine_->StepSeconds(2.0);
+        EXPECT_EQ(Shown().find("fire"), std::string::npos);
     }
 }
 
