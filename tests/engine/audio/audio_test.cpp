@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/wav.h"
 #include "engine/core/engine.h"
 #include "engine/scene/asset.h"
 #include "engine/scene/content_paths.h"
@@ -177,14 +178,12 @@ TEST_F(AudioTest, WavClipsTakeTheirLengthFromTheFile) {
     std::ofstream(dir / "not_wav.txt") << "hello, this is no RIFF file";
     ContentPaths::SetAssetsDirectory(dir.string());
 
-    EXPECT_NEAR(WavLength((dir / "beep.wav").string()), 0.5, 1e-9);
-    EXPECT_LT(WavLength((dir / "not_wav.txt").string()), 0);
-    EXPECT_LT(WavLength((dir / "missing.wav").string()), 0);
-
     auto beep = AssetDatabase::Get().Load<AudioClip>("beep");
     ASSERT_TRUE(beep);
     EXPECT_EQ(beep->type, ClipKind::File);
     EXPECT_FLOAT_EQ(beep->length, 0.5f);
+    ASSERT_TRUE(beep->sound);
+    EXPECT_EQ(beep->sound->samples.size(), 4000u);
     EXPECT_FLOAT_EQ(AssetDatabase::Get().Load<AudioClip>("short")->length, 0.2f);
     auto gone = AssetDatabase::Get().Load<AudioClip>("gone");
     ASSERT_TRUE(gone);
