@@ -599,6 +599,8 @@ PlayEnd GameWindow::Run(engine::Engine& engine, const PlaySettings& settings,
         if (recorder) {
             if (recorder->Write(settings.recordFile))
                 engine::Log::Info("play: session recorded to " + settings.recordFile);
+            else if (settings.recordFailed)
+                *settings.recordFailed = true;
             recorder.reset();
         }
         return how;
