@@ -34,7 +34,10 @@ float Decode(const unsigned char* p, int bits, bool isFloat) {
         case 16:
             return float(std::int16_t(U16(p))) / 32768.0f;
         case 24: {
-            std::int32_t v = std::int32_t(U32(p) & 0xFFFFFFu) << 8;
+            // Three bytes, not four: the last sample ends the chunk.
+            const std::uint32_t u =
+                std::uint32_t(p[0]) << 8 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 24;
+            const auto v = static_cast<std::int32_t>(u);
             return float(v) / 2147483648.0f;
         }
         default:

@@ -66,9 +66,11 @@ std::string Build(const WavSpec& s) {
     return out + body;
 }
 
+// From a buffer of exactly the file's size, so that a read one byte past its end is seen by
+// AddressSanitizer (a string has its terminator there).
 bool Parse(const std::string& bytes, WavSound& sound, std::string& error) {
-    return ParseWav(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "a.wav",
-                    sound, error);
+    const std::vector<unsigned char> exact(bytes.begin(), bytes.end());
+    return ParseWav(exact.data(), exact.size(), "a.wav", sound, error);
 }
 
 TEST(WavReader, PlainFilesOfEveryPlayedKindRead) {
