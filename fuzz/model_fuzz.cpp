@@ -12,8 +12,8 @@
 #include "fuzz/scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const bool binary = size >= 4 && data[0] == 'g' && data[1] == 'l' && data[2] == 'T' &&
-                        data[3] == 'F';
+    const bool binary =
+        size >= 4 && data[0] == 'g' && data[1] == 'l' && data[2] == 'T' && data[3] == 'F';
     const std::string file = fuzz::PutFile(binary ? "model.glb" : "model.gltf", data, size);
     // A buffer beside the model, for the inputs that name one.
     static const std::string beside = [] {
