@@ -22,9 +22,12 @@ std::shared_ptr<Asset> LoadClip(const JsonValue& data, LoadContext& ctx) {
         const std::string problem = detail::CheckAssetFile(clip->path, "RIFF", "WAV");
         auto sound = std::make_shared<WavSound>();
         std::string error;
+        const std::string file = ContentPaths::AssetsDirectory() + "/" + clip->path;
         if (!problem.empty())
             ctx.Error(problem);
-        else if (!ReadWav(ContentPaths::AssetsDirectory() + "/" + clip->path, *sound, error))
+        else if (!ContentPaths::Inside(file, ContentPaths::ContentDirectory()))
+            ctx.Error("the WAV file '" + clip->path + "' is outside the content folder");
+        else if (!ReadWav(file, *sound, error))
             ctx.Error(error);
         else
             clip->sound = std::move(sound);

@@ -17,6 +17,7 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using ContentPaths::Inside;
 
 // glTF is right-handed; the engine is left-handed with the same up and forward.
 Vector3 Mirror(Vector3 v) {
@@ -345,7 +346,7 @@ bool GateRead(std::vector<unsigned char>* out, std::string* err, const std::stri
         return false;
     };
     std::error_code ec;
-    if (!PathInside(path, gate.root)) return refuse("'" + path + "' is outside the content folder");
+    if (!Inside(path, gate.root)) return refuse("'" + path + "' is outside the content folder");
     if (fs::is_directory(path, ec)) return refuse("'" + path + "' is a folder, not a file");
     if (!fs::is_regular_file(path, ec)) return refuse("'" + path + "' is not a file");
     const std::uintmax_t size = fs::file_size(path, ec);
@@ -373,30 +374,13 @@ bool AbsoluteUri(const std::string& uri) {
 }
 
 std::string DefaultRoot(const std::string& file) {
-    fs::path assets = fs::path(ContentPaths::AssetsDirectory()).lexically_normal();
-    if (!assets.has_filename()) assets = assets.parent_path();
-    const fs::path content = assets.parent_path();
-    const std::string contentRoot = content.empty() ? "." : content.string();
-    if (PathInside(file, contentRoot)) return contentRoot;
+    const std::string content = ContentPaths::ContentDirectory();
+    if (Inside(file, content)) return content;
     const fs::path folder = fs::path(file).parent_path();
     return folder.empty() ? "." : folder.string();
 }
 
 }  // namespace
-
-bool PathInside(const std::string& path, const std::string& root) {
-    std::error_code ec;
-    const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    if (ec) return false;
-    const fs::path r = fs::weakly_canonical(fs::absolute(root, ec), ec);
-    if (ec) return false;
-    auto pi = p.begin();
-    for (auto ri = r.begin(); ri != r.end(); ++ri, ++pi) {
-        if (ri->empty()) continue;  // the trailing "" of "dir/"
-        if (pi == p.end() || *pi != *ri) return false;
-    }
-    return true;
-}
 
 const ModelClip* Model::FindClip(const std::string& name) const {
     for (const ModelClip& c : clips)
@@ -418,7 +402,7 @@ std::shared_ptr<Model> ReadModel(const std::string& file, std::string& error,
         return nullptr;
     };
     FileGate gate{root.empty() ? DefaultRoot(file) : root, limits.fileBytes, {}};
-    if (!PathInside(file, gate.root)) return fail("it is outside the content folder");
+    if (!Inside(file, gate.root)) return fail("it is outside the content folder");
 
     tinygltf::TinyGLTF reader;
     reader.SetFsCallbacks({&GateExists, &GateExpand, &GateRead, &GateWrite, &gate});

@@ -98,7 +98,4 @@ std::shared_ptr<Model> ReadModel(const std::string& file, std::string& error,
                                  std::vector<std::string>& warnings, const std::string& root = {},
                                  const ModelLimits& limits = {});
 
-// Whether `path` (resolved, symbolic links followed) lies inside the folder `root`.
-bool PathInside(const std::string& path, const std::string& root);
-
 }  // namespace engine

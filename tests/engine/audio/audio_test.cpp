@@ -195,3 +195,32 @@ TEST_F(AudioTest, WavClipsTakeTheirLengthFromTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clip may only name a file inside the content folder (the one above the assets folder).
+TEST_F(AudioTest, WavFilesOutsideTheContentFolderAreRefused) {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "triform_audio_outside";
+    std::filesystem::create_directories(dir / "content" / "assets" / "sub");
+    WriteWav(dir / "outside.wav", 800);
+    WriteWav(dir / "content" / "inside.wav", 800);
+    std::ofstream(dir / "content/assets/out.json")
+        << R"({"kind": "audioclip", "path": "../../outside.wav"})";
+    std::ofstream(dir / "content/assets/in.json")
+        << R"({"kind": "audioclip", "path": "sub/../../inside.wav"})";
+    ContentPaths::SetAssetsDirectory((dir / "content" / "assets").string());
+    auto out = AssetDatabase::Get().Load<AudioClip>("out");
+    ASSERT_TRUE(out);
+    EXPECT_FALSE(out->sound);
+    EXPECT_EQ(logs->CountContaining(
+                  LogLevel::Error,
+                  "out.json: the WAV file '../../outside.wav' is outside the content folder"),
+              1);
+    auto in = AssetDatabase::Get().Load<AudioClip>("in");
+    ASSERT_TRUE(in && in->sound);
+    EXPECT_FLOAT_EQ(in->length, 0.1f);
+    ContentPaths::Reset();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
