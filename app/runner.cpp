@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "engine/services/application.h"
 #include "engine/services/data_folder.h"
 #include "engine/services/preferences.h"
+#include "engine/services/text_file.h"
 
 namespace app {
 namespace {
@@ -61,11 +63,35 @@ class RunEnvironment {
     std::vector<std::shared_ptr<engine::LogSink>> sinks_;
 };
 
+// The --log-json file: JSON lines, each write checked (app/output_file.h).
+class JsonLogFile : public engine::LogSink {
+  public:
+    explicit JsonLogFile(const std::string& path) : file_(path) {}
+    void Write(const engine::LogRecord& record) override {
+        file_.Write(engine::JsonLinesSink::Format(record) + "\n");
+    }
+    OutputFile& file() { return file_; }
+
+  private:
+    OutputFile file_;
+};
+
+// An output that could not be written completely is a failed run, told with the reason.
+int CloseOutput(OutputFile& file, const char* what, int code) {
+    if (file.Close()) return code;
+    engine::Log::Error(std::string("Could not write the ") + what + " " + file.path() + ": " +
+                       file.error());
+    return kExitEngineFailure;
+}
+
 std::string SecondsText(double seconds) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", seconds);
     return buf;
 }
+
+int RunFrames(const RunOptions& options, const std::vector<InputAction>& script,
+              const RunHooks& hooks, bool windowed, SnapshotFile* snapshots);
 
 // One session: set-up, the first scene, then the frames, in a window when `windowed`.
 int RunSession(const RunOptions& options, const std::vector<InputAction>& script,
@@ -74,24 +100,40 @@ int RunSession(const RunOptions& options, const std::vector<InputAction>& script
     RunEnvironment environment(options);
     environment.AddSink(std::make_shared<engine::ConsoleSink>(
         options.quiet ? engine::LogLevel::Warning : engine::LogLevel::Info));
+    std::shared_ptr<JsonLogFile> json;
     if (!options.logJson.empty()) {
-        auto json = std::make_shared<engine::JsonLinesSink>(options.logJson);
-        if (!json->ok()) {
+        json = std::make_shared<JsonLogFile>(options.logJson);
+        if (!json->file().ok()) {
             Log::Error("Could not open the log file " + options.logJson + ": " +
-                       std::strerror(errno));
+                       json->file().error());
             return kExitEngineFailure;
         }
-        environment.AddSink(std::move(json));
+        environment.AddSink(json);
     }
     std::unique_ptr<SnapshotFile> snapshots;
     if (!options.snapshotFile.empty()) {
         snapshots = std::make_unique<SnapshotFile>(options.snapshotFile);
         if (!snapshots->ok()) {
             Log::Error("Could not open the snapshot file " + options.snapshotFile + ": " +
-                       std::strerror(errno));
+                       snapshots->error());
             return kExitEngineFailure;
         }
     }
+    int code = RunFrames(options, script, hooks, windowed, snapshots.get());
+    // After the engine is gone, so that what its objects logged on the way out is in the file.
+    if (snapshots && !snapshots->Close()) {
+        Log::Error("Could not write the snapshot file " + options.snapshotFile + ": " +
+                   snapshots->error());
+        code = kExitEngineFailure;
+    }
+    if (json) code = CloseOutput(json->file(), "log file", code);
+    return code;
+}
+
+// The engine and the frames of one session, its outputs already open.
+int RunFrames(const RunOptions& options, const std::vector<InputAction>& script,
+              const RunHooks& hooks, bool windowed, SnapshotFile* snapshots) {
+    using engine::Log;
 
     // The engine goes before the sinks, so what its objects log while they are destroyed is
     // still written.
@@ -153,6 +195,7 @@ int RunSession(const RunOptions& options, const std::vector<InputAction>& script
         player.QueueDue(engine.frameCount() + 1, dueSnapshots);
     };
     bool closed = false;
+    bool recordFailed = false;
     if (gameWindow) {
         // The window stops once the clock reaches its max time. Half a step before the last
         // frame's time, that is the last frame itself however the clock's sum of steps rounds.
@@ -163,6 +206,7 @@ int RunSession(const RunOptions& options, const std::vector<InputAction>& script
         play.fixedStep = options.fixedStep();
         play.maxTime = windowMax;
         play.recordFile = options.recordFile;
+        play.recordFailed = &recordFailed;
         closed = gameWindow->Run(engine, play, queueScript) == window::PlayEnd::WindowClosed;
     } else {
         const std::uint64_t lastFrame = options.LastFrame();
@@ -190,10 +234,70 @@ int RunSession(const RunOptions& options, const std::vector<InputAction>& script
         }
         Log::Info("Screenshot written to " + options.screenshot);
     }
-    return kExitOk;
+    // The recording's writer said why (the file and the reason).
+    return recordFailed ? kExitEngineFailure : kExitOk;
+}
+
+namespace fs = std::filesystem;
+
+// Whether two names are the same file: by what they resolve to, and where both are there, by
+// the file itself (a hard link has two names).
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec)) return true;
+    const fs::path pa = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const fs::path pb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !pa.empty() && pa == pb;
+}
+
+// The files the game keeps in its data folder, which no output may replace.
+constexpr const char* kKeptFiles[] = {"SavedGame.json", "RemoveAdsSavedGame.json",
+                                      engine::PlayerPrefs::kFileName, "ads.json"};
+
+// Which kept file `name` (a name in the data folder) is, or belongs to as a damaged copy or a
+// temporary of a write; empty when none.
+std::string KeptFileOf(const std::string& name) {
+    std::string target = name;
+    if (engine::TextFile::IsTemporaryName(name)) target = name.substr(1, name.size() - 8);
+    if (target.ends_with(".bad")) target.resize(target.size() - 4);
+    for (const char* kept : kKeptFiles)
+        if (target == kept) return kept;
+    return {};
 }
 
 }  // namespace
+
+std::string CheckOutputFiles(const RunOptions& o, const std::string& dataFolder) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--snapshot-file", &o.snapshotFile},
+        {"--log-json", &o.logJson},
+        {"--record", &o.recordFile},
+        {"--screenshot", &o.screenshot},
+    };
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        const auto& [option, file] = outputs[i];
+        if (file->empty()) continue;
+        const std::string named = std::string(option) + " " + *file;
+        if (!o.inputFile.empty() && SameFile(*file, o.inputFile))
+            return named + " is the input script " + o.inputFile + "; it would be overwritten";
+        for (std::size_t j = 0; j < i; ++j)
+            if (!outputs[j].second->empty() && SameFile(*file, *outputs[j].second))
+                return named + " is also the file of " + outputs[j].first + " " +
+                       *outputs[j].second;
+        std::error_code ec;
+        const fs::path path = fs::weakly_canonical(fs::absolute(*file, ec), ec);
+        if (!dataFolder.empty() && path.has_parent_path() &&
+            SameFile(path.parent_path().string(), dataFolder)) {
+            const std::string name = path.filename().string();
+            if (std::string kept = KeptFileOf(name); !kept.empty())
+                return named + " is " + (fs::path(dataFolder) / name).string() +
+                       ", where the game keeps " +
+                       (name == kept ? std::string("its ") + kept : "a copy of " + kept) +
+                       "; it would be overwritten";
+        }
+    }
+    return {};
+}
 
 std::uint64_t RunOptions::LastFrame() const {
     return FrameAt(EffectiveMaxTime(), fps);
@@ -237,6 +341,16 @@ int Main(int argc, const char* const* argv) {
             return kExitBadInputScript;
         }
         actions = std::move(script.actions);
+    }
+    // No output may replace the script or what the game keeps (the player's progress).
+    {
+        if (!cl.options.dataDir.empty()) engine::DataFolder::SetOverride(cl.options.dataDir);
+        const std::string dataFolder = engine::DataFolder::Path();
+        if (!cl.options.dataDir.empty()) engine::DataFolder::ClearOverride();
+        if (std::string error = CheckOutputFiles(cl.options, dataFolder); !error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return kExitBadArguments;
+        }
     }
     // Snapshots go to a file of their own; asking for them without one is a bad command line.
     if (cl.options.snapshotFile.empty()) {

@@ -48,6 +48,12 @@ int RunHeadless(const RunOptions& options, const std::vector<InputAction>& scrip
 int RunPlay(const RunOptions& options, const std::vector<InputAction>& script,
             const RunHooks& hooks);
 
+// Empty when no output file of the run (--snapshot-file, --log-json, --record, --screenshot)
+// is the input script, another output, or a file the game keeps in `dataFolder` (the saves,
+// the preferences, the ad settings, their damaged copies and temporaries), compared by the
+// files the names resolve to; otherwise what is wrong, naming both.
+std::string CheckOutputFiles(const RunOptions& options, const std::string& dataFolder);
+
 // The whole program: command line, input script, run. What main() calls.
 int Main(int argc, const char* const* argv);
 

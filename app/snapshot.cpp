@@ -90,19 +90,16 @@ ordered_json Snapshot(const std::vector<std::string>& paths, const SessionState&
     return out;
 }
 
-SnapshotFile::SnapshotFile(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
+SnapshotFile::SnapshotFile(const std::string& path) : file_(path) {}
 
-SnapshotFile::~SnapshotFile() {
-    if (file_) std::fclose(file_);
-}
+SnapshotFile::~SnapshotFile() = default;
 
 void SnapshotFile::Write(const nlohmann::ordered_json& snapshot) {
-    if (!file_) return;
+    if (!file_.ok()) return;
     // Names and texts are game data; a stray invalid byte is replaced rather than thrown on.
     std::string line = snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    file_.Write(line);
 }
 
 }  // namespace app

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/output_file.h"
+
 namespace app {
 
 // The game's part of a snapshot's "session" (RunHooks::sessionState fills it).
@@ -37,11 +39,14 @@ class SnapshotFile {
     SnapshotFile(const SnapshotFile&) = delete;
     SnapshotFile& operator=(const SnapshotFile&) = delete;
 
-    bool ok() const { return file_ != nullptr; }
+    bool ok() const { return file_.ok(); }
     void Write(const nlohmann::ordered_json& snapshot);
+    // Closes the file; false when it could not be written completely (error() says why).
+    bool Close() { return file_.Close(); }
+    const std::string& error() const { return file_.error(); }
 
   private:
-    std::FILE* file_;
+    OutputFile file_;
 };
 
 }  // namespace app

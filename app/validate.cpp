@@ -425,6 +425,21 @@ std::vector<Problem> ValidateContent(const std::string& scenesDir, const RunHook
             },
             false, problems);
     }
+    // Every asset file on its own too, so that a sound or a model no scene uses yet is read
+    // (and its file checked) all the same.
+    const std::string assets = engine::ContentPaths::AssetsDirectory();
+    std::vector<std::string> assetNames;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(assets, ec))
+        if (e.path().extension() == ".json")
+            assetNames.push_back(
+                e.path().lexically_relative(assets).replace_extension().generic_string());
+    std::sort(assetNames.begin(), assetNames.end());
+    for (const std::string& name : assetNames)
+        CheckFile(
+            "assets/" + name + ".json", hooks,
+            [&](engine::Engine&) { (void)engine::AssetDatabase::Get().Load(name); }, false,
+            problems);
     engine::SceneManager::SetScenesDirectory(before);
     return problems;
 }

@@ -27,9 +27,9 @@
 #include "app/window/png_writer.h"
 #include "app/window/scene_view.h"
 #include "app/window/ui_view.h"
+#include "engine/audio/wav.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
-#include "engine/scene/content_paths.h"
 #include "engine/services/application.h"
 #include "engine/services/preferences.h"
 #include "engine/services/text_file.h"
@@ -134,28 +134,11 @@ class Speakers {
         return static_cast<float>(std::clamp(engine::PlayerPrefs::GetInt(key, 100), 0, 100)) / 100;
     }
 
-    // A WAV clip as mono floats at the mixer's rate, read once.
+    // A WAV clip as mono floats at the mixer's rate, from what the asset read; resampled once.
     const std::vector<float>* WavSamples(const engine::AudioClip& clip) {
-        auto [it, fresh] = wavs_.try_emplace(clip.path);
-        if (!fresh) return &it->second;
-        const std::string file = engine::ContentPaths::AssetsDirectory() + "/" + clip.path;
-        SDL_AudioSpec source;
-        Uint8* data = nullptr;
-        Uint32 length = 0;
-        if (!SDL_LoadWAV(file.c_str(), &source, &data, &length)) return &it->second;
-        SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_F32SYS, 1,
-                              kRate) >= 0) {
-            std::vector<Uint8> work(static_cast<std::size_t>(length) * std::max(cvt.len_mult, 1));
-            std::copy_n(data, length, work.begin());
-            cvt.buf = work.data();
-            cvt.len = static_cast<int>(length);
-            if (SDL_ConvertAudio(&cvt) == 0) {
-                const auto* f = reinterpret_cast<const float*>(work.data());
-                it->second.assign(f, f + cvt.len_cvt / static_cast<int>(sizeof(float)));
-            }
-        }
-        SDL_FreeWAV(data);
+        auto [it, fresh] = wavs_.try_emplace(clip.sound);
+        if (fresh && clip.sound)
+            it->second = engine::Resample(clip.sound->samples, clip.sound->rate, kRate);
         return &it->second;
     }
 
@@ -163,7 +146,8 @@ class Speakers {
     SDL_AudioDeviceID device_ = 0;
     bool started_ = false;
     std::vector<float> buffer_;
-    std::map<std::string, std::vector<float>> wavs_;
+    // Keyed by the sound itself, held, so an address is never taken for another sound.
+    std::map<std::shared_ptr<const engine::WavSound>, std::vector<float>> wavs_;
 };
 
 // What the player did, as an input script that replays it: every change queued for a frame
@@ -567,6 +551,8 @@ PlayEnd GameWindow::Run(engine::Engine& engine, const PlaySettings& settings,
         if (recorder) {
             if (recorder->Write(settings.recordFile))
                 engine::Log::Info("play: session recorded to " + settings.recordFile);
+            else if (settings.recordFailed)
+                *settings.recordFailed = true;
             recorder.reset();
         }
         return how;

@@ -25,6 +25,8 @@ struct PlaySettings {
     std::optional<double> maxTime;  // unscaled seconds; none: until quit or the window closes
     // Where to write what the player did as an input script when the run ends; empty: nowhere.
     std::string recordFile;
+    // Set when the recording could not be written (the writer logs the file and the reason).
+    bool* recordFailed = nullptr;
 };
 
 enum class PlayEnd { Quit, WindowClosed, MaxTime };

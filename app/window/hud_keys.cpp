@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/window/key_map.h"
+#include "engine/core/log.h"
 #include "engine/services/preferences.h"
 
 namespace app::window {
@@ -101,8 +103,15 @@ HudKeys HudKeys::FromPreferences(bool android) {
     for (const HudBinding& b : DefaultHudBindings()) {
         HudBinding mine = b;
         const std::string pref = "key." + b.word;
-        if (engine::PlayerPrefs::HasKey(pref))
-            mine.key = engine::PlayerPrefs::GetString(pref, b.key);
+        if (engine::PlayerPrefs::HasKey(pref)) {
+            const std::string key = engine::PlayerPrefs::GetString(pref, b.key);
+            // A name no key has would leave the button without one; the default stays.
+            if (key.empty() || IsEngineKeyName(key))
+                mine.key = key;
+            else
+                engine::Log::Warning("The preference \"" + pref + "\" names \"" + key +
+                                     "\", which is no key; \"" + b.key + "\" is used");
+        }
         if (android && mine.key == "Escape") mine.key.clear();
         if (!mine.key.empty()) bindings.push_back(std::move(mine));
     }

@@ -1,11 +1,5 @@
 #pragma once
-// Models read from glTF 2.0 files, and their poses.
-//
-// A model is a tree of nodes (each with a rest translation, rotation and scale) holding
-// triangles, a list of surfaces (materials) and named clips of node animation. Files are
-// right-handed glTF; on reading, x is mirrored into the engine's left-handed space and the
-// triangles are turned round, so a triangle's outward side is cross(b - a, c - a) as on the
-// engine's own primitive meshes.
+// Models (read by the engine, engine/render/model.h) and their poses.
 //
 // A pose is every node's local translation, rotation and scale. It starts as the rest pose;
 // clips are laid over it, each with a weight, on the nodes they animate only.
@@ -17,48 +11,17 @@
 
 #include "app/window/view_math.h"
 #include "engine/core/math.h"
+#include "engine/render/model.h"
 
 namespace app::window {
 
-struct ModelSurface {
-    std::string name;
-    engine::Color color = engine::Color::White();
-    // Takes the renderer's material (its texture and colour) instead of its own colour.
-    bool paint = false;
-};
-
-struct ModelTriangles {
-    int surface = 0;
-    std::vector<engine::Vector3> positions;  // three a triangle, in the node's space
-    std::vector<engine::Vector2> uvs;
-};
-
-struct ModelNode {
-    std::string name;
-    int parent = -1;
-    engine::Vector3 translation{};
-    engine::Quaternion rotation{};
-    engine::Vector3 scale{1, 1, 1};
-    std::vector<ModelTriangles> meshes;
-    // Of the node's own triangles, in its space.
-    engine::Vector3 meshMin{}, meshMax{};
-};
-
-enum class ChannelPath { Translation, Rotation, Scale };
-
-struct ModelChannel {
-    int node = 0;
-    ChannelPath path = ChannelPath::Translation;
-    bool step = false;          // holds each key until the next, instead of blending
-    std::vector<float> times;   // ascending
-    std::vector<float> values;  // 3 (translation, scale) or 4 (rotation) a key
-};
-
-struct ModelClip {
-    std::string name;
-    float length = 0.0f;  // the last key's time
-    std::vector<ModelChannel> channels;
-};
+using engine::ChannelPath;
+using engine::Model;
+using engine::ModelChannel;
+using engine::ModelClip;
+using engine::ModelNode;
+using engine::ModelSurface;
+using engine::ModelTriangles;
 
 struct NodePose {
     engine::Vector3 translation{};
@@ -66,25 +29,8 @@ struct NodePose {
     engine::Vector3 scale{1, 1, 1};
 };
 
-struct Model {
-    std::string file;
-    std::vector<ModelNode> nodes;
-    std::vector<int> order;  // parents before their children
-    std::vector<ModelSurface> surfaces;
-    std::vector<ModelClip> clips;
-    // Of the rest pose, in the model's space.
-    engine::Vector3 boundsMin{}, boundsMax{};
-    // How far from the model's origin any of its parts gets, at rest or in any clip.
-    float reach = 0.0f;
-    int triangleCount = 0;
-
-    const ModelClip* FindClip(const std::string& name) const;
-    int FindNode(const std::string& name) const;  // -1 when none
-};
-
-// Reads a .gltf (with embedded or neighbouring buffers) or .glb file. nullptr when it cannot be
-// read or holds nothing to draw; `error` then says why, naming the file. Things that are read
-// but ignored (textures, skins, morph targets, cameras) are added to `warnings`.
+// Reads a model through the engine's reader (engine::ReadModel) and adds what takes matrices:
+// its bounds and reach. nullptr when it cannot be read; `error` then says why, naming the file.
 std::shared_ptr<const Model> LoadModel(const std::string& file, std::string& error,
                                        std::vector<std::string>& warnings);
 

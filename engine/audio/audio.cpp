@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <fstream>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -150,46 +148,6 @@ void AudioSystem::PreUpdate() {
         s->tracked_ = false;
         return true;
     });
-}
-
-// ---------------------------------------------------------------- WAV header
-
-namespace {
-
-std::uint32_t U32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
-
-}  // namespace
-
-double WavLength(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return -1;
-    unsigned char head[12];
-    if (!in.read(reinterpret_cast<char*>(head), 12)) return -1;
-    if (std::string_view(reinterpret_cast<char*>(head), 4) != "RIFF" ||
-        std::string_view(reinterpret_cast<char*>(head + 8), 4) != "WAVE")
-        return -1;
-    std::uint32_t byteRate = 0;
-    for (;;) {
-        unsigned char chunk[8];
-        if (!in.read(reinterpret_cast<char*>(chunk), 8)) return -1;
-        const std::string_view id(reinterpret_cast<char*>(chunk), 4);
-        const std::uint32_t size = U32(chunk + 4);
-        if (id == "fmt ") {
-            unsigned char fmt[16];
-            if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return -1;
-            byteRate = U32(fmt + 8);
-            in.seekg(std::streamoff(size - 16 + (size & 1)), std::ios::cur);
-        } else if (id == "data") {
-            if (byteRate == 0) return -1;
-            return double(size) / double(byteRate);
-        } else {
-            in.seekg(std::streamoff(size + (size & 1)), std::ios::cur);
-        }
-        if (!in) return -1;
-    }
 }
 
 // ---------------------------------------------------------------- field tables

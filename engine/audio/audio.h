@@ -19,11 +19,13 @@
 
 namespace engine {
 
+struct WavSound;
+
 enum class ClipKind { Tone, Noise, File };
 
 // A sound: generated (a tone or noise under an attack/release envelope) or a WAV file. The
-// length is what timing depends on; for a file it is read from the file's header when the asset
-// does not give one.
+// length is what timing depends on; for a file it is the file's own when the asset does not
+// give one. A file is read (engine/audio/wav.h) when the asset loads.
 class AudioClip : public Asset {
   public:
     TRIFORM_RECORD(AudioClip)
@@ -34,6 +36,8 @@ class AudioClip : public Asset {
     float attack = 0.01f;      // envelope, seconds
     float release = 0.1f;
     std::string path;  // WAV, relative to the assets folder
+    // What was read from the file (not a field); null when it could not be.
+    std::shared_ptr<const WavSound> sound;
 
     // A generated clip (for code and tests).
     static std::shared_ptr<AudioClip> Tone(std::string name, float length, float frequency = 440);
@@ -105,10 +109,6 @@ class AudioSystem : public EngineSystem {
   private:
     std::vector<Ref<AudioSource>> playing_;
 };
-
-// The length of a PCM WAV file in seconds, from its header; a negative value when the file
-// cannot be read or is not a WAV file.
-double WavLength(const std::string& file);
 
 void RegisterAudioTypes();
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/wav.h"
 #include "engine/scene/asset.h"
 #include "engine/scene/content_paths.h"
 #include "engine/scene/field_traits.h"
@@ -19,14 +20,21 @@ std::shared_ptr<Asset> LoadClip(const JsonValue& data, LoadContext& ctx) {
     if (!data.contains("type") && !clip->path.empty()) clip->type = ClipKind::File;
     if (clip->type == ClipKind::File) {
         const std::string problem = detail::CheckAssetFile(clip->path, "RIFF", "WAV");
-        const double seconds =
-            problem.empty() ? WavLength(ContentPaths::AssetsDirectory() + "/" + clip->path) : -1;
+        auto sound = std::make_shared<WavSound>();
+        std::string error;
+        const std::string file = ContentPaths::AssetsDirectory() + "/" + clip->path;
         if (!problem.empty())
             ctx.Error(problem);
-        else if (seconds < 0 && !data.contains("length"))
-            ctx.Error("cannot read the length of the WAV file '" + clip->path + "'");
-        // A length in the file wins over the sound's own.
-        if (!data.contains("length")) clip->length = seconds < 0 ? 0 : static_cast<float>(seconds);
+        else if (!ContentPaths::Inside(file, ContentPaths::ContentDirectory()))
+            ctx.Error("the WAV file '" + clip->path + "' is outside the content folder");
+        else if (!ReadWav(file, *sound, error))
+            ctx.Error(error);
+        else
+            clip->sound = std::move(sound);
+        // A length in the asset wins over the sound's own; a clip that cannot be read is silent
+        // for as long as the asset says.
+        if (!data.contains("length"))
+            clip->length = clip->sound ? static_cast<float>(clip->sound->length()) : 0.0f;
     }
     if (!(clip->length >= 0)) {
         ctx.Error("an audio clip's length cannot be negative");

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+struct Model;
+
 enum class TexturePattern { Solid, Checker, Stripes, File };
 
 // A texture described by a pattern and its two colours, or a PNG file (decoded when the asset
@@ -55,7 +57,8 @@ class Material : public Asset {
 };
 
 // A model file (glTF 2.0, .gltf or .glb) that a mesh renderer draws in place of its primitive.
-// The engine only names the file and checks that it is there; the front end reads it. A model
+// The file is read (engine/render/model.h) when the asset loads, so a broken model is an error
+// of the scene that names it, headless too; the front end draws what was read. A model
 // is built to fill the box its primitive would (robot, deer, car) or stands on its origin
 // (buildings, props); `offset` and `scale` fit it to an object built otherwise.
 class Mesh : public Asset {
@@ -65,8 +68,9 @@ class Mesh : public Asset {
     std::string path;  // relative to the assets folder, e.g. "../models/Robot.gltf"
     Vector3 offset{};  // in the object's own space, before its scale
     float scale = 1.0f;
-    // Where the file was found when the asset loaded (not a field).
+    // Where the file was found when the asset loaded, and what was read from it (not fields).
     std::string file;
+    std::shared_ptr<const Model> model;
 };
 
 enum class Primitive { Box, Sphere, Cylinder, Capsule, Plane };

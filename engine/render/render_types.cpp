@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/render/model.h"
 #include "engine/render/render.h"
 #include "engine/render/scene_lighting.h"
 #include "engine/scene/asset.h"
@@ -35,9 +36,8 @@ std::shared_ptr<Asset> LoadTexture(const JsonValue& data, LoadContext& ctx) {
     return texture;
 }
 
-// A model must be there and look like glTF: JSON text or the binary container. Reading it is
-// the front end's job; a mesh that fails here is no mesh, and its renderers draw their
-// primitive.
+// A model must be there, inside the content folder, and read as glTF with something to draw;
+// a mesh that fails here is no mesh, and its renderers draw their primitive.
 std::shared_ptr<Asset> LoadMesh(const JsonValue& data, LoadContext& ctx) {
     auto mesh = std::make_shared<Mesh>();
     detail::LoadRecordFields(Mesh::StaticType(), mesh.get(), data, ctx, "kind");
@@ -57,6 +57,13 @@ std::shared_ptr<Asset> LoadMesh(const JsonValue& data, LoadContext& ctx) {
         mesh->scale = 1.0f;
     }
     mesh->file = ContentPaths::AssetsDirectory() + "/" + mesh->path;
+    std::string error;
+    std::vector<std::string> warnings;
+    mesh->model = ReadModel(mesh->file, error, warnings);
+    if (!mesh->model) {
+        ctx.Error(error);
+        return nullptr;
+    }
     return mesh;
 }
 

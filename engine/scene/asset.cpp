@@ -53,6 +53,26 @@ std::string AssetsDirectory() {
     auto& p = CurrentPaths();
     return p.assets.empty() ? Beside(p.scenes, "assets") : p.assets;
 }
+std::string ContentDirectory() {
+    std::filesystem::path assets = std::filesystem::path(AssetsDirectory()).lexically_normal();
+    if (!assets.has_filename()) assets = assets.parent_path();
+    const std::filesystem::path content = assets.parent_path();
+    return content.empty() ? "." : content.string();
+}
+bool Inside(const std::string& path, const std::string& root) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) return false;
+    const fs::path r = fs::weakly_canonical(fs::absolute(root, ec), ec);
+    if (ec) return false;
+    auto pi = p.begin();
+    for (auto ri = r.begin(); ri != r.end(); ++ri, ++pi) {
+        if (ri->empty()) continue;  // the trailing "" of "dir/"
+        if (pi == p.end() || *pi != *ri) return false;
+    }
+    return true;
+}
 void Reset() {
     CurrentPaths() = Paths{};
 }

@@ -16,6 +16,10 @@ void SetAssetsDirectory(std::string dir);     // empty: beside the scenes folder
 std::string ScenesDirectory();
 std::string TemplatesDirectory();
 std::string AssetsDirectory();
+// The folder above the assets folder ("content"): every file content names must lie in it.
+std::string ContentDirectory();
+// Whether `path` (resolved, symbolic links followed) lies inside the folder `root`.
+bool Inside(const std::string& path, const std::string& root);
 
 // Back to the defaults (tests).
 void Reset();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 
 #include "engine/core/log.h"
 #include "engine/services/data_folder.h"
@@ -21,6 +22,8 @@ struct PrefsState {
     // The file is there but could not be read: it may hold values this run never saw, so it is
     // never replaced; changes stay in memory until Reload reads it again.
     bool unreadable = false;
+    // Keys already warned about holding the wrong kind of value, so each is told once a read.
+    std::set<std::string, std::less<>> warned;
 };
 
 PrefsState& State() {
@@ -53,11 +56,65 @@ std::string StoredText(std::string_view text, const char* what) {
     return valid;
 }
 
+// Where a text that is not JSON goes wrong, as "line L, column C" (both from 1).
+std::string ParseErrorPlace(std::string_view text) {
+    struct Finder : nlohmann::json_sax<nlohmann::json> {
+        std::size_t at = 0;
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override { return true; }
+        bool key(string_t&) override { return true; }
+        bool end_object() override { return true; }
+        bool start_array(std::size_t) override { return true; }
+        bool end_array() override { return true; }
+        bool parse_error(std::size_t position, const std::string&,
+                         const nlohmann::detail::exception&) override {
+            at = position;
+            return false;
+        }
+    } finder;
+    std::size_t at = text.find('\0');
+    if (at == std::string_view::npos) {
+        nlohmann::json::sax_parse(text.begin(), text.end(), &finder,
+                                  nlohmann::json::input_format_t::json, true);
+        // The parser counts from 1 and points past the byte it stopped at.
+        at = finder.at > 0 ? finder.at - 1 : 0;
+    }
+    at = std::min(at, text.size());
+    const std::string_view before = text.substr(0, at);
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    const std::size_t lineStart = before.rfind('\n');
+    const std::size_t column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// A file the store cannot take is kept as prefs.json.bad for the player to mend; only once
+// that copy is written may the store replace the file. Without the copy the file stays as it
+// is and is never replaced this run.
+void SetAside(PrefsState& s, const std::string& text, const std::string& what) {
+    const std::string bad = s.path + ".bad";
+    if (TextFile::Write(bad, text)) {
+        Log::Warning("The preferences " + s.path + " " + what + "; they are kept as " + bad +
+                     " and the store starts with none");
+        return;
+    }
+    s.unreadable = true;
+    Log::Warning("The preferences " + s.path + " " + what + ", and no copy could be made; " +
+                 "starting with none, and the file is left as it is");
+}
+
 void Load(PrefsState& s, std::string path) {
     s.path = std::move(path);
     s.values = nlohmann::json::object();
     s.dirty = false;
     s.unreadable = false;
+    s.warned.clear();
     std::string error;
     std::optional<std::string> text = TextFile::Read(s.path, &error);
     if (!text) {
@@ -71,12 +128,15 @@ void Load(PrefsState& s, std::string path) {
     bool tooDeep = false;
     nlohmann::json parsed = JsonText::Parse(*text, kMaxDepth, tooDeep);
     if (tooDeep) {
-        Log::Warning("The preferences " + s.path + " nest deeper than " +
-                     std::to_string(kMaxDepth) + " levels; starting with none");
+        SetAside(s, *text, "nest deeper than " + std::to_string(kMaxDepth) + " levels");
+        return;
+    }
+    if (parsed.is_discarded()) {
+        SetAside(s, *text, "do not parse (" + ParseErrorPlace(*text) + ")");
         return;
     }
     if (!parsed.is_object()) {
-        Log::Warning("The preferences " + s.path + " are not a JSON object; starting with none");
+        SetAside(s, *text, "are not a JSON object");
         return;
     }
     s.values = std::move(parsed);
@@ -120,17 +180,28 @@ const nlohmann::json* Lookup(std::string_view key) {
     return it == s.values.end() ? nullptr : &*it;
 }
 
+// A key that holds what its reader cannot take: told once, and the default stands.
+void WrongKind(std::string_view key, const nlohmann::json& value, const char* wanted) {
+    PrefsState& s = Current();
+    const std::string valid = ValidText(key);
+    if (!s.warned.insert(valid).second) return;
+    Log::Warning("The preference \"" + valid + "\" in " + s.path + " holds " +
+                 value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ", not " +
+                 wanted + "; its default is used");
+}
+
 }  // namespace
 
 int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
     const nlohmann::json* v = Lookup(key);
-    if (!v || !v->is_number_integer()) return defaultValue;
-    if (v->is_number_unsigned()) {
-        auto u = v->get<std::uint64_t>();
-        return u <= static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(u) : defaultValue;
-    }
-    auto i = v->get<std::int64_t>();
-    return i >= INT_MIN && i <= INT_MAX ? static_cast<int>(i) : defaultValue;
+    if (!v) return defaultValue;
+    if (v->is_number_unsigned() && v->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX))
+        return static_cast<int>(v->get<std::uint64_t>());
+    if (v->is_number_integer() && !v->is_number_unsigned() && v->get<std::int64_t>() >= INT_MIN &&
+        v->get<std::int64_t>() <= INT_MAX)
+        return static_cast<int>(v->get<std::int64_t>());
+    WrongKind(key, *v, "a whole number of the game's range");
+    return defaultValue;
 }
 
 void PlayerPrefs::SetInt(std::string_view key, int value) {
@@ -139,7 +210,11 @@ void PlayerPrefs::SetInt(std::string_view key, int value) {
 
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
     const nlohmann::json* v = Lookup(key);
-    if (!v || !v->is_string()) return std::string(defaultValue);
+    if (!v) return std::string(defaultValue);
+    if (!v->is_string()) {
+        WrongKind(key, *v, "a text");
+        return std::string(defaultValue);
+    }
     return v->get<std::string>();
 }
 
@@ -176,6 +251,7 @@ void PlayerPrefs::Reload() {
     s.values = nlohmann::json::object();
     s.dirty = false;
     s.unreadable = false;
+    s.warned.clear();
 }
 
 }  // namespace engine

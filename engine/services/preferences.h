@@ -4,12 +4,14 @@
 // the game stops without calling Save. The store follows the data folder: when DataFolder
 // resolves to another folder, the next call reads that folder's file.
 //
-// A missing key, or a key that holds the other kind of value, reads as the caller's default. A
-// file that is not a JSON object (the whole text: nothing may follow it, not even after a NUL)
-// or nests deeper than 64 levels is logged as a warning and the store starts empty; the next
-// change replaces it. A file that is there but cannot be read is logged too and the store
-// starts empty, but that file is never replaced: changes are kept in memory, each write logs an
-// error, and Reload tries the file again.
+// A missing key reads as the caller's default; so does a key that holds the other kind of value
+// (or a number out of an int's range), with a warning naming the key and the value, once a
+// read of the file. A file that does not parse (the whole text: nothing may follow it, not
+// even after a NUL), is not a JSON object or nests deeper than 64 levels is logged as a warning
+// (with the line and column where it does not parse), copied to "prefs.json.bad", and the store
+// starts empty; the next change replaces it. Where that copy cannot be made, or the file is
+// there but cannot be read, the store starts empty too, but that file is never replaced:
+// changes are kept in memory, each write logs an error, and Reload tries the file again.
 //
 // Keys and texts are UTF-8: a key or text given with invalid bytes is stored (and looked up)
 // with U+FFFD in their place, and storing one logs a warning.

@@ -437,3 +437,79 @@ TEST_F(RunnerTest, AMissingFirstSceneListsTheScenesThatExist) {
         app::kExitEngineFailure);
     EXPECT_TRUE(log->Has(engine::LogLevel::Error, "The scenes in " + kScenes + ": Other, Start"));
 }
+
+// No output may replace the input script, another output or a file the game keeps in its data
+// folder (named any way that resolves to it); each is refused before anything is written, with
+// both files named. Outputs elsewhere, even in the data folder, are fine.
+TEST_F(RunnerTest, OutputFilesThatWouldDestroyInputOrProgressAreRefused) {
+    WriteFile("quit.txt", "0.5 key-down Escape\n");
+    fs::create_directories(dir / "data" / "sub");
+    const std::string save = "{\"keep\": true}\n";
+    WriteFile("data/SavedGame.json", save);
+    fs::create_hard_link(Path("quit.txt"), Path("linked.txt"));
+    const std::string data = Path("data");
+    struct Case {
+        std::vector<std::string> args;
+        const char* why;  // empty: the run goes ahead
+    };
+    const std::vector<Case> cases = {
+        {{"--snapshot-file", data + "/SavedGame.json"}, "where the game keeps its SavedGame.json"},
+        {{"--log-json", data + "/sub/../RemoveAdsSavedGame.json"}, "its RemoveAdsSavedGame.json"},
+        {{"--log-json", data + "/prefs.json.bad"}, "a copy of prefs.json"},
+        {{"--snapshot-file", data + "/.SavedGame.json.Ab12Cd"}, "a copy of SavedGame.json"},
+        {{"--log-json", data + "/ads.json"}, "its ads.json"},
+        {{"--input", Path("quit.txt"), "--log-json", Path("./quit.txt")}, "is the input script"},
+        {{"--input", Path("quit.txt"), "--snapshot-file", Path("linked.txt")},
+         "is the input script"},
+        {{"--log-json", Path("out.jsonl"), "--snapshot-file", Path("out.jsonl")},
+         "is also the file of"},
+        {{"--log-json", data + "/log.jsonl", "--snapshot-file", data + "/sub/SavedGame.json"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> args = {"run",        "-q", "--max-time", "0.1",
+                                         "--data-dir", data, "--scenes",   kScenes};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        testing::internal::CaptureStderr();
+        const int code = Main(args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, *c.why ? app::kExitBadArguments : app::kExitOk) << err;
+        EXPECT_NE(err.find(c.why), std::string::npos) << err;
+        if (*c.why) {
+            EXPECT_NE(err.find(c.args[1]), std::string::npos) << err;
+        }
+    }
+    EXPECT_EQ(ReadFile(Path("data/SavedGame.json")), save);
+    EXPECT_EQ(ReadFile(Path("quit.txt")), "0.5 key-down Escape\n");
+}
+
+// An output that cannot be written completely (a full device) fails the run with the reason;
+// the other outputs are still written and closed.
+TEST_F(RunnerTest, OutputsThatCannotBeWrittenAreAnEngineFailure) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    WriteFile("snap.txt", "0.1 snapshot Echo\n");
+    const std::vector<std::pair<std::vector<std::string>, const char*>> cases = {
+        {{"--snapshot-file", "/dev/full", "--log-json", Path("log.jsonl")},
+         "Could not write the snapshot file /dev/full: No space left on device"},
+        {{"--log-json", "/dev/full", "--snapshot-file", Path("snap.jsonl")},
+         "Could not write the log file /dev/full: No space left on device"},
+    };
+    for (const auto& [extra, why] : cases) {
+        SCOPED_TRACE(why);
+        std::vector<std::string> args = {
+            "run",        "-q",         "--max-time", "0.3",  "--input", Path("snap.txt"),
+            "--data-dir", Path("data"), "--scenes",   kScenes};
+        args.insert(args.end(), extra.begin(), extra.end());
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const int code = Main(args);
+        const std::string out =
+            testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, app::kExitEngineFailure);
+        EXPECT_NE(out.find(why), std::string::npos) << out;
+    }
+    // The log of the first run tells the snapshot's failure too.
+    EXPECT_NE(ReadFile(Path("log.jsonl")).find("Could not write the snapshot file"),
+              std::string::npos);
+    EXPECT_FALSE(JsonLines(ReadFile(Path("snap.jsonl"))).empty());
+}

@@ -52,4 +52,17 @@ TEST(Validate, EachBrokenFolderGetsOneLineNamingTheFileAndTheObject) {
     }
 }
 
+// Sounds and models are read even where no scene uses them yet, each told with its asset file.
+TEST(Validate, EverySoundAndModelIsReadEvenWhenNothingUsesIt) {
+    const auto problems = Check("unread");
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0].file, "assets/WaveModel.json");
+    EXPECT_NE(problems[0].what.find("Wave.gltf': clip 'Wave' has keys that do not match"),
+              std::string::npos)
+        << problems[0].what;
+    EXPECT_EQ(problems[2].file, "assets/sounds/Hum.json");
+    EXPECT_NE(problems[2].what.find("hz.wav': a rate of 1 Hz"), std::string::npos)
+        << problems[2].what;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/services/data_folder.h"
 #include "engine/services/preferences.h"
 
@@ -69,8 +70,18 @@ TEST(HudKeys, BindingsArePreferencesAndAndroidKeepsEscapeForBack) {
     engine::DataFolder::SetOverride(dir.string());
     engine::PlayerPrefs::SetString("key.Fire", "J");
     engine::PlayerPrefs::SetString("key.Jump", "");
+    engine::PlayerPrefs::SetString("key.Privacy", "Banana");
+    engine::PlayerPrefs::SetInt("key.Music Louder", 5);
 
+    engine::ScopedLogCapture log;
     const HudKeys desktop = HudKeys::FromPreferences(false);
+    // A binding to no key, or not a text, is told naming the preference and keeps its default.
+    EXPECT_EQ(desktop.KeyFor("Canvas/Privacy"), "P");
+    EXPECT_EQ(log->CountContaining(engine::LogLevel::Warning,
+                                   "\"key.Privacy\" names \"Banana\", which is no key"),
+              1);
+    EXPECT_EQ(desktop.KeyFor("Canvas/Music Louder"), "E");
+    EXPECT_EQ(log->CountContaining(engine::LogLevel::Warning, "\"key.Music Louder\" in "), 1);
     EXPECT_EQ(desktop.KeyFor("Canvas/Robot Controls/Fire"), "J");
     EXPECT_EQ(desktop.KeyFor("Canvas/Robot Controls/Jump"), std::nullopt);
     EXPECT_EQ(desktop.KeyFor("Canvas/Robot Controls/Pause"), "Escape");

@@ -159,4 +159,17 @@ TEST_F(PlaySession, AKeyPressesTheButtonItIsShownOn) {
     EXPECT_NE(recorded.find("click Canvas/Play\n"), std::string::npos) << recorded;
 }
 
+// A recording that cannot be written fails the run (exit 4) and says why, naming the file.
+TEST_F(PlaySession, ARecordingThatCannotBeWrittenFailsTheRun) {
+    const fs::path record = dir / "no" / "such" / "folder" / "session.txt";
+    const std::string scenes = std::string(TRIFORM_SOURCE_DIR) + "/tests/app/window/content/scenes";
+    EXPECT_EQ(Triform("play", "r",
+                      "-q --scenes '" + scenes + "' --scene Showroom --max-time 0.5 --record '" +
+                          record.string() + "'"),
+              4);
+    const std::string out = ReadAll(dir / "out.txt");
+    EXPECT_NE(out.find(record.string()), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(record));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/wav.h"
 #include "engine/core/engine.h"
 #include "engine/scene/asset.h"
 #include "engine/scene/content_paths.h"
@@ -177,20 +178,47 @@ TEST_F(AudioTest, WavClipsTakeTheirLengthFromTheFile) {
     std::ofstream(dir / "not_wav.txt") << "hello, this is no RIFF file";
     ContentPaths::SetAssetsDirectory(dir.string());
 
-    EXPECT_NEAR(WavLength((dir / "beep.wav").string()), 0.5, 1e-9);
-    EXPECT_LT(WavLength((dir / "not_wav.txt").string()), 0);
-    EXPECT_LT(WavLength((dir / "missing.wav").string()), 0);
-
     auto beep = AssetDatabase::Get().Load<AudioClip>("beep");
     ASSERT_TRUE(beep);
     EXPECT_EQ(beep->type, ClipKind::File);
     EXPECT_FLOAT_EQ(beep->length, 0.5f);
+    ASSERT_TRUE(beep->sound);
+    EXPECT_EQ(beep->sound->samples.size(), 4000u);
     EXPECT_FLOAT_EQ(AssetDatabase::Get().Load<AudioClip>("short")->length, 0.2f);
     auto gone = AssetDatabase::Get().Load<AudioClip>("gone");
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->length, 0.0f);
     EXPECT_EQ(logs->CountContaining(LogLevel::Error, "gone.wav"), 1);
 
+    ContentPaths::Reset();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A clip may only name a file inside the content folder (the one above the assets folder).
+TEST_F(AudioTest, WavFilesOutsideTheContentFolderAreRefused) {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "triform_audio_outside";
+    std::filesystem::create_directories(dir / "content" / "assets" / "sub");
+    WriteWav(dir / "outside.wav", 800);
+    WriteWav(dir / "content" / "inside.wav", 800);
+    std::ofstream(dir / "content/assets/out.json")
+        << R"({"kind": "audioclip", "path": "../../outside.wav"})";
+    std::ofstream(dir / "content/assets/in.json")
+        << R"({"kind": "audioclip", "path": "sub/../../inside.wav"})";
+    ContentPaths::SetAssetsDirectory((dir / "content" / "assets").string());
+    auto out = AssetDatabase::Get().Load<AudioClip>("out");
+    ASSERT_TRUE(out);
+    EXPECT_FALSE(out->sound);
+    EXPECT_EQ(logs->CountContaining(
+                  LogLevel::Error,
+                  "out.json: the WAV file '../../outside.wav' is outside the content folder"),
+              1);
+    auto in = AssetDatabase::Get().Load<AudioClip>("in");
+    ASSERT_TRUE(in && in->sound);
+    EXPECT_FLOAT_EQ(in->length, 0.1f);
     ContentPaths::Reset();
     std::filesystem::remove_all(dir);
 }

@@ -138,11 +138,18 @@ TEST_F(RenderAssets, TextureAndSpriteFilesAreDecodedWhenLoaded) {
     EXPECT_EQ(broken->Sample({0.25f, 0.5f}), broken->color);
 }
 
-// A mesh names a model file that must be there and look like glTF; one that is not is an error
-// naming the file, and no mesh, so its renderers keep drawing their primitive.
-TEST_F(RenderAssets, MeshFilesAreCheckedWhenLoaded) {
+// A mesh names a model file that must be there, inside the content folder, and read as glTF
+// with something to draw; one that does not is an error naming the file, and no mesh, so its
+// renderers keep drawing their primitive.
+TEST_F(RenderAssets, MeshFilesAreReadWhenLoaded) {
     std::filesystem::create_directories(dir / "models");
-    std::ofstream(dir / "models/robot.gltf") << R"({"asset": {"version": "2.0"}})";
+    std::ofstream(dir / "models/robot.gltf") << R"({"asset": {"version": "2.0"},
+        "nodes": [{"mesh": 0}], "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}],
+        "bufferViews": [{"buffer": 0, "byteLength": 36}],
+        "buffers": [{"byteLength": 36, "uri":
+            "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}]})";
+    std::ofstream(dir / "models/empty.gltf") << R"({"asset": {"version": "2.0"}})";
     std::ofstream(dir / "models/robot.glb", std::ios::binary) << "glTF" << std::string(8, '\0');
     std::ofstream(dir / "models/fake.gltf") << "solid robot";
     const struct {
@@ -150,7 +157,8 @@ TEST_F(RenderAssets, MeshFilesAreCheckedWhenLoaded) {
         const char* error;  // empty: it loads
     } cases[] = {
         {R"({"kind": "mesh", "path": "models/robot.gltf", "offset": [0, -1, 0], "scale": 2})", ""},
-        {R"({"kind": "mesh", "path": "models/robot.glb"})", ""},
+        {R"({"kind": "mesh", "path": "models/empty.gltf"})", "cannot read model file"},
+        {R"({"kind": "mesh", "path": "models/robot.glb"})", "cannot read model file"},
         {R"({"kind": "mesh", "path": "models/gone.gltf"})", "no glTF file 'models/gone.gltf' in "},
         {R"({"kind": "mesh", "path": "models/fake.gltf"})",
          "'models/fake.gltf' is not a glTF file"},

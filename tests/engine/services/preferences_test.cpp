@@ -105,41 +105,77 @@ TEST_F(PlayerPrefsTest, EachDataFolderHasItsOwnValues) {
     EXPECT_EQ(nlohmann::json::parse(FileText("b")), (nlohmann::json{{"Agree", 5}}));
 }
 
+// A value of the wrong kind is told once, naming the key and the value; a file that cannot be
+// taken as a whole is told (where it does not parse, with the line and column), kept as
+// prefs.json.bad exactly as it was, and only then replaced by the next change.
 TEST_F(PlayerPrefsTest, FileContentsThatAreNotUsable) {
     struct Case {
         std::string text;
-        int agree;     // GetInt("Agree", -1)
-        bool warning;  // the file as a whole is unusable
+        int agree;        // GetInt("Agree", -1)
+        const char* why;  // the warning, "" for none
+        bool setAside;    // the file as a whole is unusable
     };
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const Case cases[] = {
-        {R"({"Agree": 1, "Other": [1, 2]})", 1, false},
-        {R"({"Agree": "1"})", -1, false},
-        {R"({"Agree": 1.0})", -1, false},
-        {R"({"Agree": true})", -1, false},
-        {R"({"Agree": 4294967297})", -1, false},
-        {R"({"Agree": -4294967295})", -1, false},
-        {R"([1, 2])", -1, true},
-        {"{\"Agree\": 1", -1, true},
-        {"", -1, true},
-        {R"({"Agree": 1, "Other": [[[[{"a": [1]}]]]]})", 1, false},
+        {R"({"Agree": 1, "Other": [1, 2]})", 1, "", false},
+        {R"({"Agree": "1"})", -1, "\"Agree\" in ", false},
+        {R"({"Agree": "loud"})", -1, "holds \"loud\", not a whole number", false},
+        {R"({"Agree": 1.0})", -1, "holds 1.0", false},
+        {R"({"Agree": 1e30})", -1, "holds 1e+30", false},
+        {R"({"Agree": true})", -1, "holds true", false},
+        {R"({"Agree": 4294967297})", -1, "holds 4294967297", false},
+        {R"({"Agree": -4294967295})", -1, "holds -4294967295", false},
+        {R"([1, 2])", -1, "are not a JSON object", true},
+        {"{\"Agree\": 1", -1, "do not parse (line 1, column 12)", true},
+        // A hand edit's trailing comma.
+        {"{\n  \"Agree\": 1,\n}\n", -1, "do not parse (line 3, column 1)", true},
+        {"", -1, "do not parse (line 1, column 1)", true},
+        {R"({"Agree": 1, "Other": [[[[{"a": [1]}]]]]})", 1, "", false},
         // The parser stops at a NUL; the whole text is the document all the same.
-        {std::string(R"({"Agree": 1})") + '\0' + "junk", -1, true},
+        {std::string(R"({"Agree": 1})") + '\0' + "junk", -1, "(line 1, column 13)", true},
         // Too deep to write back out; the next change below would have to.
-        {R"({"Agree": 1, "Other": )" + deep + "}", -1, true},
+        {R"({"Agree": 1, "Other": )" + deep + "}", -1, "nest deeper than 64", true},
     };
+    const fs::path bad = root / "a" / "prefs.json.bad";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 48));
+        fs::remove(bad);
         WriteFile(c.text);
         Restart();
         engine::ScopedLogCapture log;
         EXPECT_EQ(PlayerPrefs::GetInt("Agree", -1), c.agree);
-        EXPECT_EQ(log->CountContaining(engine::LogLevel::Warning, "prefs.json"), c.warning ? 1 : 0);
+        EXPECT_EQ(PlayerPrefs::GetInt("Agree", -1), c.agree);  // told once
+        const int warnings = log->CountContaining(engine::LogLevel::Warning, "prefs.json");
+        EXPECT_EQ(warnings, *c.why ? 1 : 0);
+        if (*c.why) {
+            EXPECT_EQ(log->CountContaining(engine::LogLevel::Warning, c.why), 1)
+                << log->Messages(engine::LogLevel::Warning).front();
+        }
+        EXPECT_EQ(fs::exists(bad), c.setAside);
+        if (c.setAside) {
+            std::ifstream in(bad, std::ios::binary);
+            std::stringstream kept;
+            kept << in.rdbuf();
+            EXPECT_EQ(kept.str(), c.text);
+        }
     }
-    // An unusable file is replaced by the next change, and the store works from there.
+    // The file set aside is replaced by the next change, and the store works from there.
     PlayerPrefs::SetInt("Agree", 1);
     Restart();
     EXPECT_EQ(PlayerPrefs::GetInt("Agree", -1), 1);
+    EXPECT_EQ(nlohmann::json::parse(FileText()), (nlohmann::json{{"Agree", 1}}));
+}
+
+// Without a copy of a file that does not parse, the file is never replaced.
+TEST_F(PlayerPrefsTest, AFileThatDoesNotParseIsNotReplacedWithoutACopy) {
+    WriteFile("{\"MusicVolume\": 40,}");
+    fs::create_directories(root / "a" / "prefs.json.bad");  // a folder: no copy can be made
+    Restart();
+    engine::ScopedLogCapture log;
+    PlayerPrefs::SetInt("EffectsVolume", 10);
+    EXPECT_EQ(FileText(), "{\"MusicVolume\": 40,}");
+    EXPECT_EQ(log->CountContaining(engine::LogLevel::Warning, "no copy could be made"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("EffectsVolume"), 10);  // kept in memory
 }
 
 TEST_F(PlayerPrefsTest, KeysAndTextsThatAreNotUtf8AreKeptWithReplacementCharacters) {
