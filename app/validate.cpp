@@ -368,9 +368,12 @@ class Checker {
 };
 
 // What loading said: each warning and error is a problem of the file.
+// An asset that several objects use is loaded, and fails, for each of them: told once a file.
 void Said(const engine::LogCapture& log, const std::string& file, std::vector<Problem>& out) {
+    std::set<std::string_view> told;
     for (const auto& r : log.records())
-        if (r.level != engine::LogLevel::Info) out.push_back({file, r.message});
+        if (r.level != engine::LogLevel::Info && told.insert(r.message).second)
+            out.push_back({file, r.message});
 }
 
 // Builds one file in an engine of its own, the way the game would, and adds what loading said
@@ -435,11 +438,19 @@ std::vector<Problem> ValidateContent(const std::string& scenesDir, const RunHook
             assetNames.push_back(
                 e.path().lexically_relative(assets).replace_extension().generic_string());
     std::sort(assetNames.begin(), assetNames.end());
-    for (const std::string& name : assetNames)
+    // A broken asset that a scene already named, or that another asset's load already read, is
+    // told once: its message names the asset file, whoever loaded it.
+    std::set<std::string> said;
+    for (const Problem& p : problems) said.insert(p.what);
+    for (const std::string& name : assetNames) {
+        std::vector<Problem> found;
         CheckFile(
             "assets/" + name + ".json", hooks,
             [&](engine::Engine&) { (void)engine::AssetDatabase::Get().Load(name); }, false,
-            problems);
+            found);
+        for (Problem& p : found)
+            if (said.insert(p.what).second) problems.push_back(std::move(p));
+    }
     engine::SceneManager::SetScenesDirectory(before);
     return problems;
 }

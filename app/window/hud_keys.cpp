@@ -106,7 +106,7 @@ HudKeys HudKeys::FromPreferences(bool android) {
         if (engine::PlayerPrefs::HasKey(pref)) {
             const std::string key = engine::PlayerPrefs::GetString(pref, b.key);
             // A name no key has would leave the button without one; the default stays.
-            if (key.empty() || IsEngineKeyName(key))
+            if (key.empty() || engine::IsKeyName(key))
                 mine.key = key;
             else
                 engine::Log::Warning("The preference \"" + pref + "\" names \"" + key +
