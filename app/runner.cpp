@@ -285,6 +285,11 @@ std::string CheckOutputFiles(const RunOptions& o, const std::string& dataFolder)
                 return named + " is also the file of " + outputs[j].first + " " +
                        *outputs[j].second;
         std::error_code ec;
+        // The recording and the screenshot replace their file whole (a temporary renamed over
+        // it): over a device, a pipe or a folder that would put a plain file in its place.
+        const bool replaced = file == &o.recordFile || file == &o.screenshot;
+        if (replaced && fs::exists(*file, ec) && !fs::is_regular_file(*file, ec))
+            return named + " is not a plain file; writing it would replace it with one";
         const fs::path path = fs::weakly_canonical(fs::absolute(*file, ec), ec);
         if (!dataFolder.empty() && path.has_parent_path() &&
             SameFile(path.parent_path().string(), dataFolder)) {

@@ -481,6 +481,20 @@ TEST_F(RunnerTest, OutputFilesThatWouldDestroyInputOrProgressAreRefused) {
     }
     EXPECT_EQ(ReadFile(Path("data/SavedGame.json")), save);
     EXPECT_EQ(ReadFile(Path("quit.txt")), "0.5 key-down Escape\n");
+
+    // A recording or a screenshot replaces its file whole: never a device or a folder.
+    for (const std::string& target : {std::string("/dev/null"), Path("data")}) {
+        for (const char* option : {"--record", "--screenshot"}) {
+            SCOPED_TRACE(std::string(option) + " " + target);
+            testing::internal::CaptureStderr();
+            const int code = Main({"play", "--headless", "-q", "--max-time", "0.1", "--data-dir",
+                                   data, "--scenes", kScenes, option, target});
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(code, app::kExitBadArguments) << err;
+            EXPECT_NE(err.find("is not a plain file"), std::string::npos) << err;
+        }
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 // An output that cannot be written completely (a full device) fails the run with the reason;
