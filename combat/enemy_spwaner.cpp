@@ -51,6 +51,19 @@ TRIFORM_DEFINE_TYPE(EnemySpwaner, t) {
     TRIFORM_FIELDS(t, EnemySpwaner, enemies).Help("templates of the enemies it can make");
     TRIFORM_FIELDS(t, EnemySpwaner, spwanTime).RunTime().Help("seconds between spawns");
     t.Method("SpawnEnemy", &EnemySpwaner::SpawnEnemy);
+    // Only the building named "TelePorter" ends the schedule when it falls; each entry is made
+    // as it is, and an entry that is no template makes nothing.
+    t.Contract([](const EnemySpwaner& spawner, engine::ContractReport& report) {
+        const engine::GameObject& o = spawner.gameObject();
+        if (o.name() != "TelePorter")
+            report.Add(o, "an EnemySpwaner sits on an object not named \"TelePorter\"");
+        if (spawner.enemies.empty())
+            report.Add(o, "a spawner has nothing to spawn (enemies is empty)");
+        for (std::size_t i = 0; i < spawner.enemies.size(); ++i)
+            if (!spawner.enemies[i])
+                report.Add(o, "a spawner's enemy " + std::to_string(i) +
+                                  " is not a template; it would spawn nothing");
+    });
 }
 
 }  // namespace game
