@@ -39,7 +39,6 @@ std::string Count(int n, const std::string& noun) {
 }
 
 constexpr std::array<const char*, 3> kFormNames{"Robot", "Deer", "Car"};
-constexpr std::array<const char*, 3> kFormWords{"the robot", "the deer", "the car"};
 
 // The forms in their places (0 robot, 1 deer, 2 car): the form changes, the pickups' sequences
 // and the panels take them by index.
@@ -49,26 +48,29 @@ void CheckForms(const GameController& gc, engine::ContractReport& report) {
         report.Add(self, "Players needs the robot, the deer and the car");
         return;
     }
+    // One line for the whole list: what it holds against what it needs.
+    std::string holds;
+    bool inOrder = true;
     for (std::size_t i = 0; i < kFormNames.size(); ++i) {
         const GameObject* form = gc.Players[i].PlayerObject.Get();
-        const std::string entry = "Players entry " + std::to_string(i);
-        if (!form)
-            report.Add(self, entry + " has no PlayerObject; it holds " + kFormWords[i] +
-                                 " (the robot, the deer and the car, in that order)");
-        else if (form->name() != kFormNames[i])
-            report.Add(self, entry + " is \"" + form->name() + "\", not \"" + kFormNames[i] +
-                                 "\" (the robot, the deer and the car, in that order)");
+        holds += std::string(i ? ", " : "") + (form ? "\"" + form->name() + "\"" : "nothing");
+        inOrder = inOrder && form && form->name() == kFormNames[i];
+    }
+    if (!inOrder) {
+        report.Add(self, "Players holds " + holds +
+                             ": it needs \"Robot\", \"Deer\" and \"Car\", in that order");
+        return;
     }
     if (const GameObject* deer = gc.Players[1].PlayerObject.Get();
-        deer && deer->transform().childCount() < 2)
+        deer->transform().childCount() < 2)
         report.Add(*deer, "the deer needs a second child (shown by its pickup)");
 }
 
 // A panel's gun buttons work the gun of the panel's own form.
 void CheckGunButtons(const GameController& gc, engine::ContractReport& report) {
-    for (std::size_t i = 0; i < gc.Players.size() && i < kFormNames.size(); ++i) {
-        const GameObject* form = gc.Players[i].PlayerObject.Get();
-        const GameObject* panel = gc.Players[i].PlayerControls.Get();
+    for (const Player_Attributes& entry : gc.Players) {
+        const GameObject* form = entry.PlayerObject.Get();
+        const GameObject* panel = entry.PlayerControls.Get();
         if (!form || !panel) continue;
         Walk(*panel, [&](const GameObject& o) {
             const auto* button = o.GetComponent<engine::Button>();
@@ -76,9 +78,9 @@ void CheckGunButtons(const GameController& gc, engine::ContractReport& report) {
             for (const engine::ButtonBinding& call : button->onClick) {
                 const GameObject* gun = call.target.Get();
                 if (call.component != "GatlingGun" || !gun || AtOrBelow(*gun, *form)) continue;
-                report.Add(o, "a gun button of " + std::string(kFormWords[i]) +
-                                  "'s panel works the gun of '" + engine::ObjectPath(*gun) +
-                                  "', not one of '" + engine::ObjectPath(*form) + "'");
+                report.Add(o, "a gun button of the panel of '" + engine::ObjectPath(*form) +
+                                  "' works the gun of '" + engine::ObjectPath(*gun) +
+                                  "', another form's");
             }
         });
     }
