@@ -16,6 +16,13 @@ namespace game {
 namespace {
 constexpr float kFirstSpawn = 5.0f;
 constexpr float kSpawnHeight = 2.0f;
+
+// Whether the template's own object lists a component of class `type`.
+bool Lists(const engine::Template& entry, std::string_view type) {
+    for (const engine::JsonValue& c : entry.root()["components"])
+        if (c["type"].str() == type) return true;
+    return false;
+}
 }  // namespace
 
 void EnemySpwaner::Start() {
@@ -59,10 +66,16 @@ TRIFORM_DEFINE_TYPE(EnemySpwaner, t) {
             report.Add(o, "an EnemySpwaner sits on an object not named \"TelePorter\"");
         if (spawner.enemies.empty())
             report.Add(o, "a spawner has nothing to spawn (enemies is empty)");
-        for (std::size_t i = 0; i < spawner.enemies.size(); ++i)
-            if (!spawner.enemies[i])
+        for (std::size_t i = 0; i < spawner.enemies.size(); ++i) {
+            const engine::Template& entry = spawner.enemies[i];
+            if (!entry)
                 report.Add(o, "a spawner's enemy " + std::to_string(i) +
                                   " is not a template; it would spawn nothing");
+            else if (Lists(entry, "EnemyAgent") && !Lists(entry, "EnemyDeath"))
+                report.Add(o, "a spawner's enemy " + std::to_string(i) + " ('" + entry.name() +
+                                  "') is an enemy agent with no death steps (EnemyDeath): the "
+                                  "task it opens never closes");
+        }
     });
 }
 

@@ -49,6 +49,9 @@ TEST(Validate, EachBrokenFolderGetsOneLineNamingTheFileAndTheObject) {
         {"drone-name", "Drone 1: an enemy made as a drone"},
         {"spawner-empty", "TelePorter: a spawner has nothing to spawn"},
         {"spawner-entry", "TelePorter: a spawner's enemy 0 is not a template"},
+        {"spawner-deathless",
+         "TelePorter: a spawner's enemy 0 ('Grunt') is an enemy agent with "
+         "no death steps"},
         {"pickup-controller", "Pickup: a pickup needs its controller (gc)"},
         {"forms-order", "GameController: Players holds \"Robot\", \"Car\", \"Deer\": it needs"},
         {"forms-missing", "GameController: Players holds \"Robot\", \"Deer\", nothing"},
