@@ -96,7 +96,7 @@ engine::Routine PowerUpCatch::WaitForProtectionLayer() {
 
 namespace {
 
-// Whether `o` is part of what level `number` sets out: its content or one of its items.
+// Whether `o` is part of what the level sets out: its content or one of its items.
 bool InLevel(const GameObject& o, const Level_Data& level) {
     const auto within = [&o](const engine::Ref<GameObject>& part) {
         const GameObject* top = part.Get();

@@ -19,7 +19,8 @@ namespace {
 
 using engine::GameObject;
 
-// Components of the other libraries are told by their class names: they build on this one.
+// The components of combat/ and forms/ are told by their class names: their headers build on
+// this folder's, not the other way round.
 bool Has(const GameObject& o, std::string_view type) {
     return o.GetComponent(type) != nullptr;
 }
