@@ -1,11 +1,12 @@
 #pragma once
 // `triform validate`: checks every scene and template of a content folder without playing it.
 // Each is built as the game would build it (its objects wake, nothing starts or steps), and
-// what that says in the log is a problem, as is anything the game's code would trip over later:
-// names and tags the game looks for, children it takes by index, the tasks of each level
-// against its objectives, reward brackets, and whether the player can walk from each level's
-// spawn to its finish points, pickups and targets on the nav mesh the game would build. One
-// line a problem, naming the file and the object.
+// what that says in the log is a problem. Then every component is asked by its class what it
+// needs of its object and scene (the contract each class states beside its field table: names,
+// tags, children taken by index, the tasks of each level against its objectives, ...), and each
+// level of the gameplay scene is checked for whether the player can walk from its spawn to its
+// finish points, pickups and targets on the nav mesh the game would build. One line a problem,
+// naming the file and the object.
 
 #include <ostream>
 #include <string>

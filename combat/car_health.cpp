@@ -48,7 +48,8 @@ TRIFORM_DEFINE_TYPE(CarHealth, t) {
         .Help("health", "current health; a form change copies it from the old form")
         .Help("damage", "the damage of the last hit taken")
         .Method("RegenerateHealth", &CarHealth::RegenerateHealth)
-        .Method("DieImmediate", &CarHealth::DieImmediate);
+        .Method("DieImmediate", &CarHealth::DieImmediate)
+        .Contract(&CarHealth::CheckContract);
 }
 
 }  // namespace game

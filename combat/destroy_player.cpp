@@ -22,6 +22,13 @@ void DestroyPlayer::OnTriggerEnter(engine::Collider& other) {
 
 // ---------------------------------------------------------------- field table
 
-TRIFORM_DEFINE_TYPE(DestroyPlayer, t) {}
+// No fields. It kills only from an object tagged "Building".
+TRIFORM_DEFINE_TYPE(DestroyPlayer, t) {
+    t.Contract([](const DestroyPlayer& zone, engine::ContractReport& report) {
+        const engine::GameObject& o = zone.gameObject();
+        if (o.tag() != "Building")
+            report.Add(o, "a kill zone is tagged \"" + o.tag() + "\", not \"Building\"");
+    });
+}
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "combat/enemy_building.h"
 
+#include "combat/enemy_spwaner.h"
 #include "combat/energy_house.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
@@ -9,8 +10,8 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/field_traits.h"
-#include "game/object_rotator.h"
 #include "game/game_manager.h"
+#include "game/object_rotator.h"
 
 namespace game {
 
@@ -107,6 +108,24 @@ TRIFORM_DEFINE_TYPE(EnemyBuilding, t) {
     TRIFORM_FIELDS(t, EnemyBuilding, bombEffect).Help("explosion object, shown when destroyed");
     t.Method("Damage", &EnemyBuilding::Damage)
         .Method("DestroyBuilding", &EnemyBuilding::DestroyBuilding);
+    // The gun damages only what is tagged "Building"; the two buildings special by name carry
+    // the components their destruction stops.
+    t.Contract([](const EnemyBuilding& building, engine::ContractReport& report) {
+        const engine::GameObject& o = building.gameObject();
+        if (o.tag() != "Building")
+            report.Add(o, "an enemy building is tagged \"" + o.tag() + "\", not \"Building\"");
+        if (o.name() == "TelePorter") {
+            if (!o.GetComponent<EnemySpwaner>())
+                report.Add(o, "the teleporter has no EnemySpwaner");
+            return;
+        }
+        const engine::Transform* holder = o.transform().GetChild(2);
+        if (!holder || !holder->gameObject().GetComponentInChildren<engine::ParticleSystem>(true))
+            report.Add(o,
+                       "an enemy building needs a hit effect (a particle system) on its child 2");
+        if (o.name() == "PowerHouse" && !o.GetComponent<EnergyHouse>())
+            report.Add(o, "the power house has no EnergyHouse");
+    });
 }
 
 }  // namespace game

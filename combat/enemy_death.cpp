@@ -16,7 +16,7 @@ namespace {
 constexpr float kWreckLies = 6.0f;
 constexpr float kWreckSinks = 2.0f;
 
-engine::MeshCollider* WreckCollider(engine::Transform& drone) {
+engine::MeshCollider* WreckCollider(const engine::Transform& drone) {
     engine::Transform* part = drone.GetChild(2);
     return part ? part->gameObject().GetComponent<engine::MeshCollider>() : nullptr;
 }
@@ -56,6 +56,20 @@ engine::Routine EnemyDeath::WaitForDroneWreck() {
 }
 
 // No fields, and no method by name: a death counted from a button or a timer would count twice.
-TRIFORM_DEFINE_TYPE(EnemyDeath, t) {}
+// A drone is known by its name alone, and its wreck by its children.
+TRIFORM_DEFINE_TYPE(EnemyDeath, t) {
+    t.Contract([](const EnemyDeath& death, engine::ContractReport& report) {
+        const engine::GameObject& o = death.gameObject();
+        const engine::Transform& self = o.transform();
+        if (o.name() == "Drone") {
+            if (o.GetComponent<engine::EnemyAgent>() && self.childCount() < 4)
+                report.Add(o, "a drone needs children 2 (its wreck's collider) and 3");
+        } else if (WreckCollider(self)) {
+            report.Add(o,
+                       "an enemy made as a drone (its child 2 is a wreck's collider) is named \"" +
+                           o.name() + "\", not \"Drone\": it never turns into its wreck");
+        }
+    });
+}
 
 }  // namespace game

@@ -16,6 +16,13 @@ namespace game {
 namespace {
 constexpr float kFirstSpawn = 5.0f;
 constexpr float kSpawnHeight = 2.0f;
+
+// Whether the template's own object lists a component of class `type`.
+bool Lists(const engine::Template& entry, std::string_view type) {
+    for (const engine::JsonValue& c : entry.root()["components"])
+        if (c["type"].str() == type) return true;
+    return false;
+}
 }  // namespace
 
 void EnemySpwaner::Start() {
@@ -51,6 +58,25 @@ TRIFORM_DEFINE_TYPE(EnemySpwaner, t) {
     TRIFORM_FIELDS(t, EnemySpwaner, enemies).Help("templates of the enemies it can make");
     TRIFORM_FIELDS(t, EnemySpwaner, spwanTime).RunTime().Help("seconds between spawns");
     t.Method("SpawnEnemy", &EnemySpwaner::SpawnEnemy);
+    // Only the building named "TelePorter" ends the schedule when it falls; each entry is made
+    // as it is, and an entry that is no template makes nothing.
+    t.Contract([](const EnemySpwaner& spawner, engine::ContractReport& report) {
+        const engine::GameObject& o = spawner.gameObject();
+        if (o.name() != "TelePorter")
+            report.Add(o, "an EnemySpwaner sits on an object not named \"TelePorter\"");
+        if (spawner.enemies.empty())
+            report.Add(o, "a spawner has nothing to spawn (enemies is empty)");
+        for (std::size_t i = 0; i < spawner.enemies.size(); ++i) {
+            const engine::Template& entry = spawner.enemies[i];
+            if (!entry)
+                report.Add(o, "a spawner's enemy " + std::to_string(i) +
+                                  " is not a template; it would spawn nothing");
+            else if (Lists(entry, "EnemyAgent") && !Lists(entry, "EnemyDeath"))
+                report.Add(o, "a spawner's enemy " + std::to_string(i) + " ('" + entry.name() +
+                                  "') is an enemy agent with no death steps (EnemyDeath): the "
+                                  "task it opens never closes");
+        }
+    });
 }
 
 }  // namespace game

@@ -30,6 +30,12 @@ void EnergyHouse::StopMaterialDance() {
 TRIFORM_DEFINE_TYPE(EnergyHouse, t) {
     TRIFORM_FIELDS(t, EnergyHouse, powerHouseMaterial)
         .Help("material whose texture offset flickers while the house stands");
+    // Only a building named "PowerHouse" stops the flicker when it is destroyed.
+    t.Contract([](const EnergyHouse& house, engine::ContractReport& report) {
+        const engine::GameObject& o = house.gameObject();
+        if (o.name() != "PowerHouse")
+            report.Add(o, "an EnergyHouse sits on an object not named \"PowerHouse\"");
+    });
 }
 
 }  // namespace game

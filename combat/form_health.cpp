@@ -65,6 +65,15 @@ void FormHealth<Form>::Die() {
     GameManager::Instance().GameLoose(0);
 }
 
+// By name, as the kill zones tell the forms apart.
+template <class Form>
+void FormHealth<Form>::CheckContract(const Form& form, engine::ContractReport& report) {
+    const engine::GameObject& o = form.gameObject();
+    const std::string& name = o.name();
+    if ((name == "Robot" || name == "Deer" || name == "Car") && o.tag() != "Player")
+        report.Add(o, "a form is tagged \"" + o.tag() + "\", not \"Player\"");
+}
+
 template class FormHealth<HealthScript>;
 template class FormHealth<CarHealth>;
 

@@ -30,6 +30,10 @@ class FormHealth : public engine::Component {
     // The kill zones' way: the death steps at once, lost level or not.
     void DieImmediate();
 
+    // The contract of both forms: a form object carrying it is tagged "Player", which the
+    // enemies, the kill zones and the pickups look for.
+    static void CheckContract(const Form& form, engine::ContractReport& report);
+
   protected:
     engine::Image* Bar() const;
 

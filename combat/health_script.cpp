@@ -35,7 +35,8 @@ TRIFORM_DEFINE_TYPE(HealthScript, t) {
         .Help("healthBar", "object with the fill image that shows health in hundredths")
         .Help("damage", "the damage of the last hit taken")
         .Method("RegenerateHealth", &HealthScript::RegenerateHealth)
-        .Method("DieImmediate", &HealthScript::DieImmediate);
+        .Method("DieImmediate", &HealthScript::DieImmediate)
+        .Contract(&HealthScript::CheckContract);
 }
 
 }  // namespace game

@@ -23,6 +23,14 @@ void CarControls::OnBackGun() {
 TRIFORM_DEFINE_TYPE(CarControls, t) {
     TRIFORM_FIELDS(t, CarControls, fireButton, gunBackButton, gunBringButton, carToRobot);
     t.Method("OnBringGun", &CarControls::OnBringGun).Method("OnBackGun", &CarControls::OnBackGun);
+    t.Contract([](const CarControls& p, engine::ContractReport& report) {
+        CheckButtons(p,
+                     {{"fireButton", p.fireButton},
+                      {"gunBackButton", p.gunBackButton},
+                      {"gunBringButton", p.gunBringButton},
+                      {"carToRobot", p.carToRobot}},
+                     report);
+    });
 }
 
 }  // namespace game

@@ -56,6 +56,16 @@ void ControlPanel<Panel>::ShowGunAway() {
     SwitchObject(panel.gunBringButton, true);
 }
 
+template <class Panel>
+void ControlPanel<Panel>::CheckButtons(const Panel& panel, Buttons buttons,
+                                       engine::ContractReport& report) {
+    for (const auto& [field, button] : buttons)
+        if (!button)
+            report.Add(panel.gameObject(), Panel::StaticType().name + "." + field +
+                                               " is left unset: the panel cannot show or hide "
+                                               "that button");
+}
+
 template class ControlPanel<RobotControls>;
 template class ControlPanel<DeerControls>;
 template class ControlPanel<CarControls>;

@@ -8,7 +8,12 @@
 // `Panel` (RobotControls, DeerControls, CarControls) has the class-wide `instance` and the
 // fields `fireButton`, `gunBackButton` and `gunBringButton`.
 
+#include <initializer_list>
+#include <utility>
+
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
 #include "engine/core/routine.h"
 
 namespace game {
@@ -24,6 +29,10 @@ class ControlPanel : public engine::Component {
 
     // Fire and put-back show once the gun's bring animation has played (1.5 s).
     engine::Routine WaitForCompleteAnim();
+
+    // The panel's contract: each button it shows and hides, by field name, is set.
+    using Buttons = std::initializer_list<std::pair<const char*, engine::Ref<engine::GameObject>>>;
+    static void CheckButtons(const Panel& panel, Buttons buttons, engine::ContractReport& report);
 
   protected:
     // The gun is coming out: fire and put-back follow once it is out.

@@ -27,6 +27,16 @@ TRIFORM_DEFINE_TYPE(DeerControls, t) {
     TRIFORM_FIELDS(t, DeerControls, runButton, fireButton, gunBackButton, gunBringButton, jump,
                    convertToRobot, gatlingGun);
     t.Method("OnBringGun", &DeerControls::OnBringGun).Method("OnBackGun", &DeerControls::OnBackGun);
+    // jump and gatlingGun are left as the scene has them, set or not.
+    t.Contract([](const DeerControls& p, engine::ContractReport& report) {
+        CheckButtons(p,
+                     {{"runButton", p.runButton},
+                      {"fireButton", p.fireButton},
+                      {"gunBackButton", p.gunBackButton},
+                      {"gunBringButton", p.gunBringButton},
+                      {"convertToRobot", p.convertToRobot}},
+                     report);
+    });
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "forms/last_task_pickup.h"
 
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/field_traits.h"
@@ -28,7 +30,26 @@ void LastTaskPickup::Offer(bool on) {
 
 // ---------------------------------------------------------------- field table
 
-// No fields: the level's open tasks decide.
-TRIFORM_DEFINE_TYPE(LastTaskPickup, t) {}
+// No fields: the level's open tasks decide. It holds back what it switches: the colliders of its
+// own object and everything below the first child. A collider elsewhere below the pickup stays
+// on, and the pickup could be taken through it.
+TRIFORM_DEFINE_TYPE(LastTaskPickup, t) {
+    t.Contract([](const LastTaskPickup& guard, engine::ContractReport& report) {
+        const engine::GameObject& o = guard.gameObject();
+        if (!o.GetComponent<PowerUpCatch>())
+            report.Add(o, "a LastTaskPickup sits beside no PowerUpCatch: it holds nothing back");
+        if (o.transform().childCount() < 1)
+            report.Add(o, "a LastTaskPickup needs the pickup's first child, the part it hides");
+        const engine::Transform& t = o.transform();
+        for (int i = 1; i < t.childCount(); ++i) {
+            const std::vector<engine::Collider*> left =
+                t.GetChild(i)->gameObject().GetComponentsInChildren<engine::Collider>(true);
+            if (!left.empty())
+                report.Add(left.front()->gameObject(),
+                           "a collider of a held-back pickup stays on: the pickup can be taken "
+                           "before it is offered");
+        }
+    });
+}
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/field_traits.h"
 #include "engine/scene/instantiate.h"
+#include "forms/last_task_pickup.h"
 #include "game/game_manager.h"
 #include "game/switch_object.h"
 
@@ -93,6 +94,33 @@ engine::Routine PowerUpCatch::WaitForProtectionLayer() {
     GameManager::Instance().TaskComplete();
 }
 
+namespace {
+
+// Whether `o` is part of what the level sets out: its content or one of its items.
+bool InLevel(const GameObject& o, const Level_Data& level) {
+    const auto within = [&o](const engine::Ref<GameObject>& part) {
+        const GameObject* top = part.Get();
+        return top && (top == &o || o.transform().IsChildOf(top->transform()));
+    };
+    if (within(level.LevelObject)) return true;
+    for (const ItemSpawner& item : level.Items)
+        if (within(item.Item)) return true;
+    return false;
+}
+
+// Level 3's pickup runs the protection sequence, which takes the robot's panel (the gun, the
+// pause button) away for good. It is safe only as the level's last open task: when it is the
+// level's one task, or held back by a LastTaskPickup until it is.
+bool ProtectionGuarded(const GameObject& o, const GameController& gc) {
+    constexpr std::size_t kProtectionLevel = 3;
+    if (gc.Levels.size() < kProtectionLevel) return true;
+    const Level_Data& level = gc.Levels[kProtectionLevel - 1];
+    if (!InLevel(o, level) || level.Objectives.size() <= 1) return true;
+    return o.GetComponent<LastTaskPickup>() != nullptr;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- field table
 
 TRIFORM_DEFINE_TYPE(PowerUpCatch, t) {
@@ -101,6 +129,23 @@ TRIFORM_DEFINE_TYPE(PowerUpCatch, t) {
     TRIFORM_FIELDS(t, PowerUpCatch, parSys);
     t.Help("gc", "the scene's GameController")
         .Help("parSys", "effect made at the car, or above the robot, when the sequence runs");
+    t.Contract([](const PowerUpCatch& pickup, engine::ContractReport& report) {
+        const GameObject& o = pickup.gameObject();
+        if (o.transform().childCount() < 1)
+            report.Add(o, "a pickup needs a first child, the part hidden when it is taken");
+        const GameController* controller = pickup.gc.Get();
+        if (!controller) {
+            report.Add(o,
+                       "a pickup needs its controller (gc): without it its sequence changes "
+                       "no form");
+            return;
+        }
+        if (ProtectionGuarded(o, *controller)) return;
+        report.Add(o,
+                   "the protection pickup of level 3 can be taken while the level's other tasks "
+                   "are open, and its sequence puts the robot's panel away for good (a "
+                   "LastTaskPickup beside it holds it back)");
+    });
 }
 
 }  // namespace game

@@ -33,6 +33,17 @@ TRIFORM_DEFINE_TYPE(RobotControls, t) {
                    convertToDeer, convertToCar);
     t.Method("OnBringGun", &RobotControls::OnBringGun)
         .Method("OnBackGun", &RobotControls::OnBackGun);
+    t.Contract([](const RobotControls& p, engine::ContractReport& report) {
+        CheckButtons(p,
+                     {{"runButton", p.runButton},
+                      {"fireButton", p.fireButton},
+                      {"gunBackButton", p.gunBackButton},
+                      {"gunBringButton", p.gunBringButton},
+                      {"jump", p.jump},
+                      {"convertToDeer", p.convertToDeer},
+                      {"convertToCar", p.convertToCar}},
+                     report);
+    });
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "frontend/player_selection.h"
 
+#include <iterator>
+
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -190,6 +192,16 @@ TRIFORM_DEFINE_TYPE(PlayerSelection, t) {
         .Method("Previous", &PlayerSelection::Previous)
         .Method("PlayLevel", &PlayerSelection::PlayLevel)
         .Method("BackBtn", &PlayerSelection::BackBtn);
+    // Each entry is a skin: its index picks a texture from every list, here and in gameplay.
+    t.Contract([](const PlayerSelection& s, engine::ContractReport& report) {
+        const int entries = static_cast<int>(s.Players.size());
+        report.State(kSkinEntries, entries);
+        const std::size_t sizes[] = {s.robotTextures.size(), s.deerTextures.size(),
+                                     s.carTextures.size()};
+        for (std::size_t i = 0; i < std::size(sizes); ++i)
+            if (std::string what = ShortSkinList(kSkinLists[i], sizes[i], entries); !what.empty())
+                report.Add(s.gameObject(), what + " (the entries of Players)");
+    });
 }
 
 }  // namespace game

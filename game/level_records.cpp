@@ -1,5 +1,7 @@
 #include "game/level_records.h"
 
+#include <string>
+
 #include "engine/scene/field_traits.h"
 
 namespace game {
@@ -19,6 +21,13 @@ std::string SceneName(Scenes scene) {
 }
 std::string RewardTypeName(RewardTypes type) {
     return EnumeratorName(type);
+}
+
+std::string ShortSkinList(const char* field, std::size_t textures, int skins) {
+    if (static_cast<long long>(textures) >= skins) return {};
+    return std::string(field) + " holds " + std::to_string(textures) +
+           (textures == 1 ? " texture" : " textures") + " for " + std::to_string(skins) +
+           (skins == 1 ? " skin" : " skins");
 }
 
 TRIFORM_DEFINE_TYPE(PlayerSpawn, t) {

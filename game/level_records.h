@@ -33,6 +33,15 @@ namespace game {
 // "MainMenu" for Scenes::MainMenu; an empty text for a value outside the enumeration.
 std::string SceneName(Scenes scene);
 
+// How many skins the player selection offers, as its contract states it for the validator: the
+// gameplay scene's texture lists are indexed by the skin chosen there.
+inline constexpr const char* kSkinEntries = "player selection entries";
+// A skin's index picks a texture from the lists of the three materials, named in this order.
+inline constexpr const char* kSkinLists[] = {"robotTextures", "deerTextures", "carTextures"};
+// "robotTextures holds 2 textures for 3 skins" when the list falls short of `skins`; otherwise
+// an empty text.
+std::string ShortSkinList(const char* field, std::size_t textures, int skins);
+
 enum class RewardTypes : std::int32_t {
     Coins = 0,
     Other = 1,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -41,6 +42,24 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t; t = t->base)
         if (t == &other) return true;
     return false;
+}
+
+void TypeInfo::CheckContract(const Component& self, ContractReport& report) const {
+    if (base) base->CheckContract(self, report);
+    if (contract) contract(self, report);
+}
+
+void ContractReport::Add(const GameObject& object, const std::string& what) {
+    lines_.push_back(ObjectPath(object) + ": " + what);
+}
+
+void ContractReport::State(const std::string& figure, int value) {
+    figures_[figure] = value;
+}
+
+void ContractReport::Compare(const GameObject& object, std::string figure,
+                             std::function<std::string(int value)> check) {
+    questions_.push_back({ObjectPath(object), std::move(figure), std::move(check)});
 }
 
 namespace {

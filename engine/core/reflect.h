@@ -36,6 +36,13 @@
 //
 // Field codecs (how a JSON value becomes a float, a reference, a record...) live with the scene
 // layer; core only keeps them type-erased, so `.Field()` needs engine/scene/field_traits.h.
+//
+// A component class may also state what it needs of its object and scene, beside its fields:
+//   t.Contract([](const Spinner& s, engine::ContractReport& report) {
+//       if (s.axis == Vector3::Zero()) report.Add(s.gameObject(), "a spinner needs an axis");
+//   });
+// `triform validate` builds each scene and template (objects wake, nothing starts) and asks
+// every component's class, and the classes it derives from, what is wrong.
 
 #include <concepts>
 #include <functional>
@@ -53,8 +60,41 @@
 namespace engine {
 
 class Component;
+class GameObject;
 class LoadContext;  // defined by the scene layer
 struct TypeInfo;
+
+// What the contract checks of the classes find wrong with one file's objects. A line names the
+// object it is about by its path ("Levels/Level 1/Tower: ..."). A check may also need a figure
+// that another class states, maybe in another file (how many skins the player selection
+// offers): it states or asks for it by name, and the validator answers the questions once
+// every file is built.
+class ContractReport {
+  public:
+    // "<path of object>: <what>".
+    void Add(const GameObject& object, const std::string& what);
+
+    // A figure this file states, for checks anywhere to compare against.
+    void State(const std::string& figure, int value);
+    // Asks for a figure: once every file is built, `check` gets its value (only if some file
+    // stated it) and returns what is wrong, or an empty text.
+    void Compare(const GameObject& object, std::string figure,
+                 std::function<std::string(int value)> check);
+
+    struct Question {
+        std::string objectPath;
+        std::string figure;
+        std::function<std::string(int)> check;
+    };
+    const std::vector<std::string>& lines() const { return lines_; }
+    const std::map<std::string, int>& figures() const { return figures_; }
+    const std::vector<Question>& questions() const { return questions_; }
+
+  private:
+    std::vector<std::string> lines_;
+    std::map<std::string, int> figures_;
+    std::vector<Question> questions_;
+};
 
 // The one argument a method called by name may take.
 struct MethodArg {
@@ -130,6 +170,8 @@ struct TypeInfo {
     // Records only, optional: checks a record once its fields are read from a file and
     // returns what is wrong with it (empty when nothing is), for the loader to report.
     std::function<std::string(const void* self)> validate;
+    // Components only, optional: the class's contract check (see ContractReport).
+    std::function<void(const Component& self, ContractReport& report)> contract;
     // Mistakes found while the table was built; TypeRegistry::Add logs them.
     std::vector<std::string> tableErrors;
 
@@ -137,6 +179,8 @@ struct TypeInfo {
     const FieldInfo* FindField(std::string_view fieldName) const;
     const MethodInfo* FindMethod(std::string_view methodName) const;
     bool IsA(const TypeInfo& other) const;
+    // Runs the contract checks of the base classes, then the class's own.
+    void CheckContract(const Component& self, ContractReport& report) const;
 };
 
 // Component classes by name, for scene files. Registration is explicit (each library has a
@@ -287,6 +331,14 @@ class TypeBuilder {
     TypeBuilder& Validate(std::function<std::string(const T&)> check) {
         info_.validate = [check = std::move(check)](const void* self) {
             return check(*SelfOf<T>(self));
+        };
+        return *this;
+    }
+    // What the class needs of its object and scene (see TypeInfo::contract).
+    TypeBuilder& Contract(std::function<void(const T&, ContractReport&)> check) requires
+        std::is_base_of_v<Component, T> {
+        info_.contract = [check = std::move(check)](const Component& self, ContractReport& report) {
+            check(static_cast<const T&>(self), report);
         };
         return *this;
     }

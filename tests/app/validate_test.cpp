@@ -17,10 +17,15 @@ std::vector<app::Problem> Check(const std::string& fixture) {
 }
 
 TEST(Validate, ASoundFolderHasNoProblems) {
-    const auto problems = Check("good");
-    std::ostringstream report;
-    EXPECT_EQ(app::ReportProblems(problems, report), app::kExitOk) << report.str();
-    EXPECT_EQ(report.str(), "0 problems\n");
+    // "shield-guarded": level 3's protection pickup beside another task, held back until it is
+    // the last one.
+    for (const char* fixture : {"good", "shield-guarded"}) {
+        SCOPED_TRACE(fixture);
+        const auto problems = Check(fixture);
+        std::ostringstream report;
+        EXPECT_EQ(app::ReportProblems(problems, report), app::kExitOk) << report.str();
+        EXPECT_EQ(report.str(), "0 problems\n");
+    }
 }
 
 TEST(Validate, EachBrokenFolderGetsOneLineNamingTheFileAndTheObject) {
@@ -39,6 +44,28 @@ TEST(Validate, EachBrokenFolderGetsOneLineNamingTheFileAndTheObject) {
         {"spawn-off", "Markers/Start: level 1: the spawn point is not on the nav mesh"},
         // The floor's texture names a picture cut short: decoded when the scene loads.
         {"texture", "FloorTexture.json: PNG file '../textures/Floor.png': broken PNG data"},
+        // What the classes state they need, beside their field tables.
+        {"death-steps",
+         "Levels/Level 1/Guard: an enemy agent closes a task of level 1 but has no "
+         "death steps"},
+        {"drone-name", "Drone 1: an enemy made as a drone"},
+        {"spawner-empty", "TelePorter: a spawner has nothing to spawn"},
+        {"spawner-entry", "TelePorter: a spawner's enemy 0 is not a template"},
+        {"spawner-deathless",
+         "TelePorter: a spawner's enemy 0 ('Grunt') is an enemy agent with "
+         "no death steps"},
+        {"pickup-controller", "Pickup: a pickup needs its controller (gc)"},
+        {"forms-order", "GameController: Players holds \"Robot\", \"Car\", \"Deer\": it needs"},
+        {"forms-missing", "GameController: Players holds \"Robot\", \"Deer\", nothing"},
+        {"panel-button", "Panel: RobotControls.convertToCar is left unset"},
+        {"gun-button",
+         "Panel/Fire: a gun button of the panel of 'Robot' works the gun of "
+         "'Deer/Gun'"},
+        {"shield", "Levels/Level 3/Shield: the protection pickup of level 3 can be taken while"},
+        // Held back, but through a collider its guard does not switch.
+        {"shield-leak", "Levels/Level 3/Shield/Halo: a collider of a held-back pickup stays on"},
+        // Told of the gameplay scene once the selection scene has said how many skins it offers.
+        {"skins", "GameController: carTextures holds 1 texture for 2 skins"},
     };
     for (const auto& [fixture, fragment] : cases) {
         SCOPED_TRACE(fixture);

@@ -65,7 +65,8 @@ TEST(FrameLook, TheSameFrameLooksTheSameAndAnyChangeItDrawsIsSeen) {
     const std::vector<std::pair<std::string, std::function<void(Frames&)>>> changes = {
         {"a label's text", [](Frames& f) { f.elements[0].text = "Play!"; }},
         {"a label's colour", [](Frames& f) { f.elements[0].textColor.g = 0.5f; }},
-        {"a key hint", [](Frames& f) { f.elements[0].keyHint = "P"; }},
+        // assign(): g++ 12 at -O3 takes `= "P"` for an overlapping copy (-Wrestrict).
+        {"a key hint", [](Frames& f) { f.elements[0].keyHint.assign(1, 'P'); }},
         {"a button greyed", [](Frames& f) { f.elements[0].pressable = false; }},
         {"the hovered button", [](Frames& f) { f.ui.hovered = "Canvas/Play"; }},
         {"a joystick's knob travel", [](Frames& f) { f.elements[1].knobTravel = 20; }},

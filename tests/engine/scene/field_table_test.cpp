@@ -1,6 +1,6 @@
 // Type tables as classes write them: fields named after their members, help and run-time marks
 // for the reference, enumeration fields that keep any integer, classes that refer to themselves
-// or to each other, and the mistakes a table can make.
+// or to each other, the mistakes a table can make, and the contract checks a class states.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,19 @@ class SloppyChild : public Sloppy {
     int a = 0;  // hides the base's
 };
 
+// Contracts: a base class's, a subclass's own on top of it, and a subclass with none of its own.
+class Lighthouse : public engine::Component {
+    TRIFORM_COMPONENT(Lighthouse)
+    bool lit = false;
+};
+class SignalLighthouse : public Lighthouse {
+    TRIFORM_COMPONENT(SignalLighthouse)
+    int code = 0;
+};
+class PlainLighthouse : public Lighthouse {
+    TRIFORM_COMPONENT(PlainLighthouse)
+};
+
 }  // namespace engine::test
 
 TRIFORM_ENUM_NAMES_IN(engine::test, Shade, "Warm", "Cold", "Blue");
@@ -106,6 +119,25 @@ TRIFORM_DEFINE_TYPE(Sloppy, t) {
 TRIFORM_DEFINE_TYPE_BASE(SloppyChild, Sloppy, t) {
     TRIFORM_FIELDS(t, SloppyChild, a);
 }
+
+TRIFORM_DEFINE_TYPE(Lighthouse, t) {
+    TRIFORM_FIELDS(t, Lighthouse, lit);
+    t.Contract([](const Lighthouse& b, engine::ContractReport& report) {
+        if (!b.lit) report.Add(b.gameObject(), "a lighthouse needs its light");
+    });
+}
+
+TRIFORM_DEFINE_TYPE_BASE(SignalLighthouse, Lighthouse, t) {
+    TRIFORM_FIELDS(t, SignalLighthouse, code);
+    t.Contract([](const SignalLighthouse& b, engine::ContractReport& report) {
+        if (b.code == 0) report.Add(b.gameObject(), "a signal lighthouse needs a code");
+        report.Compare(b.gameObject(), "codes", [code = b.code](int codes) {
+            return code <= codes ? std::string() : "code " + std::to_string(code) + " is unknown";
+        });
+    });
+}
+
+TRIFORM_DEFINE_TYPE_BASE(PlainLighthouse, Lighthouse, t) {}
 
 namespace {
 
@@ -223,6 +255,39 @@ TEST(FieldTable, MistakesInATableAreKeptAndLoggedOnceWhenTheClassRegisters) {
         "type table of SloppyChild: field 'a' is listed twice (Sloppy has it already)"};
     for (const std::string& e : expected) logged.push_back("type table of Sloppy: " + e);
     EXPECT_EQ(logs->Messages(LogLevel::Error), logged);
+}
+
+TEST(FieldTable, AContractRunsTheBaseClassChecksFirstAndNamesTheObject) {
+    engine::Engine engine;
+    engine::GameObject* tower = engine::GameObject::Create("Tower");
+    engine::GameObject* top = engine::GameObject::Create("Top");
+    top->transform().SetParent(&tower->transform());
+    auto* signal = top->AddComponent<SignalLighthouse>();
+    auto* plain = tower->AddComponent<PlainLighthouse>();
+
+    engine::ContractReport report;
+    signal->Type().CheckContract(*signal, report);
+    plain->Type().CheckContract(*plain, report);
+    EXPECT_EQ(report.lines(),
+              (std::vector<std::string>{"Tower/Top: a lighthouse needs its light",
+                                        "Tower/Top: a signal lighthouse needs a code",
+                                        "Tower: a lighthouse needs its light"}));
+    // The question waits for the figure, which the validator gives once every file is built.
+    ASSERT_EQ(report.questions().size(), 1u);
+    EXPECT_EQ(report.questions()[0].objectPath, "Tower/Top");
+    EXPECT_EQ(report.questions()[0].figure, "codes");
+    EXPECT_EQ(report.questions()[0].check(-1), "code 0 is unknown");
+    EXPECT_EQ(report.questions()[0].check(0), "");
+
+    signal->lit = plain->lit = true;
+    signal->code = 3;
+    engine::ContractReport sound;
+    sound.State("codes", 2);
+    signal->Type().CheckContract(*signal, sound);
+    plain->Type().CheckContract(*plain, sound);
+    EXPECT_TRUE(sound.lines().empty());
+    EXPECT_EQ(sound.figures().at("codes"), 2);
+    EXPECT_EQ(sound.questions().at(0).check(2), "code 3 is unknown");
 }
 
 class Patrol : public ::testing::Test {
