@@ -1,5 +1,6 @@
-// What a frame of the 3D view costs in a real window: the gameplay scene, level 1 shown, drawn
-// into a 1280x720 window without vertical sync, each frame finished before the clock stops.
+// What a frame costs in a real window: the gameplay scene, level 1 shown, its 3D view and the
+// on-screen UI over it (laid out, then painted, as `play` does), drawn into a 1280x720 window
+// without vertical sync, each frame finished before the clock stops.
 // Reports the median and 95th percentile of the frames drawn.
 //
 // Needs a display; on a machine without one:
@@ -22,10 +23,14 @@
 
 #include "app/run_options.h"
 #include "app/runner.h"
+#include "app/window/ad_overlay.h"
 #include "app/window/gl_scene.h"
+#include "app/window/gl_ui.h"
 #include "app/window/scene_view.h"
+#include "app/window/ui_view.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/packages/ads_sdk/ad_sdk.h"
 #include "engine/scene/content_paths.h"
 
 namespace {
@@ -76,8 +81,12 @@ void Frames(benchmark::State& state, bool drawScene) {
         for (int i = 0; i < 200; ++i) engine.Step();
 
         app::window::GlScene scene;
+        app::window::GlUi ui(TRIFORM_UI_FONT);
         app::window::SceneBuilder builder;
         app::window::SceneFrame frame;
+        std::vector<app::window::UiElement> elements;
+        app::window::AdOverlay ads;
+        const auto screen = app::window::UiScreen::ForWindow(1280.0f, 720.0f);
         std::vector<double> ms;
         // On a busy machine the wall clock also counts waiting for a core; the CPU time of all
         // the process's threads (the GL driver draws on threads of its own) does not.
@@ -93,7 +102,15 @@ void Frames(benchmark::State& state, bool drawScene) {
             const auto start = std::chrono::steady_clock::now();
             if (drawScene) {
                 builder.Build(1280.0f / 720.0f, frame);
+                elements = app::window::CollectUi(screen);
+                ads = app::window::LayoutAds(engine::ads::AdSdk::Instance(), screen);
+                app::window::UiFrame uiFrame;
+                uiFrame.windowWidth = uiFrame.pixelWidth = 1280;
+                uiFrame.windowHeight = uiFrame.pixelHeight = 720;
+                uiFrame.elements = &elements;
+                uiFrame.ads = &ads;
                 scene.Draw(frame, 1280, 720);
+                ui.Draw(uiFrame);
             } else {
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             }
@@ -110,6 +127,7 @@ void Frames(benchmark::State& state, bool drawScene) {
         state.counters["p95_ms"] = Percentile(ms, 0.95);
         state.counters["triangles"] = static_cast<double>(frame.vertices.size() / 3);
         state.counters["culled"] = frame.culled;
+        state.counters["ui_elements"] = static_cast<double>(elements.size());
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
