@@ -317,7 +317,11 @@ void PhysicsWorld::AddToWorld(Body& b) {
         if (b.trigger || b.type == BodyType::Kinematic)
             rb.forceActivationState(DISABLE_DEACTIVATION);
     }
-    impl_->world.updateSingleAabb(&rb);
+    // addRigidBody has just put the body's box in the broadphase and found its pairs; a body at
+    // rest keeps that box (a SetPose refreshes it), and doing it again here would take the leaf
+    // out and search its pairs a second time. What is moved by the step needs the contact
+    // margin on its box from the start.
+    if (b.type != BodyType::Static || b.trigger) impl_->world.updateSingleAabb(&rb);
     b.inWorld = true;
     if (b.type == BodyType::Dynamic) ++dynamicInWorld_;
     rb.setUserIndex2(b.type == BodyType::Dynamic ? kLiveIndex : kRestIndex);
