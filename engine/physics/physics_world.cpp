@@ -304,6 +304,9 @@ void PhysicsWorld::AddToWorld(Body& b) {
         group = kGroupDynamic, mask = kMaskAll;
     else if (b.type == BodyType::Kinematic)
         group = kGroupKinematic, mask = kMaskResting;
+    // A burst of bodies put in between two steps (a scene building) has its pairs found
+    // together at the next step, tree against tree, rather than each body's on its own.
+    if (++addedSinceStep_ == kBurst) impl_->broadphase.m_deferedcollide = true;
     impl_->world.addRigidBody(&rb, group, mask);
 
     if (b.type == BodyType::Dynamic) {
@@ -593,6 +596,8 @@ void PhysicsWorld::Step(float dt) {
     // Nothing placed, added or removed and nothing awake: the step would change nothing.
     if (toRetest_.empty() && !changed_ && !AnyDynamicAwake()) return;
     impl_->world.stepSimulation(dt, 0, dt);
+    impl_->broadphase.m_deferedcollide = false;
+    addedSinceStep_ = 0;
     for (Body* b : toRetest_) {
         b->retestQueued = false;
         if (b->rb) b->rb->setUserIndex2(b->type == BodyType::Dynamic ? kLiveIndex : kRestIndex);
