@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "engine/physics/physics_world_detail.h"
@@ -401,6 +402,7 @@ void PhysicsWorld::SetType(BodyId id, BodyType type) {
     if (!b || b->type == type) return;
     RemoveFromWorld(*b);
     b->type = type;
+    b->placedRotation.reset();
     if (type == BodyType::Dynamic) {
         // A body let go starts from rest, whatever it did while carried.
         b->rb->setLinearVelocity(btVector3(0, 0, 0));
@@ -508,7 +510,16 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
     Body* b = Find(id);
     if (!b) return;
     btRigidBody& rb = *b->rb;
-    btTransform t(ToBt(rotation), ToBt(position));
+    // Bullet never turns a body it does not simulate: placed again with the rotation it was
+    // last given, it keeps the basis it has, and only its origin moves.
+    btTransform t = rb.getWorldTransform();
+    if (b->type != BodyType::Dynamic && b->placedRotation &&
+        std::memcmp(&*b->placedRotation, &rotation, sizeof rotation) == 0)
+        t.setOrigin(ToBt(position));
+    else
+        t = btTransform(ToBt(rotation), ToBt(position));
+    b->placedRotation.reset();
+    if (b->type != BodyType::Dynamic) b->placedRotation = rotation;
     rb.setWorldTransform(t);
     if (b->type != BodyType::Kinematic || !b->inWorld) rb.setInterpolationWorldTransform(t);
     if (b->type == BodyType::Dynamic) rb.activate(true);
