@@ -179,6 +179,7 @@ void NavSystem::Rebuild() {
     crowd_.reset();
     mesh_.reset();
     mesh_ = NavMesh::Build(GatherGeometry(), EffectiveSettings(), &report_);
+    ++builds_;
     warned_ = false;
     if (!mesh_) return;
     float maxRadius = 1.0f;
