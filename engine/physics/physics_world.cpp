@@ -132,6 +132,13 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->broadphase.setVelocityPrediction(1.0f);
     // Resting bodies keep their boxes; the ones we move by hand are refreshed in SetPose.
     impl_->world.setForceUpdateAllAabbs(false);
+    // Room for a fight's worth of trigger pairs and events from the start, so that the steps of
+    // a level do not grow these lists one new high at a time.
+    constexpr std::size_t kPairsAhead = 256;
+    overlaps_.reserve(kPairsAhead);
+    scratch_.reserve(kPairsAhead);
+    events_.reserve(kPairsAhead);
+    toRetest_.reserve(kPairsAhead);
 }
 
 PhysicsWorld::~PhysicsWorld() {
