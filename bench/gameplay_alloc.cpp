@@ -1,8 +1,11 @@
 // The whole game, headless, as `triform run --scene GamePlay --autoplay` plays it: the bot reads
 // the tutorial, wins level 1 and goes on. Every frame's heap allocations are counted at malloc
 // (bench/alloc_counter.h: the engine, the C++ runtime and the shared libraries alike). Frames of
-// a scene load, and the second after one, are not steady; the rest are, and the target for them
-// is 0 allocations a frame. The counters also give the frames that allocated and the worst one.
+// a scene load, and the second after one, are not steady; nor are those of a level starting
+// within its scene (its content switched on, which builds the level's nav mesh) and the second
+// after. The rest are, and the target for them is 0 allocations a frame. The counters also give
+// the frames that allocated and the worst one; "scene_only_allocs_per_frame" counts every frame
+// after a scene's first second, level starts included.
 //
 // BM_GamePlayFixedAxis plays the same scene without the bot: the robot walks on a fixed axis
 // from the first frame, so the frame is measured without the bot's own work.
@@ -30,6 +33,7 @@
 #include "bench/alloc_counter.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_system.h"
 
 namespace {
 
@@ -39,12 +43,15 @@ constexpr std::uint64_t kSettleFrames = 60;
 struct FrameCount {
     std::uint64_t allocations = 0;
     int scene = 0;
+    std::uint64_t navBuilds = 0;  // the nav meshes built so far in the run
 };
 std::vector<FrameCount> g_frames;
 
 // Call stacks of steady-frame allocations, gathered in fixed tables so that gathering them
 // allocates nothing itself. A frame's stacks wait in `g_frameStacks` until the frame is over,
-// and count only if it was steady (a scene switched in its last system is not).
+// then in `g_heldStacks` until the next one is, and count only if the frame was steady (a
+// scene switched in its last system is not, nor one whose level content came in, which the
+// next frame's nav build tells).
 constexpr int kStackDepth = 20;
 constexpr std::size_t kStackSlots = 4096;
 constexpr std::size_t kFrameStacks = 512;
@@ -56,6 +63,8 @@ struct Stack {
 std::array<Stack, kStackSlots> g_stacks;
 std::array<Stack, kFrameStacks> g_frameStacks;
 std::size_t g_frameStackCount = 0;
+std::array<Stack, kFrameStacks> g_heldStacks;
+std::size_t g_heldStackCount = 0;
 bool g_recording = false;
 bool g_inHook = false;
 
@@ -68,9 +77,9 @@ void RecordStack(std::size_t) {
     g_inHook = false;
 }
 
-void KeepFrameStacks() {
-    for (std::size_t i = 0; i < g_frameStackCount; ++i) {
-        const Stack& s = g_frameStacks[i];
+void KeepHeldStacks() {
+    for (std::size_t i = 0; i < g_heldStackCount; ++i) {
+        const Stack& s = g_heldStacks[i];
         std::size_t hash = static_cast<std::size_t>(s.depth);
         for (int f = 0; f < s.depth; ++f)
             hash = hash * 1000003u ^ reinterpret_cast<std::uintptr_t>(s.frames[f]);
@@ -117,9 +126,16 @@ class AllocationProbe : public engine::EngineSystem {
     void EndOfFrame() override {
         const std::uint64_t now = bench::Allocations();
         const int scene = engine::Engine::Get().activeScene();
-        g_since = !g_frames.empty() && g_frames.back().scene == scene ? g_since + 1 : 0;
-        if (g_frames.size() < g_frames.capacity()) g_frames.push_back({now - last_, scene});
-        if (g_since >= kSettleFrames) KeepFrameStacks();
+        const engine::NavSystem* nav = engine::NavSystem::Find();
+        const std::uint64_t builds = nav ? nav->buildCount() : 0;
+        const bool levelCame = !g_frames.empty() && g_frames.back().navBuilds != builds;
+        g_since =
+            !g_frames.empty() && g_frames.back().scene == scene && !levelCame ? g_since + 1 : 0;
+        if (g_frames.size() < g_frames.capacity()) g_frames.push_back({now - last_, scene, builds});
+        // The frame before this one was steady unless it switched a level on.
+        if (!levelCame) KeepHeldStacks();
+        std::copy_n(g_frameStacks.begin(), g_frameStackCount, g_heldStacks.begin());
+        g_heldStackCount = g_since >= kSettleFrames ? g_frameStackCount : 0;
         g_frameStackCount = 0;
         // The next frame may be steady if this one has been in its scene for a second less one.
         g_recording = g_since + 1 >= kSettleFrames;
@@ -134,6 +150,7 @@ void RunGamePlay(benchmark::State& state, bool autoplay) {
     const std::string data =
         (std::filesystem::temp_directory_path() / "triform-bench-gameplay").string();
     std::uint64_t steady = 0, steadyAllocations = 0, allocatingFrames = 0, worst = 0;
+    std::uint64_t afterLoad = 0, afterLoadAllocations = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(data);
         g_frames.clear();
@@ -165,17 +182,28 @@ void RunGamePlay(benchmark::State& state, bool autoplay) {
         };
         g_since = 0;
         g_recording = false;
+        g_heldStackCount = 0;
         const bool ok = app::RunHeadless(options, script, hooks) == app::kExitOk;
         g_recording = false;
+        KeepHeldStacks();
+        g_heldStackCount = 0;
         if (!ok) {
             state.SkipWithError("the run did not end normally");
             return;
         }
-        // A frame is steady once the scene it shows has been there for a second.
-        std::uint64_t since = 0;
+        // A frame is steady once the scene it shows has been there for a second, and the level
+        // in it too: a nav build marks a level come in, in the frame before it.
+        std::uint64_t since = 0, sinceLevel = 0;
         for (std::size_t i = 0; i < g_frames.size(); ++i) {
             since = i > 0 && g_frames[i].scene == g_frames[i - 1].scene ? since + 1 : 0;
+            sinceLevel =
+                i > 0 && g_frames[i].navBuilds == g_frames[i - 1].navBuilds ? sinceLevel + 1 : 0;
+            const bool switchesLevelOn =
+                i + 1 < g_frames.size() && g_frames[i + 1].navBuilds != g_frames[i].navBuilds;
             if (i == 0 || since < kSettleFrames) continue;
+            ++afterLoad;
+            afterLoadAllocations += g_frames[i].allocations;
+            if (sinceLevel < kSettleFrames || switchesLevelOn) continue;
             ++steady;
             steadyAllocations += g_frames[i].allocations;
             if (g_frames[i].allocations) ++allocatingFrames;
@@ -186,6 +214,9 @@ void RunGamePlay(benchmark::State& state, bool autoplay) {
     state.counters["steady_frames"] = static_cast<double>(steady);
     state.counters["allocs_per_frame"] =
         steady ? static_cast<double>(steadyAllocations) / static_cast<double>(steady) : 0.0;
+    state.counters["scene_only_allocs_per_frame"] =
+        afterLoad ? static_cast<double>(afterLoadAllocations) / static_cast<double>(afterLoad)
+                  : 0.0;
     state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
     state.counters["worst_frame"] = static_cast<double>(worst);
 }

@@ -1,13 +1,16 @@
 // Level geometry that does not move, through the engine: a frame of 10,000 box colliders with
 // nothing moving, a frame of 10,000 trigger spheres resting on a floor, and tearing down a scene
 // of 10,000 physics objects. Targets: 50 us, 1 ms and 20 ms; the figures are printed at the end
-// of the run beside them.
+// of the run beside them. BM_RawStaticBoxes steps the same boxes in Bullet alone, set up as the
+// engine sets up its world, and the engine's frame is printed as a multiple of it ("Nx raw").
 
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,34 @@ void BM_StaticBoxes(benchmark::State& state) {
     engine.StepFrames(3);
     for (auto _ : state) engine.Step();
     state.counters["bodies"] = static_cast<double>(PhysicsSystem::Get().world().BodyCount());
+}
+
+// The same boxes in a bare Bullet world, with the broadphase settings and collision groups the
+// engine's world uses, stepped as the engine steps it.
+void BM_RawStaticBoxes(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setForceUpdateAllAabbs(false);
+    broadphase.setVelocityPrediction(1.0f);
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (Vector3 p : Grid(count, 0.5f)) {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &shape);
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+        world.addRigidBody(body.get(), btBroadphaseProxy::StaticFilter,
+                           btBroadphaseProxy::DefaultFilter | btBroadphaseProxy::SensorTrigger);
+        bodies.push_back(std::move(body));
+    }
+    constexpr float kDt = 1.0f / 60.0f;
+    for (int i = 0; i < 3; ++i) world.stepSimulation(kDt, 0, kDt);
+    for (auto _ : state) world.stepSimulation(kDt, 0, kDt);
+    state.counters["bodies"] = static_cast<double>(world.getNumCollisionObjects());
+    for (auto& b : bodies) world.removeRigidBody(b.get());
 }
 
 void BM_StaticTriggersOnFloor(benchmark::State& state) {
@@ -111,6 +142,7 @@ void BM_UnloadScene(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StaticBoxes)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawStaticBoxes)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StaticTriggersOnFloor)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnloadScene)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -147,6 +179,11 @@ class TargetReporter : public benchmark::ConsoleReporter {
             std::printf("%s: %.1f us (target %.0f us, %s)\n", t.what, it->second, t.targetUs,
                         it->second <= t.targetUs ? "met" : "missed");
         }
+        auto boxes = times.find("BM_StaticBoxes/10000"),
+             raw = times.find("BM_RawStaticBoxes/10000");
+        if (boxes != times.end() && raw != times.end() && raw->second > 0)
+            std::printf("10,000 static boxes, a frame against Bullet's own step: %.1fx raw\n",
+                        boxes->second / raw->second);
         auto small = times.find("BM_UnloadScene/1000"), large = times.find("BM_UnloadScene/10000");
         if (small != times.end() && large != times.end() && small->second > 0)
             std::printf("unload 1,000 -> 10,000 objects: %.1fx the time (linear is 10x)\n",

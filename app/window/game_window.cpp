@@ -214,7 +214,7 @@ struct GameWindow::State {
     DrawTimes drawWork;   // building and drawing each frame drawn, up to the swap
     std::size_t framesSkipped = 0;  // passes that showed what the last frame drawn showed
     double lastPresent = 0;         // when the last frame drawn was presented
-    double lastPass = 0;            // when the loop last presented or let a pass go
+    FramePacer pacer;               // keeps the loop's passes minPresent apart, on a steady beat
     bool drewLast = false;
     std::size_t framesDrawn = 0;
     std::uint64_t lastLook = 0;  // what the last frame drawn showed, as a hash
@@ -414,25 +414,19 @@ struct GameWindow::State {
                static_cast<double>(SDL_GetPerformanceFrequency());
     }
 
-    // Presents the frame if one was drawn, then sleeps off what is left of the shortest
-    // present time. Only the times between two frames drawn one after the other are counted.
+    // Presents the frame if one was drawn, then sleeps until the next pass is due, the shortest
+    // present time after the last one was due. Only the times between two frames drawn one after
+    // the other are counted.
     void Present(bool drew) {
         if (drew) SDL_GL_SwapWindow(window);
         double now = Now();
-        if (lastPass > 0) {
-            const double left = minPresent - (now - lastPass);
-            if (left > 0.0005) {
-                SDL_Delay(static_cast<Uint32>(left * 1000.0));
-                now = Now();
-            }
-        }
+        if (pacer.Wait(minPresent)) now = Now();
         if (drew) {
             if (drewLast) drawTimes.seconds.push_back(now - lastPresent);
             lastPresent = now;
             ++framesDrawn;
         }
         drewLast = drew;
-        lastPass = now;
     }
 
     // The last two seconds or so, so that it follows what the player sees now.

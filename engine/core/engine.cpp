@@ -339,27 +339,38 @@ void Engine::Destroy(Component* component) {
 
 void Engine::RunDestroys() {
     if (!delayedDestroys_.empty()) {
-        // Due ones in the order they fall due, ties in the order they were asked for.
-        std::stable_sort(delayedDestroys_.begin(), delayedDestroys_.end(),
-                         [](const DelayedDestroy& a, const DelayedDestroy& b) {
-                             return a.time != b.time ? a.time < b.time : a.seq < b.seq;
-                         });
+        // Due ones in the order they fall due, ties in the order they were asked for. Every
+        // request has a sequence number of its own, so the order is total: a sort in place
+        // gives what a stable one would, and a list already in order is left as it is.
+        auto earlier = [](const DelayedDestroy& a, const DelayedDestroy& b) {
+            return a.time != b.time ? a.time < b.time : a.seq < b.seq;
+        };
+        if (!std::is_sorted(delayedDestroys_.begin(), delayedDestroys_.end(), earlier))
+            std::sort(delayedDestroys_.begin(), delayedDestroys_.end(), earlier);
         std::size_t due = 0;
         while (due < delayedDestroys_.size() && delayedDestroys_[due].time <= time_) ++due;
         for (std::size_t i = 0; i < due; ++i)
             if (GameObject* o = delayedDestroys_[i].object.Get()) MarkForDestroy(*o);
         delayedDestroys_.erase(delayedDestroys_.begin(), delayedDestroys_.begin() + long(due));
     }
-    // OnDestroy may destroy more; keep going until nothing is pending.
+    // OnDestroy may destroy more; keep going until nothing is pending. Each round takes the
+    // pending lists and leaves empty ones of the spare capacity in their place, so a frame
+    // that destroys allocates nothing once the lists have grown.
     while (!pendingComponentDestroy_.empty() || !pendingDestroy_.empty()) {
-        auto comps = std::move(pendingComponentDestroy_);
-        pendingComponentDestroy_.clear();
+        std::vector<Component*> comps = std::move(spareComponentDestroy_);
+        comps.clear();
+        comps.swap(pendingComponentDestroy_);
         for (Component* c : comps)
             if (c->IsAlive()) DestroyComponentNow(*c);
-        auto objs = std::move(pendingDestroy_);
-        pendingDestroy_.clear();
+        comps.clear();
+        spareComponentDestroy_ = std::move(comps);
+        std::vector<GameObject*> objs = std::move(spareDestroy_);
+        objs.clear();
+        objs.swap(pendingDestroy_);
         for (GameObject* o : objs)
             if (o->IsAlive()) DestroyNow(*o);
+        objs.clear();
+        spareDestroy_ = std::move(objs);
     }
 }
 

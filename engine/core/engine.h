@@ -232,6 +232,9 @@ class Engine final : public Log::ClockSource {
     std::vector<Component*> startBatch_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
+    // Room the two lists above had before RunDestroys took them, given back for the next round.
+    std::vector<GameObject*> spareDestroy_;
+    std::vector<Component*> spareComponentDestroy_;
     struct DelayedDestroy {
         double time;
         std::uint64_t seq;

@@ -59,6 +59,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int capacity, float maxAgentRadius)
     crowd_->getEditableFilter(0)->setIncludeFlags(mesh.filter().getIncludeFlags());
     crowd_->getEditableFilter(0)->setExcludeFlags(mesh.filter().getExcludeFlags());
     agents_.resize(static_cast<std::size_t>(capacity_));
+    live_.reserve(static_cast<std::size_t>(capacity_));
 }
 
 NavCrowd::~NavCrowd() {
@@ -84,6 +85,7 @@ int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
     a.used = true;
     a.params = Sane(params) ? params : NavAgentParams{};
     ++count_;
+    live_.insert(std::lower_bound(live_.begin(), live_.end(), idx), idx);
     Apply(idx);
     return idx;
 }
@@ -93,6 +95,7 @@ void NavCrowd::RemoveAgent(int agent) {
     crowd_->removeAgent(agent);
     agents_[static_cast<std::size_t>(agent)] = Agent{};
     --count_;
+    live_.erase(std::lower_bound(live_.begin(), live_.end(), agent));
 }
 
 void NavCrowd::SetParams(int agent, const NavAgentParams& params) {
@@ -193,9 +196,8 @@ void NavCrowd::Update(float dt) {
     // update of an agent (in turn, so the work is spread), and velocity sampling only for an
     // agent that had neighbours last time: one walking alone has nothing to dodge.
     ++updates_;
-    for (int i = 0; i < capacity_; ++i) {
+    for (const int i : live_) {
         const Agent& a = agents_[static_cast<std::size_t>(i)];
-        if (!a.used) continue;
         dtCrowdAgent* ag = crowd_->getEditableAgent(i);
         unsigned char flags = a.flags;
         if ((updates_ + static_cast<std::uint64_t>(i)) % kShortcutEvery != 0)
@@ -205,9 +207,9 @@ void NavCrowd::Update(float dt) {
         ag->params.maxSpeed = BrakingSpeed(a, *ag, dt);
     }
     crowd_->update(dt, nullptr);
-    for (int i = 0; i < capacity_; ++i) {
+    for (const int i : live_) {
         Agent& a = agents_[static_cast<std::size_t>(i)];
-        if (!a.used || !a.hasDestination) continue;
+        if (!a.hasDestination) continue;
         const dtCrowdAgent* ag = crowd_->getAgent(i);
         if (a.arrived) {
             a.remaining = Distance(ag->npos, a.destination);

@@ -94,6 +94,7 @@ class NavCrowd {
     int count_ = 0;
     std::uint64_t updates_ = 0;
     std::vector<Agent> agents_;
+    std::vector<int> live_;  // the slots in use, in slot order
 };
 
 }  // namespace engine

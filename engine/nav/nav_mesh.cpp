@@ -6,12 +6,19 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/Recast.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <list>
+#include <mutex>
 #include <thread>
 
 namespace engine {
@@ -380,25 +387,159 @@ void BuildTile(const BuildJob& job, int index, std::vector<int>& tris,
     out.polygons = pmesh->npolys;
 }
 
+// The cores this process may run on (its CPU affinity), not the machine's: a build pinned to
+// two cores gains nothing from more threads.
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// Threads that help with builds, started when first needed and kept until the process ends.
+class BuildPool {
+  public:
+    static BuildPool& Get() {
+        static BuildPool pool;
+        return pool;
+    }
+    ~BuildPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Runs `work` on `helpers` pool threads and on the caller, and returns once all are done.
+    void Run(int helpers, const std::function<void()>& work) {
+        std::unique_lock run(running_);  // one build at a time shares the pool
+        {
+            std::lock_guard lock(mutex_);
+            while (static_cast<int>(threads_.size()) < helpers)
+                threads_.emplace_back(
+                    [this, index = static_cast<int>(threads_.size())] { Loop(index); });
+            work_ = &work;
+            helpers_ = helpers;
+            busy_ = helpers;
+            ++round_;
+        }
+        wake_.notify_all();
+        work();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return busy_ == 0; });
+        work_ = nullptr;
+    }
+
+  private:
+    void Loop(int index) {
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || (round_ != seen && index < helpers_); });
+            if (stopping_) return;
+            seen = round_;
+            const std::function<void()>* work = work_;
+            lock.unlock();
+            (*work)();
+            lock.lock();
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex running_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    const std::function<void()>* work_ = nullptr;
+    int helpers_ = 0;
+    int busy_ = 0;
+    std::uint64_t round_ = 0;
+    bool stopping_ = false;
+};
+
 // Tiles are independent: workers build them, and they are added in tile order afterwards, so
 // the mesh is the same however the work was shared out.
 std::vector<Tile> BuildTiles(const BuildJob& job) {
     std::vector<Tile> tiles(static_cast<std::size_t>(job.tileCount));
-    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                   std::min(16, job.tileCount));
+    static const int cores = UsableCores();
+    const int workers = std::clamp(cores, 1, std::min(16, job.tileCount));
     std::atomic<int> next{0};
-    auto work = [&] {
+    const std::function<void()> work = [&] {
         std::vector<int> tris;
         std::vector<unsigned char> areas;
         for (int i = next++; i < job.tileCount; i = next++)
             BuildTile(job, i, tris, areas, tiles[static_cast<std::size_t>(i)]);
     };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < workers; ++w) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+    if (workers > 1)
+        BuildPool::Get().Run(workers - 1, work);
+    else
+        work();
     return tiles;
 }
+
+// Meshes built lately, as the tiles' Detour data, by what they were built from. A level played
+// again gets its mesh from here: the same data added the same way makes the same mesh.
+class BuiltMeshes {
+  public:
+    struct Entry {
+        std::uint64_t hash = 0;
+        NavGeometry geometry;
+        NavBuildSettings settings;
+        dtNavMeshParams params{};
+        std::vector<std::vector<unsigned char>> tiles;
+        int tileCount = 0, polygons = 0;
+        Vector3 boundsMin{}, boundsMax{};
+    };
+    static constexpr std::size_t kKept = 8;
+
+    static BuiltMeshes& Get() {
+        static BuiltMeshes cache;
+        return cache;
+    }
+    // Of the geometry only: the settings are few and compared whole.
+    static std::uint64_t Hash(const NavGeometry& g) {
+        std::uint64_t h = 1469598103934665603ull;
+        auto bytes = [&h](const void* data, std::size_t size) {
+            const auto* p = static_cast<const unsigned char*>(data);
+            for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+        };
+        bytes(g.vertices.data(), g.vertices.size() * sizeof(Vector3));
+        bytes(g.indices.data(), g.indices.size() * sizeof(int));
+        bytes(g.obstacles.data(), g.obstacles.size() * sizeof(NavObstacle));
+        return h;
+    }
+    // A copy of the entry built from exactly this, moved to the front; false when there is none.
+    bool Find(std::uint64_t hash, const NavGeometry& g, const NavBuildSettings& s, Entry& out) {
+        std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->hash != hash || !(it->settings == s) || !Same(it->geometry, g)) continue;
+            entries_.splice(entries_.begin(), entries_, it);
+            out = entries_.front();
+            return true;
+        }
+        return false;
+    }
+    void Keep(Entry entry) {
+        std::lock_guard lock(mutex_);
+        entries_.push_front(std::move(entry));
+        if (entries_.size() > kKept) entries_.pop_back();
+    }
+
+  private:
+    template <typename T>
+    static bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+    }
+    static bool Same(const NavGeometry& a, const NavGeometry& b) {
+        return SameBytes(a.vertices, b.vertices) && SameBytes(a.indices, b.indices) &&
+               SameBytes(a.obstacles, b.obstacles);
+    }
+    std::mutex mutex_;
+    std::list<Entry> entries_;
+};
 
 // Adds the built tiles in order, counting them into `r`; the first tile's error stops the
 // rest, whose data is freed. Null, or why the mesh is not whole.
@@ -504,13 +645,45 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry,
     if (const char* why = SettingsProblem(settings)) return fail(why);
     if (const char* why = GeometryProblem(geometry)) return fail(why);
 
-    BuildJob job(geometry, settings);
-    if (const char* why = Configure(job)) return fail(why);
     auto mesh = std::unique_ptr<NavMesh>(new NavMesh());
     mesh->settings_ = settings;
     mesh->mesh_ = dtAllocNavMesh();
     mesh->query_ = dtAllocNavMeshQuery();
     if (!mesh->mesh_ || !mesh->query_) return fail("out of memory");
+    auto done = [&]() -> std::unique_ptr<NavMesh> {
+        if (dtStatusFailed(mesh->query_->init(mesh->mesh_, 2048)))
+            return fail("nav query init failed");
+        mesh->tiles_ = r.tiles;
+        mesh->polygons_ = r.polygons;
+        r.ok = true;
+        r.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        return std::move(mesh);
+    };
+
+    const std::uint64_t hash = BuiltMeshes::Hash(geometry);
+    BuiltMeshes::Entry kept;
+    if (BuiltMeshes::Get().Find(hash, geometry, settings, kept)) {
+        if (dtStatusFailed(mesh->mesh_->init(&kept.params))) return fail("nav mesh init failed");
+        for (const auto& data : kept.tiles) {
+            auto* copy = static_cast<unsigned char*>(dtAlloc(data.size(), DT_ALLOC_PERM));
+            if (!copy) return fail("out of memory");
+            std::memcpy(copy, data.data(), data.size());
+            if (dtStatusFailed(mesh->mesh_->addTile(copy, static_cast<int>(data.size()),
+                                                    DT_TILE_FREE_DATA, 0, nullptr))) {
+                dtFree(copy);
+                return fail("nav tile could not be added");
+            }
+        }
+        r.tiles = kept.tileCount;
+        r.polygons = kept.polygons;
+        mesh->boundsMin_ = kept.boundsMin;
+        mesh->boundsMax_ = kept.boundsMax;
+        return done();
+    }
+
+    BuildJob job(geometry, settings);
+    if (const char* why = Configure(job)) return fail(why);
     dtNavMeshParams params{};
     rcVcopy(params.orig, job.bmin);
     params.tileWidth = settings.tileSize * settings.cellSize;
@@ -521,16 +694,26 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry,
 
     Gather(job);
     std::vector<Tile> tiles = BuildTiles(job);
+    // What is kept for the next build of the same: the tiles' data as they go into the mesh.
+    BuiltMeshes::Entry entry;
+    for (const Tile& t : tiles)
+        if (t.data) entry.tiles.emplace_back(t.data, t.data + t.size);
     if (const char* error = AddTiles(*mesh->mesh_, tiles, r)) return fail(error);
     if (r.polygons == 0) return fail("no walkable area left after the build");
-    if (dtStatusFailed(mesh->query_->init(mesh->mesh_, 2048))) return fail("nav query init failed");
-    mesh->tiles_ = r.tiles;
-    mesh->polygons_ = r.polygons;
     mesh->boundsMin_ = {job.bmin[0], job.bmin[1], job.bmin[2]};
     mesh->boundsMax_ = {job.bmax[0], job.bmax[1], job.bmax[2]};
-    r.ok = true;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return mesh;
+    auto built = done();
+    if (!built) return built;
+    entry.hash = hash;
+    entry.geometry = geometry;
+    entry.settings = settings;
+    entry.params = params;
+    entry.tileCount = r.tiles;
+    entry.polygons = r.polygons;
+    entry.boundsMin = built->boundsMin_;
+    entry.boundsMax = built->boundsMax_;
+    BuiltMeshes::Get().Keep(std::move(entry));
+    return built;
 }
 
 bool NavMesh::FindNearestPoly(Vector3 point, Vector3 halfExtents, dtPolyRef* ref,

@@ -10,7 +10,8 @@
 // every other edge.
 //
 // The build is tiled so that a large level never overflows one tile's vertex limit; tiles are
-// tileSize cells wide. Heights are voxelised upward from a grid placed so that a floor at a
+// tileSize cells wide, built side by side by as many workers as the process may run on (kept
+// between builds). Heights are voxelised upward from a grid placed so that a floor at a
 // whole multiple of cellHeight ends up at its own height, not a cell above it.
 
 #include <cstdint>
@@ -72,6 +73,7 @@ struct NavBuildSettings {
     float detailSampleMaxError = 1.0f;
     int tileSize = 128;  // cells
     NavPartition partition = NavPartition::Watershed;
+    bool operator==(const NavBuildSettings&) const = default;
 };
 
 struct NavBuildReport {
@@ -89,6 +91,8 @@ class NavMesh {
     NavMesh& operator=(const NavMesh&) = delete;
 
     // Null when there is nothing to walk on or the settings are unusable; `report` says why.
+    // The last few meshes built are kept: the same geometry with the same settings (a level
+    // played again) gets the same mesh again without building it.
     static std::unique_ptr<NavMesh> Build(const NavGeometry& geometry,
                                           const NavBuildSettings& settings = {},
                                           NavBuildReport* report = nullptr);

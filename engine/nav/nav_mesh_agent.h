@@ -70,6 +70,12 @@ class NavMeshAgent : public Component {
     bool tried_ = false;
     Vector3 written_{};
     NavAgentParams applied_;
+    // The heading as a turn about the vertical, while the system alone turns the agent: kept
+    // from `yawWritten_`, the rotation it last wrote.
+    bool yawKept_ = false;
+    float yaw_ = 0.0f;    // radians, 0 facing +Z
+    Vector3 yawAhead_{};  // the flat unit direction it faces
+    Quaternion yawWritten_{};
 };
 
 class NavWalkable : public Component {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -179,6 +180,7 @@ void NavSystem::Rebuild() {
     crowd_.reset();
     mesh_.reset();
     mesh_ = NavMesh::Build(GatherGeometry(), EffectiveSettings(), &report_);
+    ++builds_;
     warned_ = false;
     if (!mesh_) return;
     float maxRadius = 1.0f;
@@ -276,14 +278,26 @@ void NavSystem::Write(NavMeshAgent& agent, float dt) {
     Vector3 v = crowd_->Velocity(agent.crowdId_);
     v.y = 0;
     if (v.SqrMagnitude() < 0.01f) return;
-    // Most agents already face where they go; turning is only worked out when they do not.
     const Quaternion now = t.rotation();
-    const Vector3 ahead = now * Vector3::Forward();
+    // Turned by something else since (or never turned here): the yaw is read from the rotation.
+    if (!agent.yawKept_ || std::memcmp(&now, &agent.yawWritten_, sizeof now) != 0) {
+        const Vector3 ahead = now * Vector3::Forward();
+        agent.yaw_ = std::atan2(ahead.x, ahead.z);
+        agent.yawAhead_ = Vector3{ahead.x, 0, ahead.z}.Normalized();
+        agent.yawKept_ = true;
+    }
+    // Most agents already face where they go (within a quarter of a degree): they are left as
+    // they are. The others turn toward it the short way round, at most at their turning speed.
     const Vector3 dir = v.Normalized();
-    if (Vector3::Dot(ahead, dir) > 0.99999f && std::fabs(ahead.y) < 1e-4f) return;
-    const Quaternion facing =
-        Quaternion::AngleAxis(std::atan2(dir.x, dir.z) * kRad2Deg, Vector3::Up());
-    t.SetRotation(Quaternion::RotateTowards(now, facing, agent.angularSpeed * dt));
+    if (Vector3::Dot(agent.yawAhead_, dir) > 0.99999f) return;
+    const float delta = std::remainder(std::atan2(dir.x, dir.z) - agent.yaw_, 2.0f * kPi);
+    const float most = agent.angularSpeed * kDeg2Rad * dt;
+    agent.yaw_ = std::remainder(agent.yaw_ + std::clamp(delta, -most, most), 2.0f * kPi);
+    float s = 0, c = 1;
+    sincosf(agent.yaw_ * 0.5f, &s, &c);
+    t.SetRotation({0, s, 0, c});
+    agent.yawAhead_ = {2 * s * c, 0, c * c - s * s};
+    agent.yawWritten_ = t.rotation();
 }
 
 bool NavSystem::SetDestination(NavMeshAgent& agent, Vector3 target) {

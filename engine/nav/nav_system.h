@@ -41,6 +41,8 @@ class NavSystem : public EngineSystem {
     const NavMesh* mesh() const { return mesh_.get(); }
     NavCrowd* crowd() { return crowd_.get(); }
     const NavBuildReport& lastBuild() const { return report_; }
+    // How many times the mesh has been built (a level's ground coming in or changing).
+    std::uint64_t buildCount() const { return builds_; }
     NavBuildSettings& buildSettings() { return settings_; }
     // What the next build uses: buildSettings(), with the scene's NavMeshSettings in place of
     // them where it has one.
@@ -78,6 +80,7 @@ class NavSystem : public EngineSystem {
     int warnedScene_ = 0;
     bool warned_ = false;
     std::uint64_t nextWalkableSerial_ = 1;
+    std::uint64_t builds_ = 0;
 };
 
 // Lists the nav component classes with the type registry.

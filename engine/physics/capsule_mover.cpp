@@ -32,6 +32,8 @@ CapsuleMover::CapsuleMover(PhysicsWorld& world, const CapsuleMoverSettings& sett
     : world_(world),
       settings_(Sane(settings) ? settings : CapsuleMoverSettings{}),
       position_(position) {
+    // A character wedged in a corner touches a handful of things; room for them from the start.
+    contacts_.reserve(16);
     BodyDesc desc;
     desc.shape = BodyShape(settings_);
     desc.type = BodyType::Kinematic;

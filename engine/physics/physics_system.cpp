@@ -12,7 +12,9 @@ namespace engine {
 
 namespace {}  // namespace
 
-PhysicsSystem::PhysicsSystem() = default;
+PhysicsSystem::PhysicsSystem() {
+    events_.reserve(world_.Events().capacity());
+}
 
 PhysicsSystem::~PhysicsSystem() {
     for (Slot& s : slots_)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "engine/physics/physics_world_detail.h"
@@ -131,6 +132,13 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->broadphase.setVelocityPrediction(1.0f);
     // Resting bodies keep their boxes; the ones we move by hand are refreshed in SetPose.
     impl_->world.setForceUpdateAllAabbs(false);
+    // Room for a fight's worth of trigger pairs and events from the start, so that the steps of
+    // a level do not grow these lists one new high at a time.
+    constexpr std::size_t kPairsAhead = 256;
+    overlaps_.reserve(kPairsAhead);
+    scratch_.reserve(kPairsAhead);
+    events_.reserve(kPairsAhead);
+    toRetest_.reserve(kPairsAhead);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -304,6 +312,9 @@ void PhysicsWorld::AddToWorld(Body& b) {
         group = kGroupDynamic, mask = kMaskAll;
     else if (b.type == BodyType::Kinematic)
         group = kGroupKinematic, mask = kMaskResting;
+    // A burst of bodies put in between two steps (a scene building) has its pairs found
+    // together at the next step, tree against tree, rather than each body's on its own.
+    if (++addedSinceStep_ == kBurst) impl_->broadphase.m_deferedcollide = true;
     impl_->world.addRigidBody(&rb, group, mask);
 
     if (b.type == BodyType::Dynamic) {
@@ -317,7 +328,11 @@ void PhysicsWorld::AddToWorld(Body& b) {
         if (b.trigger || b.type == BodyType::Kinematic)
             rb.forceActivationState(DISABLE_DEACTIVATION);
     }
-    impl_->world.updateSingleAabb(&rb);
+    // addRigidBody has just put the body's box in the broadphase and found its pairs; a body at
+    // rest keeps that box (a SetPose refreshes it), and doing it again here would take the leaf
+    // out and search its pairs a second time. What is moved by the step needs the contact
+    // margin on its box from the start.
+    if (b.type != BodyType::Static || b.trigger) impl_->world.updateSingleAabb(&rb);
     b.inWorld = true;
     if (b.type == BodyType::Dynamic) ++dynamicInWorld_;
     rb.setUserIndex2(b.type == BodyType::Dynamic ? kLiveIndex : kRestIndex);
@@ -394,6 +409,7 @@ void PhysicsWorld::SetType(BodyId id, BodyType type) {
     if (!b || b->type == type) return;
     RemoveFromWorld(*b);
     b->type = type;
+    b->placedRotation.reset();
     if (type == BodyType::Dynamic) {
         // A body let go starts from rest, whatever it did while carried.
         b->rb->setLinearVelocity(btVector3(0, 0, 0));
@@ -501,7 +517,16 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
     Body* b = Find(id);
     if (!b) return;
     btRigidBody& rb = *b->rb;
-    btTransform t(ToBt(rotation), ToBt(position));
+    // Bullet never turns a body it does not simulate: placed again with the rotation it was
+    // last given, it keeps the basis it has, and only its origin moves.
+    btTransform t = rb.getWorldTransform();
+    if (b->type != BodyType::Dynamic && b->placedRotation &&
+        std::memcmp(&*b->placedRotation, &rotation, sizeof rotation) == 0)
+        t.setOrigin(ToBt(position));
+    else
+        t = btTransform(ToBt(rotation), ToBt(position));
+    b->placedRotation.reset();
+    if (b->type != BodyType::Dynamic) b->placedRotation = rotation;
     rb.setWorldTransform(t);
     if (b->type != BodyType::Kinematic || !b->inWorld) rb.setInterpolationWorldTransform(t);
     if (b->type == BodyType::Dynamic) rb.activate(true);
@@ -589,6 +614,8 @@ void PhysicsWorld::Step(float dt) {
     // Nothing placed, added or removed and nothing awake: the step would change nothing.
     if (toRetest_.empty() && !changed_ && !AnyDynamicAwake()) return;
     impl_->world.stepSimulation(dt, 0, dt);
+    impl_->broadphase.m_deferedcollide = false;
+    addedSinceStep_ = 0;
     for (Body* b : toRetest_) {
         b->retestQueued = false;
         if (b->rb) b->rb->setUserIndex2(b->type == BodyType::Dynamic ? kLiveIndex : kRestIndex);

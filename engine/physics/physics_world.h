@@ -237,6 +237,8 @@ class PhysicsWorld {
     bool changed_ = true;              // bodies added or removed since the last step
     bool overlapsMayBeStale_ = false;  // overlaps_ may hold pairs of bodies gone or disabled
     std::size_t dynamicInWorld_ = 0;
+    static constexpr int kBurst = 64;  // bodies added between steps that make a burst
+    int addedSinceStep_ = 0;
 };
 
 }  // namespace engine

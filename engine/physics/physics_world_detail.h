@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/physics/physics_world.h"
 
@@ -79,6 +80,8 @@ struct PhysicsWorld::Body {
     bool queued = false;         // named in dropped_ since the last Flush
     bool retestQueued = false;   // named in toRetest_ since the last step
     std::uint32_t removals = 1;  // counts up each time the body is disabled or destroyed
+    // The rotation the basis of a body that is not simulated was last made from by SetPose.
+    std::optional<Quaternion> placedRotation;
     std::unique_ptr<btCollisionShape> child;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rb;

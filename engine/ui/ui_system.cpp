@@ -46,8 +46,10 @@ GameObject* UiSystem::FindIncludingInactive(std::string_view path) {
     }
     const std::string_view rootName = path.substr(0, slash);
     const std::string_view rest = path.substr(slash + 1);
-    for (GameObject* root : engine->RootObjects()) {
-        if (!Usable(root) || root->name() != rootName) continue;
+    // The roots in the engine's order, walked in place: a lookup a frame allocates nothing.
+    for (const auto& owned : engine->AllObjects()) {
+        GameObject* root = owned.get();
+        if (!Usable(root) || root->transform().parent() || root->name() != rootName) continue;
         GameObject* found = root;
         if (!rest.empty()) {
             Transform* t = root->transform().Find(rest);

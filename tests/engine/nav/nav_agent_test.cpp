@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_mesh_agent.h"
@@ -63,6 +66,33 @@ TEST_F(NavAgents, AgentReachesItsDestinationAroundAnObstacle) {
     EXPECT_LT(agent->velocity().Magnitude(), 0.01f);
     // It faced where it went: east, more or less, at the end.
     EXPECT_GT(agent->transform().forward().x, 0.5f);
+}
+
+// The heading turns at no more than the agent's turning speed, and starts from wherever the
+// object faces now: a turn by hand in between is where the next step turns from.
+TEST_F(NavAgents, AgentTurnsAtItsSpeedFromWhereverItFaces) {
+    Level();
+    NavMeshAgent* agent = Agent("Soldier", {-12, 0, 10});
+    agent->angularSpeed = 90;
+    agent->SetDestination({12, 0, 10});  // east; it starts facing north (+Z)
+    const float step = 90.0f / 60.0f + 0.01f;
+    auto turnedSince = [&](Vector3 before) {  // degrees
+        const float d = Vector3::Dot(before, agent->transform().forward());
+        return std::acos(std::clamp(d, -1.0f, 1.0f)) * kRad2Deg;
+    };
+    for (int i = 0; i < 60 * 2; ++i) {
+        const Vector3 before = agent->transform().forward();
+        engine.Step();
+        ASSERT_LE(turnedSince(before), step) << "frame " << i;
+    }
+    EXPECT_GT(agent->transform().forward().x, 0.999f) << "facing east after two seconds";
+    // Turned by hand to face west: the next step turns from there, by one step at most.
+    agent->transform().SetRotation(Quaternion::AngleAxis(-90, Vector3::Up()));
+    const Vector3 west = agent->transform().forward();
+    ASSERT_LT(west.x, -0.999f);
+    engine.Step();
+    EXPECT_LE(turnedSince(west), step);
+    EXPECT_GT(turnedSince(west), 0.5f) << "it still turns toward where it goes";
 }
 
 TEST_F(NavAgents, DisabledAgentStandsStillAndKeepsItsPlace) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 namespace {
 
@@ -131,6 +134,44 @@ TEST(NavMeshBuild, LargeLevelIsTiledAndConnected) {
     ASSERT_TRUE(twin);
     EXPECT_EQ(again.polygons, report.polygons);
     EXPECT_EQ(twin->FindPath({-95, 0, -95}, {95, 0, 95}), path);
+}
+
+// A mesh built again from the same geometry and settings (a level played again) is the same
+// mesh, and one of anything else is not taken for it: another obstacle, another cell size, or
+// the first geometry again after others were built in between.
+TEST(NavMeshBuild, BuildingTheSameAgainGivesTheSameMeshAndNothingElseDoes) {
+    NavGeometry open;
+    open.AddQuad({0, 0, 0}, 30, 30);
+    NavGeometry walled = open;
+    walled.AddObstacle({0, 1, 0}, {0.5f, 1, 10});
+    const Vector3 from{-10, 0, 0}, to{10, 0, 0};
+    auto corners = [&](const NavGeometry& g, const NavBuildSettings& settings, int* polygons) {
+        NavBuildReport report;
+        auto mesh = NavMesh::Build(g, settings, &report);
+        EXPECT_TRUE(mesh) << report.error;
+        *polygons = report.polygons;
+        return mesh ? mesh->FindPath(from, to) : std::vector<Vector3>{};
+    };
+    int polygons = 0, again = 0, other = 0;
+    const auto first = corners(walled, {}, &polygons);
+    ASSERT_GE(first.size(), 3u) << "round the wall";
+    EXPECT_EQ(corners(open, {}, &other).size(), 2u) << "no wall: straight across";
+    // Wider agents keep further from the wall's end.
+    auto clearance = [](const std::vector<Vector3>& path) {
+        float most = 0;
+        for (const Vector3& p : path) most = std::max(most, std::fabs(p.z));
+        return most;
+    };
+    NavBuildSettings wide;
+    wide.agentRadius = 2.0f;
+    EXPECT_GT(clearance(corners(walled, wide, &other)), clearance(first) + 1.0f);
+    const auto second = corners(walled, {}, &again);
+    EXPECT_EQ(again, polygons);
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].x, first[i].x);
+        EXPECT_EQ(second[i].z, first[i].z);
+    }
 }
 
 TEST(NavMeshBuild, NothingToBuildFromIsAnErrorNotACrash) {
