@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/packages/ads_sdk/ad_sdk_system.h"
 
 using namespace app::window;
 
@@ -26,6 +28,15 @@ class AdOverlayTest : public ::testing::Test {
         sdk.LoadBannerPluginsForAdUnits({kUnit, kOther});
         sdk.LoadInterstitialPluginsForAdUnits({kUnit});
         Update(1.0);
+        // What the window queues reaches this SDK in the input step.
+        engine::Input::SetAdHandler([this](engine::Input::AdAction a, const std::string& detail) {
+            engine::ads::DeliverAdAction(sdk, a, detail);
+        });
+    }
+    ~AdOverlayTest() override { engine::Input::SetAdHandler(nullptr); }
+    void Press(const app::window::AdClick& click) {
+        app::window::Apply(click);
+        engine::Input::BeginFrame();
     }
     void Update(double seconds) {
         now += seconds;
@@ -75,7 +86,7 @@ TEST_F(AdOverlayTest, ACoveringAdTakesEveryClickAndItsCloseButtonDismissesIt) {
     const auto closeHit = AdClickAt(overlay, (close.x0 + close.x1) / 2, (close.y0 + close.y1) / 2);
     ASSERT_TRUE(closeHit);
     ASSERT_EQ(closeHit->action, AdAction::Dismiss);
-    app::window::Apply(sdk, *closeHit);
+    Press(*closeHit);
     EXPECT_FALSE(sdk.IsCovering());
     EXPECT_FALSE(LayoutAds(sdk, screen).covering);
 }
@@ -93,7 +104,7 @@ TEST_F(AdOverlayTest, TheConsentDialogAnswersWithItsButtons) {
     const PixelRect no = overlay.buttons[2].rect;
     const auto answer = AdClickAt(overlay, no.x0 + 1, no.y0 + 1);
     ASSERT_EQ(answer->action, AdAction::Deny);
-    app::window::Apply(sdk, *answer);
+    Press(*answer);
     Update(0.1);
     EXPECT_FALSE(sdk.IsCovering());
     EXPECT_EQ(sdk.CurrentConsentStatus(), engine::ads::ConsentStatus::Denied);
