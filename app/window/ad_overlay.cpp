@@ -75,7 +75,8 @@ AdOverlay LayoutAds(const engine::ads::AdSdk& sdk, const UiScreen& screen) {
         overlay.detail = cover->adUnitId;
         const float m = kMargin * s, c = kCloseSize * s;
         overlay.dialog = cover->kind == AdKind::ConsentDialog;
-        overlay.buttons.push_back({{w - m - c, m, w - m, m + c},
+        // Twice as wide as high, so its key cap stands clear of the X.
+        overlay.buttons.push_back({{w - m - 2 * c, m, w - m, m + c},
                                    "X",
                                    overlay.dialog ? AdAction::CloseDialog : AdAction::Dismiss,
                                    "Escape",
