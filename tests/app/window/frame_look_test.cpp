@@ -50,6 +50,7 @@ struct Frames {
         map.minimap->markers.push_back({});
         elements = {button, stick, map};
         ads.banners.push_back({{0, 680, 320, 720}, "1234567890"});
+        ads.buttons.push_back({{100, 400, 300, 460}, "Yes", app::window::AdAction::Grant, "Y", {}});
         ui.windowWidth = ui.pixelWidth = 1280;
         ui.windowHeight = ui.pixelHeight = 720;
         ui.elements = &elements;
@@ -65,7 +66,7 @@ TEST(FrameLook, TheSameFrameLooksTheSameAndAnyChangeItDrawsIsSeen) {
     const std::vector<std::pair<std::string, std::function<void(Frames&)>>> changes = {
         {"a label's text", [](Frames& f) { f.elements[0].text = "Play!"; }},
         {"a label's colour", [](Frames& f) { f.elements[0].textColor.g = 0.5f; }},
-        {"a key hint", [](Frames& f) { f.elements[0].keyHint = "P"; }},
+        {"a key hint", [](Frames& f) { f.elements[0].keyHint = std::string("P"); }},
         {"a button greyed", [](Frames& f) { f.elements[0].pressable = false; }},
         {"the hovered button", [](Frames& f) { f.ui.hovered = "Canvas/Play"; }},
         {"a joystick's knob travel", [](Frames& f) { f.elements[1].knobTravel = 20; }},
@@ -75,6 +76,7 @@ TEST(FrameLook, TheSameFrameLooksTheSameAndAnyChangeItDrawsIsSeen) {
         {"a marker fewer", [](Frames& f) { f.elements[2].minimap->markers.clear(); }},
         {"an element fewer", [](Frames& f) { f.elements.pop_back(); }},
         {"an ad banner", [](Frames& f) { f.ads.banners[0].adUnitId = "99"; }},
+        {"an ad button's key cap", [](Frames& f) { f.ads.buttons[0].keyHint = std::string("Y"); }},
         {"the figures", [](Frames& f) { f.ui.overlay = "60 fps"; }},
         {"a vertex's normal",
          [](Frames& f) {
