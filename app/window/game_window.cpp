@@ -173,20 +173,23 @@ class SessionRecorder {
   public:
     SessionRecorder(const engine::Engine& engine, double step) : engine_(engine), step_(step) {}
 
-    bool Write(const std::string& file) const {
+    // `dialogUp`: the consent dialog is on the screen as the session ends.
+    bool Write(const std::string& file, bool dialogUp) const {
         std::string text =
             "# What a player did in `triform play`; replay it with `triform run --input` and the "
             "same --seed, --fps and --scene.\n";
         text += lines_;
+        // Here the dialog waits for the player, in a replay only for a script that answers it:
+        // an answer past the last frame keeps it up there as long as it was here.
+        if (dialogUp && !answersConsent_) {
+            text += "# The consent dialog was still up when the session ended.\n";
+            text += Time() + " consent close\n";
+        }
         return engine::TextFile::Write(file, text);
     }
 
     void Add(const engine::Input::Queued& q) {
-        // Queued before the step of frame frameCount() + 1.
-        const double at = (static_cast<double>(engine_.frameCount()) + 0.5) * step_;
-        char time[32];
-        std::snprintf(time, sizeof time, "%.6f", at);
-        lines_ += time;
+        lines_ += Time();
         lines_ += ' ';
         lines_ += q.kind;
         if (!q.name.empty()) {
@@ -199,12 +202,22 @@ class SessionRecorder {
             lines_ += value;
         }
         lines_ += '\n';
+        answersConsent_ = answersConsent_ || std::string_view(q.kind) == "consent";
     }
 
   private:
+    // What is queued now is queued before the step of frame frameCount() + 1.
+    std::string Time() const {
+        const double at = (static_cast<double>(engine_.frameCount()) + 0.5) * step_;
+        char time[32];
+        std::snprintf(time, sizeof time, "%.6f", at);
+        return time;
+    }
+
     const engine::Engine& engine_;
     double step_;
     std::string lines_;
+    bool answersConsent_ = false;
 };
 
 // What a press of the left button landed on; the click happens when it is let go on the same.
@@ -589,7 +602,9 @@ PlayEnd GameWindow::Run(engine::Engine& engine, const PlaySettings& settings,
         engine::Input::SetQueueListener({});
         s.LogDrawTimes();
         if (recorder) {
-            if (recorder->Write(settings.recordFile))
+            const auto cover = engine::ads::AdSdk::Instance().Covering();
+            if (recorder->Write(settings.recordFile,
+                                cover && cover->kind == engine::ads::AdKind::ConsentDialog))
                 engine::Log::Info("play: session recorded to " + settings.recordFile);
             recorder.reset();
         }

@@ -199,4 +199,30 @@ TEST_F(PlaySession, AdsAnsweredByKeyAreRecordedAndReplayToTheSameGame) {
     EXPECT_EQ(game, replayed);
 }
 
+// A session that ends with the consent dialog unanswered replays with the dialog up to the
+// end too, although headless it would have closed on its own after consent_seconds.
+TEST_F(PlaySession, ADialogLeftUnansweredStaysUpInTheReplay) {
+    const fs::path playLog = dir / "open-play.jsonl", runLog = dir / "open-run.jsonl";
+    const fs::path record = dir / "open-session.txt";
+    const std::string common = "--scenes '" + std::string(TRIFORM_SOURCE_DIR) +
+                               "/content/scenes' --scene SplashScreen --ads gdpr_applies=yes "
+                               "--ads consent_seconds=1 --max-time 4 ";
+    ASSERT_EQ(Triform("play", "a",
+                      common + "--record '" + record.string() + "' --log-json '" +
+                          playLog.string() + "'"),
+              0)
+        << ReadAll(dir / "out.txt");
+    const std::string recorded = ReadAll(record);
+    EXPECT_NE(recorded.find(" consent close\n"), std::string::npos) << recorded;
+    ASSERT_EQ(
+        Triform("run", "b",
+                common + "--input '" + record.string() + "' --log-json '" + runLog.string() + "'"),
+        0)
+        << ReadAll(dir / "out.txt");
+    const std::string replayed = ReadAll(runLog);
+    EXPECT_NE(replayed.find("Consent dialog shown"), std::string::npos);
+    EXPECT_EQ(replayed.find("Consent dialog dismissed"), std::string::npos);
+    EXPECT_EQ(GameLines(playLog, "a"), GameLines(runLog, "b"));
+}
+
 }  // namespace
