@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/packages/ads_sdk/ad_sdk.h"
 #include "engine/services/text_file.h"
 #include "engine/ui/ui_system.h"
 
@@ -140,6 +141,26 @@ struct LineParser {
             }
             return true;
         }
+        if (verb == "ad-close") {
+            action.kind = InputAction::Kind::AdClose;
+            if (!rest.empty()) return Fail("ad-close takes nothing after it");
+            return true;
+        }
+        if (verb == "ad-click") {
+            // The covering ad, or a banner by its ad unit.
+            action.kind = InputAction::Kind::AdClick;
+            action.name = std::string(NextWord(rest));
+            if (!rest.empty()) return Fail("ad-click takes at most one ad unit");
+            return true;
+        }
+        if (verb == "consent") {
+            action.kind = InputAction::Kind::Consent;
+            action.name = std::string(NextWord(rest));
+            if (!rest.empty() ||
+                (action.name != "yes" && action.name != "no" && action.name != "close"))
+                return Fail("consent takes yes, no or close");
+            return true;
+        }
         return Fail("unknown action '" + Escaped(verb) + "'");
     }
 };
@@ -241,7 +262,12 @@ struct InputScriptPlayer::Direction {
 InputScriptPlayer::InputScriptPlayer(std::vector<InputAction> actions, int fps)
     : actions_(std::move(actions)), directions_(std::make_shared<Direction>()) {
     frames_.reserve(actions_.size());
-    for (const auto& a : actions_) frames_.push_back(FrameAt(a.time, fps));
+    bool answersConsent = false;
+    for (const auto& a : actions_) {
+        frames_.push_back(FrameAt(a.time, fps));
+        answersConsent = answersConsent || a.kind == InputAction::Kind::Consent;
+    }
+    if (answersConsent) engine::ads::AdSdk::Instance().SetConsentWaitsForAnswer(true);
 }
 
 void InputScriptPlayer::Key(const std::string& name, bool down) {
@@ -273,6 +299,15 @@ void InputScriptPlayer::QueueDue(std::uint64_t frame, std::vector<const InputAct
                 break;
             case InputAction::Kind::Snapshot:
                 snapshots.push_back(&a);
+                break;
+            case InputAction::Kind::AdClose:
+                engine::Input::QueueAd(engine::Input::AdAction::Close);
+                break;
+            case InputAction::Kind::AdClick:
+                engine::Input::QueueAd(engine::Input::AdAction::Click, a.name);
+                break;
+            case InputAction::Kind::Consent:
+                engine::Input::QueueAd(engine::Input::AdAction::Consent, a.name);
                 break;
         }
     }

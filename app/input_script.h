@@ -6,6 +6,14 @@
 //   <seconds> key-up <key>
 //   <seconds> axis <name> <value>      an axis takes a value ("Horizontal", a joystick's own)
 //   <seconds> snapshot [path | path]   one snapshot line to --snapshot-file (app/snapshot.h)
+//   <seconds> ad-close                 closes the full-screen ad or dialog covering the game
+//   <seconds> ad-click [ad unit]       clicks the covering ad, or the banner of that ad unit
+//   <seconds> consent yes|no|close     answers the consent dialog, or shuts it unanswered
+//
+// A script that holds a consent action answers the consent dialog itself: the dialog stays up
+// until the script's answer comes, whatever the ad settings' consent_seconds and
+// consent_answer say (as it does for a player at the window, whose recorded sessions replay
+// so).
 //
 // A line whose first non-blank character is '#' is a comment; blank lines are skipped. Times
 // are seconds, 0 or more, and never go down from one action to the next. Lines end in LF,
@@ -31,10 +39,10 @@
 namespace app {
 
 struct InputAction {
-    enum class Kind { Click, KeyDown, KeyUp, Axis, Snapshot };
+    enum class Kind { Click, KeyDown, KeyUp, Axis, Snapshot, AdClose, AdClick, Consent };
     double time = 0.0;
     Kind kind = Kind::Click;
-    std::string name;  // object path, key or axis
+    std::string name;  // object path, key, axis, ad unit or consent answer
     float value = 0.0f;
     int line = 0;
     std::vector<std::string> paths;  // a snapshot's objects
@@ -63,6 +71,7 @@ std::uint64_t FrameAt(double seconds, int fps);
 // clicks to the UI in the frame's input step, snapshots back to the caller.
 class InputScriptPlayer {
   public:
+    // A script with a consent action makes the ad SDK's consent dialog wait for its answer.
     InputScriptPlayer(std::vector<InputAction> actions, int fps);
     // Queues every action not yet queued that takes effect in `frame`, the frame about to be
     // stepped; the snapshots among them go to `snapshots`, to be taken after that frame.

@@ -25,7 +25,7 @@ void CarHealth::Push(float amount) {
         body->AddForce({amount, amount, amount}, engine::ForceMode::Impulse);
 }
 
-void CarHealth::Struck() {
+void CarHealth::Struck(const engine::Collider& /*bullet*/) {
     Push(1000.0f);
 }
 

@@ -25,7 +25,7 @@ class CarHealth : public FormHealth<CarHealth> {
     friend class FormHealth<CarHealth>;
     // Only the object named "Car" fills back.
     static bool Regenerates(const engine::GameObject& object);
-    void Struck();
+    void Struck(const engine::Collider& bullet);
     void Fall();
     void Push(float amount);
 };

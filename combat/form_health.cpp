@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/collider.h"
+#include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "game/game_manager.h"
 
@@ -45,7 +46,8 @@ void FormHealth<Form>::OnTriggerEnter(engine::Collider& other) {
         form.health -= form.damage;
         if (engine::Image* bar = Bar())
             bar->SetFillAmount(bar->fillAmount() - static_cast<float>(form.damage) / 100.0f);
-        form.Struck();
+        Flash();
+        form.Struck(other);
     } else if (!GameManager::Instance().IsLost()) {
         Die();
     }
@@ -57,9 +59,50 @@ void FormHealth<Form>::DieImmediate() {
 }
 
 template <class Form>
+void FormHealth<Form>::OnDisable() {
+    // A form switched off mid-flash (a form change) must not come back red.
+    EndFlash();
+}
+
+template <class Form>
+void FormHealth<Form>::Flash() {
+    EndFlash();
+    StopRoutine(flashing_);
+    for (engine::MeshRenderer* renderer :
+         gameObject().template GetComponentsInChildren<engine::MeshRenderer>()) {
+        // Unshared copies: the material itself may dress other objects too.
+        auto red = renderer->material ? std::make_shared<engine::Material>(*renderer->material)
+                                      : std::make_shared<engine::Material>();
+        red->color = {1.0f, red->color.g * 0.3f, red->color.b * 0.3f, red->color.a};
+        flashed_.push_back({red, renderer->material});
+        renderer->material = std::move(red);
+    }
+    flashing_ = StartRoutine(FlashRoutine());
+}
+
+template <class Form>
+engine::Routine FormHealth<Form>::FlashRoutine() {
+    // Real time, so a pause does not leave the form red.
+    co_await engine::WaitRealtime(kHitFlashSeconds);
+    EndFlash();
+}
+
+template <class Form>
+void FormHealth<Form>::EndFlash() {
+    if (flashed_.empty()) return;
+    for (engine::MeshRenderer* renderer :
+         gameObject().template GetComponentsInChildren<engine::MeshRenderer>(true))
+        for (const Flashed& f : flashed_)
+            if (renderer->material == f.red) renderer->material = f.own;
+    flashed_.clear();
+}
+
+template <class Form>
 void FormHealth<Form>::Die() {
     CancelInvoke("RegenerateHealth");
     Self().health = 0;
+    // The bar shows the death: whatever it held, it is empty now.
+    if (engine::Image* bar = Bar()) bar->SetFillAmount(0.0f);
     Self().Fall();
     gameObject().SetTag("Enemy");
     GameManager::Instance().GameLoose(0);

@@ -51,6 +51,10 @@ std::int32_t AddCoins(std::int32_t coins, std::int32_t amount) {
     return static_cast<std::int32_t>(kept);
 }
 
+// Why a level was lost, as the failure panel says it.
+constexpr const char* kOutOfTime = "Out of time";
+constexpr const char* kDestroyed = "Destroyed";
+
 }  // namespace
 
 void GameController::GameTimer() {
@@ -147,7 +151,11 @@ void GameController::SetGameOverReason(std::int32_t reasonIndex) {
         const GameOver& state = States[static_cast<std::size_t>(reasonIndex)];
         SwitchObject(Game_Elements.ReasonObject, true);
         if (engine::Image* logo = Game_Elements.GameOverLogo.Get()) logo->sprite = state.Icon;
-        if (engine::Text* text = Game_Elements.GameOverText.Get()) text->text = state.Reason;
+        // The panel says what happened: the clock of a timed level ran out (it loses the level
+        // the moment it reaches 0, and nothing loses it twice), or the machine was destroyed.
+        const bool outOfTime = isTimerEnabled && LevelTime <= 0.0f;
+        if (engine::Text* text = Game_Elements.GameOverText.Get())
+            text->text = outOfTime ? kOutOfTime : kDestroyed;
     } else {
         Log::Error("Game over reason for index " + std::to_string(reasonIndex) +
                    " does not exist !");

@@ -1,5 +1,7 @@
 #include "app/window/ad_overlay.h"
 
+#include "engine/core/input.h"
+
 namespace app::window {
 namespace {
 
@@ -72,14 +74,25 @@ AdOverlay LayoutAds(const engine::ads::AdSdk& sdk, const UiScreen& screen) {
         overlay.title = CoverTitle(cover->kind);
         overlay.detail = cover->adUnitId;
         const float m = kMargin * s, c = kCloseSize * s;
-        overlay.buttons.push_back({{w - m - c, m, w - m, m + c}, "X", AdAction::Dismiss});
-        if (cover->kind == AdKind::ConsentDialog) {
-            overlay.dialog = true;
+        overlay.dialog = cover->kind == AdKind::ConsentDialog;
+        // Twice as wide as high, so its key cap stands clear of the X.
+        overlay.buttons.push_back({{w - m - 2 * c, m, w - m, m + c},
+                                   "X",
+                                   overlay.dialog ? AdAction::CloseDialog : AdAction::Dismiss,
+                                   "Escape",
+                                   {}});
+        if (overlay.dialog) {
             const float bw = 200 * s, bh = 60 * s, gap = 40 * s, y = h / 2 + 40 * s;
-            overlay.buttons.push_back(
-                {{w / 2 - gap / 2 - bw, y, w / 2 - gap / 2, y + bh}, "Yes", AdAction::Grant});
-            overlay.buttons.push_back(
-                {{w / 2 + gap / 2, y, w / 2 + gap / 2 + bw, y + bh}, "No", AdAction::Deny});
+            overlay.buttons.push_back({{w / 2 - gap / 2 - bw, y, w / 2 - gap / 2, y + bh},
+                                       "Yes",
+                                       AdAction::Grant,
+                                       "Y",
+                                       {}});
+            overlay.buttons.push_back({{w / 2 + gap / 2, y, w / 2 + gap / 2 + bw, y + bh},
+                                       "No",
+                                       AdAction::Deny,
+                                       "N",
+                                       {}});
         }
     }
     return overlay;
@@ -97,24 +110,35 @@ std::optional<AdClick> AdClickAt(const AdOverlay& overlay, float x, float y) {
     return std::nullopt;
 }
 
-void Apply(engine::ads::AdSdk& sdk, const AdClick& click) {
+std::optional<AdClick> AdKeyAt(const AdOverlay& overlay, std::string_view key) {
+    if (!overlay.covering) return std::nullopt;
+    for (const auto& b : overlay.buttons)
+        if (b.key == key) return AdClick{b.action, {}};
+    return AdClick{AdAction::Swallow, {}};
+}
+
+void Apply(const AdClick& click) {
+    using engine::Input;
     switch (click.action) {
         case AdAction::Swallow:
             break;
         case AdAction::Dismiss:
-            sdk.Dismiss();
+            Input::QueueAd(Input::AdAction::Close);
             break;
         case AdAction::ClickAd:
-            sdk.Click();
+            Input::QueueAd(Input::AdAction::Click);
             break;
         case AdAction::Grant:
-            sdk.AnswerConsentDialog(true);
+            Input::QueueAd(Input::AdAction::Consent, "yes");
             break;
         case AdAction::Deny:
-            sdk.AnswerConsentDialog(false);
+            Input::QueueAd(Input::AdAction::Consent, "no");
+            break;
+        case AdAction::CloseDialog:
+            Input::QueueAd(Input::AdAction::Consent, "close");
             break;
         case AdAction::ClickBanner:
-            sdk.ClickBanner(click.adUnitId);
+            Input::QueueAd(Input::AdAction::Click, click.adUnitId);
             break;
     }
 }

@@ -3,9 +3,15 @@
 // (with a close button, and the two answers for the dialog), and banners that are shown and
 // loaded sit as strips at their positions over the game's UI. Laid out in window pixels from
 // the SDK's state; a click on them goes to the SDK, never to the game's UI.
+//
+// What covers the game owns the input: every click lands on it, and its buttons have keys
+// (close Escape, Yes Y, No N) shown on them as key caps; other keys press nothing. What the
+// player does to an ad is queued in engine::Input like any other input, so it reaches the SDK
+// in the input step and a recorded session holds it.
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/window/ui_view.h"
@@ -13,12 +19,15 @@
 
 namespace app::window {
 
-enum class AdAction { Swallow, Dismiss, ClickAd, Grant, Deny, ClickBanner };
+// CloseDialog shuts the consent dialog unanswered (the settings' consent answer stands).
+enum class AdAction { Swallow, Dismiss, ClickAd, Grant, Deny, CloseDialog, ClickBanner };
 
 struct AdButton {
     PixelRect rect;
     std::string label;
     AdAction action = AdAction::Dismiss;
+    std::string key;      // the engine's name of the key that presses it
+    std::string keyHint;  // the key as shown on it (the window fills it in)
 };
 
 struct AdBanner {
@@ -47,7 +56,11 @@ struct AdClick {
 // game. While something covers the game every click stays with it.
 std::optional<AdClick> AdClickAt(const AdOverlay& overlay, float x, float y);
 
-// Tells the SDK.
-void Apply(engine::ads::AdSdk& sdk, const AdClick& click);
+// What a key going down does to the ads: the button of what covers the game bound to it
+// (Swallow for every other key), nothing when nothing covers the game.
+std::optional<AdClick> AdKeyAt(const AdOverlay& overlay, std::string_view key);
+
+// Queues it in engine::Input for the next input step (Swallow queues nothing).
+void Apply(const AdClick& click);
 
 }  // namespace app::window

@@ -114,6 +114,7 @@ std::uint64_t LookOf(const SceneFrame& f, const UiFrame& ui) {
         for (const AdButton& b : ui.ads->buttons) {
             h.Rect(b.rect);
             h.Text(b.label);
+            h.Text(b.keyHint);
         }
         h.Value(ui.ads->banners.size());
         for (const AdBanner& b : ui.ads->banners) {

@@ -157,36 +157,51 @@ class SessionRecorder {
   public:
     SessionRecorder(const engine::Engine& engine, double step) : engine_(engine), step_(step) {}
 
-    bool Write(const std::string& file) const {
+    // `dialogUp`: the consent dialog is on the screen as the session ends.
+    bool Write(const std::string& file, bool dialogUp) const {
         std::string text =
             "# What a player did in `triform play`; replay it with `triform run --input` and the "
             "same --seed, --fps and --scene.\n";
         text += lines_;
+        // Here the dialog waits for the player, in a replay only for a script that answers it:
+        // an answer past the last frame keeps it up there as long as it was here.
+        if (dialogUp && !answersConsent_) {
+            text += "# The consent dialog was still up when the session ended.\n";
+            text += Time() + " consent close\n";
+        }
         return engine::TextFile::Write(file, text);
     }
 
     void Add(const engine::Input::Queued& q) {
-        // Queued before the step of frame frameCount() + 1.
-        const double at = (static_cast<double>(engine_.frameCount()) + 0.5) * step_;
-        char time[32];
-        std::snprintf(time, sizeof time, "%.6f", at);
-        lines_ += time;
+        lines_ += Time();
         lines_ += ' ';
         lines_ += q.kind;
-        lines_ += ' ';
-        lines_ += q.name;
+        if (!q.name.empty()) {
+            lines_ += ' ';
+            lines_ += q.name;
+        }
         if (std::string_view(q.kind) == "axis") {
             char value[32];
             std::snprintf(value, sizeof value, " %.9g", static_cast<double>(q.value));
             lines_ += value;
         }
         lines_ += '\n';
+        answersConsent_ = answersConsent_ || std::string_view(q.kind) == "consent";
     }
 
   private:
+    // What is queued now is queued before the step of frame frameCount() + 1.
+    std::string Time() const {
+        const double at = (static_cast<double>(engine_.frameCount()) + 0.5) * step_;
+        char time[32];
+        std::snprintf(time, sizeof time, "%.6f", at);
+        return time;
+    }
+
     const engine::Engine& engine_;
     double step_;
     std::string lines_;
+    bool answersConsent_ = false;
 };
 
 // What a press of the left button landed on; the click happens when it is let go on the same.
@@ -232,6 +247,7 @@ struct GameWindow::State {
     // What the player saw last: clicks are decided against it.
     std::vector<UiElement> elements;
     AdOverlay ads;
+    UiScreen screen = UiScreen::ForWindow(1280, 720);  // as last drawn
     float mouseX = -1, mouseY = -1;
     std::optional<Press> press;
     InputFeed feed;
@@ -267,7 +283,8 @@ struct GameWindow::State {
 
     // Every change on its way to the game, from the keyboard, a gamepad or --input: a key that
     // goes down also clicks the shown button bound to it, the window's own keys act on the
-    // window, and a recorder hears it all. A script's keys thus act as the keyboard's.
+    // window, and a recorder hears it all. A script's keys thus act as the keyboard's. While an
+    // ad or the consent dialog covers the game, a key presses its buttons and nothing under it.
     void Queued(const engine::Input::Queued& q, SessionRecorder* recorder) {
         if (recorder) recorder->Add(q);
         if (std::string_view(q.kind) != "key-down") return;
@@ -275,7 +292,24 @@ struct GameWindow::State {
             overlay = !overlay;
             engine::Log::Info(overlay ? "play: frame times shown" : "play: frame times hidden");
         }
+        if (auto ad = AdKeyAt(LayoutAds(engine::ads::AdSdk::Instance(), screen), q.name)) {
+            Apply(*ad);
+            return;
+        }
         if (auto button = hudKeys.ButtonFor(q.name, elements)) engine::Input::QueueClick(*button);
+    }
+
+    // A key or a gamepad button of the player's. What covers the game owns the keys: there a
+    // key going down presses the cover's button bound to it, or nothing, and never reaches the
+    // game (nor the recording, which holds the ad action instead). Keys going up always do, so
+    // nothing stays held.
+    void PlayerKey(const std::string& name, bool down) {
+        if (down)
+            if (auto ad = AdKeyAt(LayoutAds(engine::ads::AdSdk::Instance(), screen), name)) {
+                Apply(*ad);
+                return;
+            }
+        feed.Key(name, down);
     }
 
     void StickMoved(int axis, Sint16 value) {
@@ -317,8 +351,10 @@ struct GameWindow::State {
                 case SDL_KEYUP: {
                     if (e.key.repeat) break;
                     const bool down = e.type == SDL_KEYDOWN;
-                    if (auto name = EngineKeyName(e.key.keysym.sym)) feed.Key(*name, down);
-                    if (directions.Key(e.key.keysym.sym, down)) SendAxes();
+                    const bool covered = down && engine::ads::AdSdk::Instance().IsCovering();
+                    if (auto name = EngineKeyName(e.key.keysym.sym)) PlayerKey(*name, down);
+                    // Under an ad the direction keys steer nothing either.
+                    if (!covered && directions.Key(e.key.keysym.sym, down)) SendAxes();
                     break;
                 }
                 case SDL_CONTROLLERDEVICEADDED:
@@ -328,7 +364,7 @@ struct GameWindow::State {
                 case SDL_CONTROLLERBUTTONDOWN:
                 case SDL_CONTROLLERBUTTONUP:
                     if (auto name = GamepadKeyName(e.cbutton.button))
-                        feed.Key(*name, e.type == SDL_CONTROLLERBUTTONDOWN);
+                        PlayerKey(*name, e.type == SDL_CONTROLLERBUTTONDOWN);
                     break;
                 case SDL_CONTROLLERAXISMOTION:
                     if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
@@ -350,7 +386,7 @@ struct GameWindow::State {
                             PressAt(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                         if (release == *press) {
                             if (press->ad)
-                                Apply(engine::ads::AdSdk::Instance(), *press->ad);
+                                Apply(*press->ad);
                             else if (press->button)
                                 feed.Click(*press->button);
                         }
@@ -374,12 +410,13 @@ struct GameWindow::State {
         if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0) return false;
         builder.Build(static_cast<float>(pw) / static_cast<float>(ph), frame);
 
-        const UiScreen screen = UiScreen::ForWindow(static_cast<float>(w), static_cast<float>(h));
+        screen = UiScreen::ForWindow(static_cast<float>(w), static_cast<float>(h));
         elements = CollectUi(screen);
         for (UiElement& e : elements)
             if (e.isButton)
                 if (auto key = hudKeys.KeyFor(e.path)) e.keyHint = HudKeys::Label(*key);
         ads = LayoutAds(engine::ads::AdSdk::Instance(), screen);
+        for (AdButton& b : ads.buttons) b.keyHint = HudKeys::Label(b.key);
         std::vector<PixelRect> banners;
         for (const AdBanner& b : ads.banners) banners.push_back(b.rect);
         KeepWorldBarsClear(elements, banners);
@@ -543,7 +580,9 @@ PlayEnd GameWindow::Run(engine::Engine& engine, const PlaySettings& settings,
         engine::Input::SetQueueListener({});
         s.LogDrawTimes();
         if (recorder) {
-            if (recorder->Write(settings.recordFile))
+            const auto cover = engine::ads::AdSdk::Instance().Covering();
+            if (recorder->Write(settings.recordFile,
+                                cover && cover->kind == engine::ads::AdKind::ConsentDialog))
                 engine::Log::Info("play: session recorded to " + settings.recordFile);
             else if (settings.recordFailed)
                 *settings.recordFailed = true;

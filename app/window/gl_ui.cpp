@@ -137,7 +137,7 @@ void GlUi::DrawElement(ImDrawList& list, const UiElement& e, bool hovered) {
         if (hovered && e.pressable)
             list.AddRect(Min(e.rect), Max(e.rect), IM_COL32(255, 255, 255, 220), round, 0, 2.5f);
         under = plate;
-        if (!e.keyHint.empty()) DrawKeyHint(list, e, greyed);
+        if (!e.keyHint.empty()) DrawKeyHint(list, e.rect, e.keyHint, greyed);
     } else if (e.hasImage && e.round) {
         const ImVec2 c{(e.rect.x0 + e.rect.x1) / 2, (e.rect.y0 + e.rect.y1) / 2};
         const float radius = std::min(e.rect.width(), e.rect.height()) / 2;
@@ -183,15 +183,16 @@ void GlUi::DrawElement(ImDrawList& list, const UiElement& e, bool hovered) {
     }
 }
 
-void GlUi::DrawKeyHint(ImDrawList& list, const UiElement& e, bool greyed) {
+void GlUi::DrawKeyHint(ImDrawList& list, const PixelRect& button, const std::string& key,
+                       bool greyed) {
     // A key cap in the top right corner of the button.
-    const float size = std::clamp(e.rect.height() * 0.28f, 11.0f, 18.0f);
+    const float size = std::clamp(button.height() * 0.28f, 11.0f, 18.0f);
     const float width =
-        std::max(size * 1.4f, font_->CalcTextSizeA(size, FLT_MAX, 0.0f, e.keyHint.c_str()).x + 8);
-    const PixelRect cap{e.rect.x1 - width - 3, e.rect.y0 + 3, e.rect.x1 - 3,
-                        e.rect.y0 + 3 + size + 4};
+        std::max(size * 1.4f, font_->CalcTextSizeA(size, FLT_MAX, 0.0f, key.c_str()).x + 8);
+    const PixelRect cap{button.x1 - width - 3, button.y0 + 3, button.x1 - 3,
+                        button.y0 + 3 + size + 4};
     list.AddRectFilled(Min(cap), Max(cap), IM_COL32(20, 22, 30, greyed ? 120 : 210), 3.0f);
-    DrawText(list, e.keyHint, cap, size, IM_COL32(250, 250, 250, greyed ? 130 : 255));
+    DrawText(list, key, cap, size, IM_COL32(250, 250, 250, greyed ? 130 : 255));
 }
 
 void GlUi::DrawJoystick(ImDrawList& list, const UiElement& e) {
@@ -258,6 +259,7 @@ void GlUi::DrawAds(ImDrawList& list, const AdOverlay& ads, float scale) {
     for (const AdButton& b : ads.buttons) {
         list.AddRectFilled(Min(b.rect), Max(b.rect), IM_COL32(230, 230, 235, 255), 6.0f * scale);
         DrawText(list, b.label, b.rect, 26 * scale, IM_COL32(20, 20, 30, 255));
+        if (!b.keyHint.empty()) DrawKeyHint(list, b.rect, b.keyHint, false);
     }
 }
 

@@ -42,7 +42,8 @@ class GlUi {
   private:
     void DrawElement(ImDrawList& list, const UiElement& e, bool hovered);
     void DrawJoystick(ImDrawList& list, const UiElement& e);
-    void DrawKeyHint(ImDrawList& list, const UiElement& e, bool greyed);
+    void DrawKeyHint(ImDrawList& list, const PixelRect& button, const std::string& key,
+                     bool greyed);
     void DrawMinimap(ImDrawList& list, const PixelRect& rect, const engine::MinimapState& map);
     void DrawAds(ImDrawList& list, const AdOverlay& ads, float scale);
     void DrawText(ImDrawList& list, const std::string& text, const PixelRect& rect, float pixels,

@@ -20,8 +20,9 @@ struct AxisState {
 };
 
 struct QueuedEvent {
-    enum Kind { Key, Axis, Click } kind;
+    enum Kind { Key, Axis, Click, Ad } kind;
     std::string name;
+    Input::AdAction ad = Input::AdAction::Close;
     bool down = false;
     float value = 0.0f;
 };
@@ -33,6 +34,7 @@ struct InputState {
     std::vector<QueuedEvent> delivering;
     std::function<void(const std::string&)> clickHandler;
     std::function<void(const Input::Queued&)> listener;
+    std::function<void(Input::AdAction, const std::string&)> adHandler;
 };
 
 InputState& S() {
@@ -68,15 +70,33 @@ float Input::GetAxis(std::string_view axis) {
 
 void Input::QueueKey(std::string key, bool down) {
     if (S().listener) S().listener({down ? "key-down" : "key-up", key, 0.0f});
-    S().queue.push_back({QueuedEvent::Key, std::move(key), down, 0.0f});
+    S().queue.push_back({QueuedEvent::Key, std::move(key), Input::AdAction::Close, down, 0.0f});
 }
 void Input::QueueAxis(std::string axis, float value) {
     if (S().listener) S().listener({"axis", axis, value});
-    S().queue.push_back({QueuedEvent::Axis, std::move(axis), false, value});
+    S().queue.push_back({QueuedEvent::Axis, std::move(axis), Input::AdAction::Close, false, value});
 }
 void Input::QueueClick(std::string path) {
     if (S().listener) S().listener({"click", path, 0.0f});
-    S().queue.push_back({QueuedEvent::Click, std::move(path), false, 0.0f});
+    S().queue.push_back({QueuedEvent::Click, std::move(path), Input::AdAction::Close, false, 0.0f});
+}
+void Input::QueueAd(AdAction action, std::string detail) {
+    if (S().listener) S().listener({AdActionName(action), detail, 0.0f});
+    S().queue.push_back({QueuedEvent::Ad, std::move(detail), action, false, 0.0f});
+}
+void Input::SetAdHandler(std::function<void(AdAction, const std::string&)> handler) {
+    S().adHandler = std::move(handler);
+}
+const char* Input::AdActionName(AdAction action) {
+    switch (action) {
+        case AdAction::Close:
+            return "ad-close";
+        case AdAction::Click:
+            return "ad-click";
+        case AdAction::Consent:
+            return "consent";
+    }
+    return "ad-close";
 }
 void Input::SetQueueListener(std::function<void(const Queued&)> listener) {
     S().listener = std::move(listener);
@@ -118,6 +138,12 @@ void Input::BeginFrame() {
                     s.clickHandler(e.name);
                 else
                     Log::Warning("click ignored: " + e.name + " is hidden");
+                break;
+            case QueuedEvent::Ad:
+                if (s.adHandler)
+                    s.adHandler(e.ad, e.name);
+                else
+                    Log::Warning(std::string(AdActionName(e.ad)) + " ignored: no ad service");
                 break;
         }
     }

@@ -26,8 +26,20 @@ class Input {
     // The UI layer handles clicks; without a handler a click is logged as ignored.
     static void SetClickHandler(std::function<void(const std::string& path)> handler);
 
+    // What the player does to what the ad service shows: close the full-screen ad or dialog
+    // that covers the game, click it (or, with an ad unit, that banner), or answer the consent
+    // dialog ("yes", "no", or "close" for shutting it unanswered). Delivered in the input step
+    // to the ad handler, in order with the other input; without a handler it is logged as
+    // ignored.
+    enum class AdAction { Close, Click, Consent };
+    static void QueueAd(AdAction action, std::string detail = {});
+    static void SetAdHandler(std::function<void(AdAction, const std::string& detail)> handler);
+    // What input scripts call the ad actions: "ad-close", "ad-click", "consent".
+    static const char* AdActionName(AdAction action);
+
     // Hears every change as it is queued, whoever queues it (a recorder of sessions). Empty:
-    // none. `kind` is "key-down", "key-up", "axis" or "click", as input scripts write them.
+    // none. `kind` is "key-down", "key-up", "axis", "click" or an ad action's name, as input
+    // scripts write them; `name` is the key, axis, object path or the ad action's detail.
     struct Queued {
         const char* kind;
         const std::string& name;

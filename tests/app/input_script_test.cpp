@@ -6,6 +6,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/packages/ads_sdk/ad_sdk.h"
+#include "engine/packages/ads_sdk/ad_sdk_system.h"
 
 using app::InputAction;
 using Kind = app::InputAction::Kind;
@@ -23,7 +25,12 @@ TEST(InputScript, ParsesActionsCommentsBlankLinesAndWindowsLineEnds) {
         "1e0 axis Horizontal -0.75\n"
         "2 click Canvas/#Odd\n"
         "3 snapshot\n"
-        "3 snapshot Canvas/Main Menu | Robot/Camera  |Coins\n";
+        "3 snapshot Canvas/Main Menu | Robot/Camera  |Coins\n"
+        "4 ad-close\n"
+        "4 ad-click\n"
+        "4 ad-click 5f0c2a9e\n"
+        "5 consent yes\n"
+        "5 consent close\n";
     app::InputScript s = app::ParseInputScript(text, "in.txt");
     ASSERT_TRUE(s.ok()) << s.error;
     const std::vector<InputAction> expected = {
@@ -34,6 +41,11 @@ TEST(InputScript, ParsesActionsCommentsBlankLinesAndWindowsLineEnds) {
         {2.0, Kind::Click, "Canvas/#Odd", 0.0f, 8, {}},
         {3.0, Kind::Snapshot, "", 0.0f, 9, {}},
         {3.0, Kind::Snapshot, "", 0.0f, 10, {"Canvas/Main Menu", "Robot/Camera", "Coins"}},
+        {4.0, Kind::AdClose, "", 0.0f, 11, {}},
+        {4.0, Kind::AdClick, "", 0.0f, 12, {}},
+        {4.0, Kind::AdClick, "5f0c2a9e", 0.0f, 13, {}},
+        {5.0, Kind::Consent, "yes", 0.0f, 14, {}},
+        {5.0, Kind::Consent, "close", 0.0f, 15, {}},
     };
     EXPECT_EQ(s.actions, expected);
     EXPECT_TRUE(app::ParseInputScript("", "empty.txt").ok());
@@ -64,6 +76,11 @@ TEST(InputScript, MalformedLineIsReportedWithItsNumberAndNothingIsKept) {
         {"1 axis Horizontal left\n", "input.txt:1: bad axis value 'left'"},
         {"1 axis Horizontal nan\n", "input.txt:1: bad axis value 'nan'"},
         {"1 Click A\n", "input.txt:1: unknown action 'Click'"},
+        {"1 ad-close now\n", "input.txt:1: ad-close takes nothing after it"},
+        {"1 ad-click a b\n", "input.txt:1: ad-click takes at most one ad unit"},
+        {"1 consent\n", "input.txt:1: consent takes yes, no or close"},
+        {"1 consent Yes\n", "input.txt:1: consent takes yes, no or close"},
+        {"1 consent yes no\n", "input.txt:1: consent takes yes, no or close"},
         {"2 click A\n2 click B\n1.5 click C\n",
          "input.txt:3: time 1.5 is before the previous action's time 2"},
     };
@@ -231,4 +248,59 @@ TEST(InputScriptPlayer, DirectionKeysMoveTheAxesLikeTheKeyboard) {
         EXPECT_EQ(engine::Input::GetAxis("Horizontal"), expected[frame - 1].first);
         EXPECT_EQ(engine::Input::GetAxis("Vertical"), expected[frame - 1].second);
     }
+}
+
+// What a script does to the ads reaches the SDK in its frame, and a script that answers the
+// consent dialog keeps it up until the answer comes, past the settings' consent_seconds, and
+// its answer wins over consent_answer.
+TEST(InputScriptPlayer, AdActionsReachTheSdkAndTheScriptsConsentAnswerHoldsTheDialog) {
+    using engine::ads::AdSdk;
+    const std::string unit = "0123456789abcdef0123456789abcdef";
+    engine::Engine engine(engine::EngineConfig{0.1, 1});
+    engine.System<engine::ads::AdSdkSystem>();
+    AdSdk& sdk = AdSdk::Instance();
+    engine::ads::AdSettings settings;
+    settings.initDelay = 0.1;
+    settings.loadDelay = 0.1;
+    settings.consentSeconds = 0.2;
+    settings.consentAnswerGrants = true;
+    sdk.Configure(settings);
+    sdk.InitializeSdk(unit);
+    sdk.LoadInterstitialPluginsForAdUnits({unit});
+    sdk.ForceGdprApplicable();
+    sdk.LoadConsentDialog();
+    sdk.RequestInterstitialAd(unit);
+
+    app::InputScript s = app::ParseInputScript(
+        "1 consent no\n"
+        "1.5 ad-click\n"
+        "1.6 ad-close\n",
+        "t");
+    ASSERT_TRUE(s.ok()) << s.error;
+    app::InputScriptPlayer player(s.actions, 10);
+    for (std::uint64_t frame = 1; frame <= 18; ++frame) {
+        std::vector<const app::InputAction*> snapshots;
+        player.QueueDue(frame, snapshots);
+        engine.Step();
+        SCOPED_TRACE(frame);
+        if (frame == 4) sdk.ShowConsentDialog();  // both loaded by 0.3 s
+        if (frame == 9) {
+            EXPECT_TRUE(sdk.IsCovering());  // 0.5 s up, with consent_seconds 0.2
+        }
+        if (frame == 10) {
+            EXPECT_FALSE(sdk.IsCovering());
+            EXPECT_EQ(sdk.CurrentConsentStatus(), engine::ads::ConsentStatus::Denied);
+            sdk.ShowInterstitialAd(unit);
+        }
+        if (frame == 15) {
+            EXPECT_EQ(sdk.CountRecords("Click"), 1);
+            EXPECT_TRUE(sdk.IsCovering());  // a click leaves the ad up
+        }
+        if (frame == 16) {
+            EXPECT_EQ(sdk.CountRecords("Dismiss"), 1);
+            EXPECT_FALSE(sdk.IsCovering());  // closed 4.4 s early
+        }
+    }
+    EXPECT_EQ(sdk.CountRecords("InterstitialClicked"), 1);
+    EXPECT_EQ(sdk.CountRecords("InterstitialDismissed"), 1);
 }

@@ -17,8 +17,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/render.h"
 #include "engine/scene/asset.h"
 #include "engine/scene/content_paths.h"
 #include "engine/ui/ui.h"
@@ -78,6 +80,7 @@ class FormHealthTest : public ::testing::Test {
             }
             legs_ = form->AddComponent<HealthScript>();
             legs_->healthBar = bar;
+            legs_->deathEffect = engine::Template::Load("Spark");
         }
         engine_->Step();  // starts
         return form;
@@ -300,6 +303,14 @@ TEST_F(FormHealthTest, AKillZoneOnABuildingDestroysTheFormsByName) {
         EXPECT_EQ(logs_->Count(LogLevel::Info, "Here I am in destroyer"), k.logged ? 1 : 0);
         EXPECT_EQ(Health() == 0, k.killed);
         EXPECT_EQ(GameManager::Instance().IsLost(), k.killed);
+        // The death shows: an empty bar, and the explosion where the form stood.
+        EXPECT_EQ(bar_->fillAmount(), k.killed ? 0.0f : 1.0f);
+        GameObject* boom = GameObject::Find("Spark");
+        EXPECT_EQ(boom != nullptr, k.killed);
+        if (boom) {
+            EXPECT_LT((boom->transform().position() - form->transform().position()).Magnitude(),
+                      0.5f);
+        }
     }
 
     // It does not ask whether the level is lost already.
@@ -317,4 +328,53 @@ TEST_F(FormHealthTest, AKillZoneOnABuildingDestroysTheFormsByName) {
     EXPECT_EQ(robot->tag(), "Enemy");
     EXPECT_EQ(animator_->currentState(), "Death");
     EXPECT_EQ(logs_->Count(LogLevel::Warning, "Game loose being called multiple times !"), 1);
+}
+
+// A hit shows on the form: its models flash red for a moment on copies of their materials (a
+// material shared with other objects stays as it is), and the robot and the deer are knocked a
+// little away from the bullet. A form switched off mid-flash comes back in its own colours.
+TEST_F(FormHealthTest, AHitFlashesTheFormRedAndKnocksTheLeggedFormsAway) {
+    for (const Kind& kind : kKinds)
+        for (const std::string& name : kind.names) {
+            SCOPED_TRACE(name);
+            Fresh();
+            legs_ = nullptr;
+            car_ = nullptr;
+            GameObject* form = MakeForm(name, kind.car);
+            auto paint = std::make_shared<engine::Material>();
+            paint->color = {0.2f, 0.6f, 0.9f, 1.0f};
+            GameObject* part = GameObject::Create("Body");
+            part->transform().SetParent(&form->transform());
+            auto* body = part->AddComponent<engine::MeshRenderer>();
+            body->material = paint;
+            auto* other = GameObject::Create("Crate")->AddComponent<engine::MeshRenderer>();
+            other->material = paint;
+            if (!kind.car) form->AddComponent<engine::CharacterMover>();
+            engine_->Step();
+
+            engine::Collider* bullet = Shot();
+            bullet->transform().SetPosition(form->transform().position() + Vector3{-3, 1, 0});
+            const Vector3 before = form->transform().position();
+            Hit(*bullet);
+            ASSERT_NE(body->material, paint);
+            EXPECT_EQ(body->material->color.r, 1.0f);
+            EXPECT_LT(body->material->color.b, 0.5f);
+            EXPECT_EQ(other->material, paint);
+            EXPECT_EQ(paint->color.r, 0.2f);
+
+            engine_->StepFrames(5);
+            if (!kind.car) {
+                const Vector3 moved = form->transform().position() - before;
+                EXPECT_NEAR(moved.x, HealthScript::kKnockDistance, 0.05f);  // away from the shot
+                EXPECT_NEAR(moved.z, 0.0f, 1e-3f);
+            }
+            engine_->StepSeconds(0.2);
+            EXPECT_EQ(body->material, paint);
+
+            // Hit again, and switched off before the flash is over (a form change).
+            Hit(*bullet);
+            EXPECT_NE(body->material, paint);
+            form->SetActive(false);
+            EXPECT_EQ(body->material, paint);
+        }
 }

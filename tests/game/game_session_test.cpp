@@ -91,14 +91,14 @@ TEST_F(GameplayTest, ASecondLossIsOnlyWarnedAbout) {
     GameController& c = Build({{.objectives = 2}});
     c.ReasonBased = true;
     for (const char* reason : {"Time up", "Crashed", "Shot", "Fell"})
-        c.States.push_back({nullptr, reason});
+        c.States.push_back({std::make_shared<engine::Sprite>(), reason});
     engine().Step();
 
     manager().GameLoose(3);
     EXPECT_EQ(manager().GameStatus, "Loose");
-    EXPECT_EQ(c.Game_Elements.GameOverText->text, "Fell");
+    EXPECT_EQ(c.Game_Elements.GameOverLogo->sprite, c.States[3].Icon);
     manager().GameLoose(0);
-    EXPECT_EQ(c.Game_Elements.GameOverText->text, "Fell");
+    EXPECT_EQ(c.Game_Elements.GameOverLogo->sprite, c.States[3].Icon);
     EXPECT_EQ(PlayingCount(c.FX_AudioSource.Get(), "lose"), 1);
     EXPECT_EQ(logs_->Count(LogLevel::Warning, "Game loose being called multiple times !"), 1);
 }

@@ -108,7 +108,7 @@ TEST_F(GameplaySceneTest, RetryRestartsTheSameLevelUnfrozenAndNextLevelMovesOn) 
     engine_->StepSeconds(3.1);
     ASSERT_EQ(engine::Time::timeScale(), 0.0f);
     ASSERT_TRUE(c->Game_Elements.LevelFailed->activeSelf());
-    EXPECT_EQ(c->Game_Elements.GameOverText->text, "Your machine was destroyed");
+    EXPECT_EQ(c->Game_Elements.GameOverText->text, "Destroyed");
 
     c->RetryLevel();
     EXPECT_TRUE(c->Game_Elements.LoadingScreen->activeSelf());

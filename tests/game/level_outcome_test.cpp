@@ -15,9 +15,9 @@ using namespace save;
 
 using engine::GameObject;
 using engine::LogLevel;
+using engine::test::Make;
 using game::test::GameplayTest;
 using game::test::LevelSpec;
-using engine::test::Make;
 
 namespace {
 
@@ -434,6 +434,37 @@ TEST_F(OutcomeTest, TheGameOverReasonFillsTheFailurePanelOrIsReportedMissing) {
                                                    std::to_string(reason) + " does not exist !"});
         engine().StepSeconds(0.1);
         EXPECT_TRUE(c.Game_Elements.LevelFailed->activeSelf());
+    }
+}
+
+// The failure panel says why: the clock of a timed level ran out, or the machine was destroyed
+// (with time left, or on an untimed level, whose clock stands at 0 all along).
+TEST_F(OutcomeTest, TheFailurePanelSaysWhetherTheMachineWasDestroyedOrTheTimeRanOut) {
+    struct Case {
+        const char* name;
+        bool timed;
+        bool waitForTheClock;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the clock runs out", true, true, "Out of time"},
+        {"destroyed with time left", true, false, "Destroyed"},
+        {"destroyed on an untimed level", false, false, "Destroyed"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Restart();
+        GameController& c = Build({{.timed = k.timed, .seconds = k.timed ? 2 : 0}});
+        c.ReasonBased = true;
+        c.States = {{nullptr, "Lost"}};
+        engine().Step();
+        if (k.waitForTheClock)
+            engine().StepSeconds(2.0);
+        else
+            manager().GameLoose(0);
+        ASSERT_EQ(manager().GameStatus, "Loose");
+        EXPECT_TRUE(c.Game_Elements.ReasonObject->activeSelf());
+        EXPECT_EQ(c.Game_Elements.GameOverText->text, k.text);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/packages/ads_sdk/ad_sdk_system.h"
 
 using namespace app::window;
 
@@ -10,6 +12,7 @@ namespace {
 
 using app::window::AdAction;
 using app::window::AdClickAt;
+using app::window::AdKeyAt;
 using app::window::LayoutAds;
 using app::window::PixelRect;
 using app::window::UiScreen;
@@ -26,6 +29,15 @@ class AdOverlayTest : public ::testing::Test {
         sdk.LoadBannerPluginsForAdUnits({kUnit, kOther});
         sdk.LoadInterstitialPluginsForAdUnits({kUnit});
         Update(1.0);
+        // What the window queues reaches this SDK in the input step.
+        engine::Input::SetAdHandler([this](engine::Input::AdAction a, const std::string& detail) {
+            engine::ads::DeliverAdAction(sdk, a, detail);
+        });
+    }
+    ~AdOverlayTest() override { engine::Input::SetAdHandler(nullptr); }
+    void Press(const app::window::AdClick& click) {
+        app::window::Apply(click);
+        engine::Input::BeginFrame();
     }
     void Update(double seconds) {
         now += seconds;
@@ -75,9 +87,12 @@ TEST_F(AdOverlayTest, ACoveringAdTakesEveryClickAndItsCloseButtonDismissesIt) {
     const auto closeHit = AdClickAt(overlay, (close.x0 + close.x1) / 2, (close.y0 + close.y1) / 2);
     ASSERT_TRUE(closeHit);
     ASSERT_EQ(closeHit->action, AdAction::Dismiss);
-    app::window::Apply(sdk, *closeHit);
+    EXPECT_EQ(AdKeyAt(overlay, "Escape")->action, AdAction::Dismiss);
+    EXPECT_EQ(AdKeyAt(overlay, "Y")->action, AdAction::Swallow);
+    Press(*closeHit);
     EXPECT_FALSE(sdk.IsCovering());
     EXPECT_FALSE(LayoutAds(sdk, screen).covering);
+    EXPECT_FALSE(AdKeyAt(LayoutAds(sdk, screen), "Escape"));  // the game's again
 }
 
 TEST_F(AdOverlayTest, TheConsentDialogAnswersWithItsButtons) {
@@ -90,10 +105,22 @@ TEST_F(AdOverlayTest, TheConsentDialogAnswersWithItsButtons) {
     ASSERT_TRUE(overlay.dialog);
     ASSERT_EQ(overlay.buttons.size(), 3u);
     EXPECT_EQ(AdClickAt(overlay, 5, 350)->action, AdAction::Swallow);  // no advertiser to visit
+    // Its buttons have keys; every other key is swallowed, Return too (it would agree to the
+    // privacy screen underneath).
+    const std::pair<const char*, AdAction> keys[] = {{"Y", AdAction::Grant},
+                                                     {"N", AdAction::Deny},
+                                                     {"Escape", AdAction::CloseDialog},
+                                                     {"Return", AdAction::Swallow},
+                                                     {"Alpha1", AdAction::Swallow}};
+    for (const auto& [key, action] : keys) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(AdKeyAt(overlay, key));
+        EXPECT_EQ(AdKeyAt(overlay, key)->action, action);
+    }
     const PixelRect no = overlay.buttons[2].rect;
     const auto answer = AdClickAt(overlay, no.x0 + 1, no.y0 + 1);
     ASSERT_EQ(answer->action, AdAction::Deny);
-    app::window::Apply(sdk, *answer);
+    Press(*answer);
     Update(0.1);
     EXPECT_FALSE(sdk.IsCovering());
     EXPECT_EQ(sdk.CurrentConsentStatus(), engine::ads::ConsentStatus::Denied);

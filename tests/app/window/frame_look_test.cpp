@@ -50,6 +50,7 @@ struct Frames {
         map.minimap->markers.push_back({});
         elements = {button, stick, map};
         ads.banners.push_back({{0, 680, 320, 720}, "1234567890"});
+        ads.buttons.push_back({{100, 400, 300, 460}, "Yes", app::window::AdAction::Grant, "Y", {}});
         ui.windowWidth = ui.pixelWidth = 1280;
         ui.windowHeight = ui.pixelHeight = 720;
         ui.elements = &elements;
@@ -76,6 +77,7 @@ TEST(FrameLook, TheSameFrameLooksTheSameAndAnyChangeItDrawsIsSeen) {
         {"a marker fewer", [](Frames& f) { f.elements[2].minimap->markers.clear(); }},
         {"an element fewer", [](Frames& f) { f.elements.pop_back(); }},
         {"an ad banner", [](Frames& f) { f.ads.banners[0].adUnitId = "99"; }},
+        {"an ad button's key cap", [](Frames& f) { f.ads.buttons[0].keyHint = std::string("Y"); }},
         {"the figures", [](Frames& f) { f.ui.overlay = "60 fps"; }},
         {"a vertex's normal",
          [](Frames& f) {

@@ -172,4 +172,70 @@ TEST_F(PlaySession, ARecordingThatCannotBeWrittenFailsTheRun) {
     EXPECT_FALSE(fs::exists(record));
 }
 
+// An ad or the consent dialog owns the keys: Y answers the dialog, a digit does not start a
+// level under the interstitial, Escape closes it; the recording holds the ad actions, and its
+// replay headless, where the dialog would have closed on its own, is the same game.
+TEST_F(PlaySession, AdsAnsweredByKeyAreRecordedAndReplayToTheSameGame) {
+    std::ofstream(dir / "ads.txt") << "2.0 key-down Y\n2.1 key-up Y\n"  // the dialog is up at 1.5
+                                      "2.5 key-down Return\n2.6 key-up Return\n"  // Agree
+                                      "6.0 key-down Return\n6.1 key-up Return\n"  // Play: the ad
+                                      "7.0 key-down Alpha1\n7.1 key-up Alpha1\n"
+                                      "7.5 key-down Escape\n7.6 key-up Escape\n";
+    const fs::path playLog = dir / "ads-play.jsonl", runLog = dir / "ads-run.jsonl";
+    const fs::path record = dir / "ads-session.txt";
+    const std::string scenes = std::string(TRIFORM_SOURCE_DIR) + "/content/scenes";
+    const std::string common =
+        "--scenes '" + scenes + "' --scene SplashScreen --ads gdpr_applies=yes --max-time 9 ";
+    ASSERT_EQ(Triform("play", "a",
+                      common + "--input '" + (dir / "ads.txt").string() + "' --record '" +
+                          record.string() + "' --log-json '" + playLog.string() + "'"),
+              0)
+        << ReadAll(dir / "out.txt");
+    const std::string recorded = ReadAll(record);
+    EXPECT_NE(recorded.find(" key-down Y\n1.991667 consent yes\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(" key-down Escape\n7.491667 ad-close\n"), std::string::npos)
+        << recorded;
+    EXPECT_NE(recorded.find(" click Canvas/Buttons/Play\n"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("Level 1"), std::string::npos) << recorded;
+    const std::string played = ReadAll(playLog);
+    for (const char* line :
+         {"AdSDK: AnswerConsentDialog(true)", "Interstitial shown for AdUnit", "AdSDK: Dismiss()"})
+        EXPECT_NE(played.find(line), std::string::npos) << line;
+
+    ASSERT_EQ(
+        Triform("run", "b",
+                common + "--input '" + record.string() + "' --log-json '" + runLog.string() + "'"),
+        0)
+        << ReadAll(dir / "out.txt");
+    const auto game = GameLines(playLog, "a"), replayed = GameLines(runLog, "b");
+    ASSERT_GT(game.size(), 3u);
+    EXPECT_EQ(game, replayed);
+}
+
+// A session that ends with the consent dialog unanswered replays with the dialog up to the
+// end too, although headless it would have closed on its own after consent_seconds.
+TEST_F(PlaySession, ADialogLeftUnansweredStaysUpInTheReplay) {
+    const fs::path playLog = dir / "open-play.jsonl", runLog = dir / "open-run.jsonl";
+    const fs::path record = dir / "open-session.txt";
+    const std::string common = "--scenes '" + std::string(TRIFORM_SOURCE_DIR) +
+                               "/content/scenes' --scene SplashScreen --ads gdpr_applies=yes "
+                               "--ads consent_seconds=1 --max-time 4 ";
+    ASSERT_EQ(Triform("play", "a",
+                      common + "--record '" + record.string() + "' --log-json '" +
+                          playLog.string() + "'"),
+              0)
+        << ReadAll(dir / "out.txt");
+    const std::string recorded = ReadAll(record);
+    EXPECT_NE(recorded.find(" consent close\n"), std::string::npos) << recorded;
+    ASSERT_EQ(
+        Triform("run", "b",
+                common + "--input '" + record.string() + "' --log-json '" + runLog.string() + "'"),
+        0)
+        << ReadAll(dir / "out.txt");
+    const std::string replayed = ReadAll(runLog);
+    EXPECT_NE(replayed.find("Consent dialog shown"), std::string::npos);
+    EXPECT_EQ(replayed.find("Consent dialog dismissed"), std::string::npos);
+    EXPECT_EQ(GameLines(playLog, "a"), GameLines(runLog, "b"));
+}
+
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
 
 namespace {
 
@@ -36,6 +40,47 @@ TEST(DirectionKeys, ArrowsAndWasdByNameDriveTheAxes) {
     EXPECT_EQ(keys.axes().vertical, -1.0f);
     EXPECT_TRUE(keys.Key("A", true));
     EXPECT_EQ(keys.axes().horizontal, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Ad actions are input like any other: the recorder hears them as they are queued, under the
+// names input scripts give them, and they reach the ad handler in the next input step in the
+// order they were queued among the clicks.
+TEST(Input, AdActionsAreQueuedHeardAndDeliveredInOrderWithClicks) {
+    using engine::Input;
+    Input::Reset();
+    std::vector<std::string> heard, delivered;
+    Input::SetQueueListener([&](const Input::Queued& q) {
+        heard.push_back(std::string(q.kind) + (q.name.empty() ? "" : " " + q.name));
+    });
+    Input::SetClickHandler([&](const std::string& path) { delivered.push_back("click " + path); });
+    Input::SetAdHandler([&](Input::AdAction a, const std::string& detail) {
+        delivered.push_back(std::string(Input::AdActionName(a)) + " " + detail);
+    });
+    Input::QueueAd(Input::AdAction::Consent, "yes");
+    Input::QueueClick("Canvas/Play");
+    Input::QueueAd(Input::AdAction::Click, "unit");
+    Input::QueueAd(Input::AdAction::Close);
+    EXPECT_EQ(heard, (std::vector<std::string>{"consent yes", "click Canvas/Play", "ad-click unit",
+                                               "ad-close"}));
+    EXPECT_TRUE(delivered.empty());  // nothing before the input step
+    Input::BeginFrame();
+    EXPECT_EQ(delivered, (std::vector<std::string>{"consent yes", "click Canvas/Play",
+                                                   "ad-click unit", "ad-close "}));
+
+    // Without an ad service the action is logged, not lost silently.
+    Input::SetAdHandler(nullptr);
+    engine::ScopedLogCapture logs;
+    Input::QueueAd(Input::AdAction::Close);
+    Input::BeginFrame();
+    EXPECT_EQ(logs->Messages(engine::LogLevel::Warning),
+              (std::vector<std::string>{"ad-close ignored: no ad service"}));
+    Input::SetQueueListener({});
+    Input::SetClickHandler(nullptr);
+    Input::Reset();
 }
 
 }  // namespace
