@@ -9,8 +9,8 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/field_traits.h"
-#include "game/object_rotator.h"
 #include "game/game_manager.h"
+#include "game/object_rotator.h"
 
 namespace game {
 
@@ -18,6 +18,7 @@ namespace {
 constexpr float kCountDelay = 2.0f;       // bar empty to task counted
 constexpr float kTeleporterDelay = 0.5f;  // the teleporter falls sooner
 constexpr float kRemoveDelay = 2.0f;      // task counted to object removed
+constexpr const char* kCollapseState = "Collapse";
 }  // namespace
 
 void EnemyBuilding::Start() {
@@ -55,6 +56,11 @@ void EnemyBuilding::DestroyBuilding() {
     const bool teleporter = gameObject().name() == "TelePorter";
     if (!teleporter) PlayHitEffect(false);
     if (engine::GameObject* bomb = bombEffect.Get()) bomb->SetActive(true);
+    // A building whose model can come down does so in the time it has left (the teleporter
+    // falls instead).
+    if (auto* animator = GetComponent<engine::Animator>();
+        !teleporter && animator && animator->HasState(kCollapseState))
+        animator->Play(kCollapseState);
     if (teleporter) {
         StartRoutine(WaitForTelePorter());
     } else {
