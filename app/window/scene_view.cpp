@@ -510,6 +510,28 @@ void SceneBuilder::Light(const engine::Camera& camera, SceneFrame& frame) {
     }
 }
 
+// A thin upright thing (a pole, a post, a beacon) that the camera stands in, or all but
+// touches: drawn, it would fill the view with its inside. Only primitives are judged (a model
+// has no box of its own here), and only thin ones, so floors, walls and buildings stay.
+bool SceneBuilder::PassesThroughEye(const engine::MeshRenderer& renderer) const {
+    constexpr float kClearance = 0.4f;  // metres round the eye
+    constexpr float kThin = 1.5f;       // metres across, at most, in both flat directions
+    if (renderer.mesh && !renderer.mesh->file.empty()) return false;
+    const engine::Transform& t = renderer.transform();
+    const Vector3 s = t.lossyScale();
+    const Vector3 extent{std::fabs(renderer.size.x * s.x), std::fabs(renderer.size.y * s.y),
+                         std::fabs(renderer.size.z * s.z)};
+    if (extent.x > kThin || extent.z > kThin || extent.y <= std::max(extent.x, extent.z))
+        return false;
+    const Vector3 local = t.InverseTransformPoint(eye_);
+    const auto inside = [&](float v, float size, float scale) {
+        const float margin = scale != 0 ? kClearance / std::fabs(scale) : 0.0f;
+        return std::fabs(v) <= 0.5f * std::fabs(size) + margin;
+    };
+    return inside(local.x, renderer.size.x, s.x) && inside(local.y, renderer.size.y, s.y) &&
+           inside(local.z, renderer.size.z, s.z);
+}
+
 void SceneBuilder::Build(float aspect, SceneFrame& frame) {
     ++build_;
     frame.vertices.clear();
@@ -576,6 +598,11 @@ void SceneBuilder::Build(float aspect, SceneFrame& frame) {
             if (std::shared_ptr<const Model> model = models_.Get(r->mesh->file))
                 reach = model->reach * r->mesh->scale + r->mesh->offset.Magnitude();
         const float radius = reach * grow + 0.5f;
+        if (PassesThroughEye(*r)) {
+            // Seen from inside it would fill the view: it only casts its shadow.
+            AddRenderer(*r, frame, BatchKind::Caster);
+            continue;
+        }
         if (!inView(t.position(), radius)) {
             ++frame.culled;
             if (mayCast(t.position(), radius)) AddRenderer(*r, frame, BatchKind::Caster);

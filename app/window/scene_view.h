@@ -135,6 +135,7 @@ class SceneBuilder {
     bool AddModel(const engine::MeshRenderer& renderer, SceneFrame& frame, BatchKind kind);
     void Pose(const engine::MeshRenderer& renderer, const Model& model, Motion& motion);
     void Light(const engine::Camera& camera, SceneFrame& frame);
+    bool PassesThroughEye(const engine::MeshRenderer& renderer) const;
     void Push(std::vector<SceneVertex>& run, std::shared_ptr<engine::Texture> texture,
               BatchKind kind, bool twoSided, SceneFrame& frame);
 
