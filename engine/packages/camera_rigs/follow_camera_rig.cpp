@@ -42,19 +42,18 @@ void FollowCameraRig::Face(const Transform& t) {
     const Vector3 look = t.position() + lookOffset + t.forward() * lookAhead;
     Vector3 dir = look - transform().position();
     if (dir.SqrMagnitude() <= 1e-10f) return;
-    dir = dir.Normalized();
     // Held up to the steepest look down allowed, keeping the heading.
     const float limit = std::clamp(maxPitchDown, 0.0f, 90.0f) * kPi / 180.0f;
     const float flat = std::sqrt(dir.x * dir.x + dir.z * dir.z);
-    if (limit < kPi * 0.5f && std::atan2(-dir.y, flat) > limit) {
-        if (flat < 1e-6f) {
-            const Vector3 heading = Heading(t) * Vector3::Forward();
-            dir = {heading.x, 0, heading.z};
-        } else {
-            dir = {dir.x / flat, 0, dir.z / flat};
-        }
-        dir = Vector3(dir.x * std::cos(limit), -std::sin(limit), dir.z * std::cos(limit));
+    if (limit >= kPi * 0.5f || std::atan2(-dir.y, flat) <= limit) {
+        transform().LookAt(look);
+        return;
     }
+    Vector3 heading =
+        flat > 1e-6f ? Vector3(dir.x / flat, 0, dir.z / flat) : Heading(t) * Vector3::Forward();
+    heading.y = 0;
+    heading = heading.Normalized();
+    dir = Vector3(heading.x * std::cos(limit), -std::sin(limit), heading.z * std::cos(limit));
     transform().LookAt(transform().position() + dir);
 }
 
