@@ -69,6 +69,7 @@ void EnemyBuilding::DestroyBuilding() {
         StartRoutine(WaitForColliderOff());
     }
     if (auto* marker = GetComponent<engine::MinimapMarker>()) marker->DestroyMarker(true);
+    HideBar();
     if (auto* rotator = GetComponent<ObjectRotator>()) rotator->SetEnabled(false);
 }
 
@@ -97,6 +98,16 @@ void EnemyBuilding::PlayHitEffect(bool play) {
         effect->Play();
     else
         effect->Stop();
+}
+
+// The empty bar has nothing left to say over the ruin: the part of the building that holds it
+// goes off (the fill itself still takes what damage arrives).
+void EnemyBuilding::HideBar() {
+    engine::Image* bar = health.Get();
+    if (!bar) return;
+    engine::Transform* holder = &bar->transform();
+    while (holder->parent() && holder->parent() != &transform()) holder = holder->parent();
+    if (holder->parent() == &transform()) holder->gameObject().SetActive(false);
 }
 
 // Every collider of the building's own object: a kill-zone building has a solid body and a

@@ -42,6 +42,7 @@ class EnemyBuilding : public engine::Component {
   private:
     void PlayHitEffect(bool play);
     void CollidersOff();
+    void HideBar();
     // A building left without a bar still takes damage, so it can be destroyed and counted.
     float fallbackFill_ = 1.0f;
 };

@@ -188,6 +188,8 @@ TEST_F(ContentScene, DestroyedBuildingsComeDownFallOrDieOut) {
                 continue;
             }
             EXPECT_EQ(o.GetComponent<engine::Animator>()->currentState(), "Collapse");
+            ASSERT_TRUE(o.GetComponent<EnemyBuilding>()->health);
+            EXPECT_FALSE(o.GetComponent<EnemyBuilding>()->health->gameObject().activeInHierarchy());
             const GameObject* ruin = o.GetComponent<EnemyBuilding>()->bombEffect.Get();
             ASSERT_NE(ruin, nullptr);
             EXPECT_TRUE(ruin->activeInHierarchy());
