@@ -19,6 +19,7 @@ namespace {
 constexpr float kCountDelay = 2.0f;       // bar empty to task counted
 constexpr float kTeleporterDelay = 0.5f;  // the teleporter falls sooner
 constexpr float kRemoveDelay = 2.0f;      // task counted to object removed
+constexpr const char* kCollapseState = "Collapse";
 }  // namespace
 
 void EnemyBuilding::Start() {
@@ -56,6 +57,11 @@ void EnemyBuilding::DestroyBuilding() {
     const bool teleporter = gameObject().name() == "TelePorter";
     if (!teleporter) PlayHitEffect(false);
     if (engine::GameObject* bomb = bombEffect.Get()) bomb->SetActive(true);
+    // A building whose model can come down does so in the time it has left (the teleporter
+    // falls instead).
+    if (auto* animator = GetComponent<engine::Animator>();
+        !teleporter && animator && animator->HasState(kCollapseState))
+        animator->Play(kCollapseState);
     if (teleporter) {
         StartRoutine(WaitForTelePorter());
     } else {
@@ -64,6 +70,7 @@ void EnemyBuilding::DestroyBuilding() {
         StartRoutine(WaitForColliderOff());
     }
     if (auto* marker = GetComponent<engine::MinimapMarker>()) marker->DestroyMarker(true);
+    HideBar();
     if (auto* rotator = GetComponent<ObjectRotator>()) rotator->SetEnabled(false);
 }
 
@@ -92,6 +99,16 @@ void EnemyBuilding::PlayHitEffect(bool play) {
         effect->Play();
     else
         effect->Stop();
+}
+
+// The empty bar has nothing left to say over the ruin: the part of the building that holds it
+// goes off (the fill itself still takes what damage arrives).
+void EnemyBuilding::HideBar() {
+    engine::Image* bar = health.Get();
+    if (!bar) return;
+    engine::Transform* holder = &bar->transform();
+    while (holder->parent() && holder->parent() != &transform()) holder = holder->parent();
+    if (holder->parent() == &transform()) holder->gameObject().SetActive(false);
 }
 
 // Every collider of the building's own object: a kill-zone building has a solid body and a

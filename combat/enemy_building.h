@@ -6,7 +6,8 @@
 //
 // Two buildings are special by name: "TelePorter" (carries the enemy spawner, shows no hit
 // effect, drops under physics 0.5 s after its bar empties) and "PowerHouse" (its EnergyHouse
-// flickers until it is destroyed). Child 2 holds the hit effect.
+// flickers until it is destroyed). Child 2 holds the hit effect. A building whose state machine
+// has a "Collapse" state plays it as it is destroyed.
 
 #include <cstdint>
 
@@ -41,6 +42,7 @@ class EnemyBuilding : public engine::Component {
   private:
     void PlayHitEffect(bool play);
     void CollidersOff();
+    void HideBar();
     // A building left without a bar still takes damage, so it can be destroyed and counted.
     float fallbackFill_ = 1.0f;
 };

@@ -31,6 +31,11 @@ constexpr float kRagdollForce = 100.0f;
 constexpr int kBuildingDamageMin = 2;  // inclusive
 constexpr int kBuildingDamageMax = 4;  // inclusive
 constexpr float kCameraDelay = 1.0f;
+constexpr float kMessageTime = 1.5f;  // the out-of-reach message stays this long
+constexpr engine::Color kInReach{1.0f, 0.33f, 0.2f, 1.0f};
+constexpr engine::Color kNoneInReach{1.0f, 1.0f, 1.0f, 0.7f};
+constexpr const char* kInReachText = "Target in reach";
+constexpr const char* kNoneInReachText = "Nothing in reach (50 m)";
 }  // namespace
 
 const std::string& GatlingGun::FormName() const {
@@ -52,6 +57,81 @@ void GatlingGun::Update() {
         AimAndFire();
     else
         StopFiring();
+    if (out_ || canFire)
+        ShowReach();
+    else
+        HideReach();
+}
+
+namespace {
+// How far a point lies from a collider's box (0 inside it).
+float DistanceTo(const engine::Collider& collider, engine::Vector3 point) {
+    engine::Vector3 centre, half;
+    engine::Quaternion rotation;
+    collider.WorldBox(&centre, &half, &rotation);
+    const engine::Vector3 local = rotation.Inverse() * (point - centre);
+    const engine::Vector3 clamped{std::clamp(local.x, -half.x, half.x),
+                                  std::clamp(local.y, -half.y, half.y),
+                                  std::clamp(local.z, -half.z, half.z)};
+    return (local - clamped).Magnitude();
+}
+
+void Paint(engine::GameObject& object, engine::Color color) {
+    for (engine::Image* image : object.GetComponentsInChildren<engine::Image>(true))
+        image->color = color;
+    for (engine::Text* text : object.GetComponentsInChildren<engine::Text>(true))
+        text->color = color;
+}
+}  // namespace
+
+// What the sphere would take on a fire press: a live enemy or a standing building whose
+// collider comes within the reach of the sphere's centre.
+bool GatlingGun::TargetInReach() const {
+    engine::Vector3 centre = transform().position();
+    if (const engine::SphereCollider* range = Range())
+        centre = transform().TransformPoint(range->center);
+    for (const char* tag : {"Enemy", "Building"}) {
+        for (engine::GameObject* candidate : engine::GameObject::FindGameObjectsWithTag(tag)) {
+            if (!candidate->activeInHierarchy() || !Holds(*candidate)) continue;
+            const bool hurtable = candidate->CompareTag("Building")
+                                      ? candidate->GetComponent<EnemyBuilding>() != nullptr
+                                      : candidate->GetComponent<engine::EnemyAgent>() != nullptr;
+            if (!hurtable) continue;
+            for (const engine::Collider* c : candidate->GetComponents<engine::Collider>())
+                if (c->isActiveAndEnabled() && DistanceTo(*c, centre) <= kRange) return true;
+        }
+    }
+    return false;
+}
+
+void GatlingGun::ShowReach() {
+    engine::GameObject* marker = reticle.Get();
+    engine::Text* label = reticleLabel.Get();
+    if (!marker && !label) return;
+    const bool inReach = go_target.Get() != nullptr || TargetInReach();
+    if (marker) {
+        marker->SetActive(true);
+        Paint(*marker, inReach ? kInReach : kNoneInReach);
+    }
+    if (label) label->text = inReach ? kInReachText : kNoneInReachText;
+}
+
+void GatlingGun::HideReach() {
+    SwitchObject(reticle, false);
+}
+
+void GatlingGun::SetOut(bool out) {
+    out_ = out;
+    if (!out) {
+        StopRoutine(message_);
+        SwitchObject(outOfReachMessage, false);
+    }
+}
+
+engine::Routine GatlingGun::ShowOutOfReach() {
+    SwitchObject(outOfReachMessage, true);
+    co_await engine::Wait(kMessageTime);
+    SwitchObject(outOfReachMessage, false);
 }
 
 void GatlingGun::AimAndFire() {
@@ -91,6 +171,10 @@ void GatlingGun::OnFire() {
     }
 
     Engage();
+    if (!go_target && outOfReachMessage && !TargetInReach()) {
+        StopRoutine(message_);
+        message_ = StartRoutine(ShowOutOfReach());
+    }
 }
 
 void GatlingGun::Engage() {
@@ -214,6 +298,8 @@ void GatlingGun::OnTriggerExit(engine::Collider& other) {
 
 void GatlingGun::OnDisable() {
     inRange_.clear();
+    HideReach();
+    SwitchObject(outOfReachMessage, false);
 }
 
 void GatlingGun::StopFiring() {
@@ -306,12 +392,14 @@ void GatlingGun::PlayState(const char* state) {
 }
 
 void GatlingGun::BringGun() {
+    SetOut(true);
     gameObject().SetActive(true);
     PlayState("BringGun");
     TellPanel(Panel::Robot, true);
 }
 
 void GatlingGun::TakeGunBack() {
+    SetOut(false);
     PlayState("TakeBackGun");
     transform().SetLocalPosition(engine::Vector3::Zero());
     ResetRotations();
@@ -319,23 +407,27 @@ void GatlingGun::TakeGunBack() {
 }
 
 void GatlingGun::DeerGunBring() {
+    SetOut(true);
     gameObject().SetActive(true);
     PlayState("DeerGunBring");
     TellPanel(Panel::Deer, true);
 }
 
 void GatlingGun::DeerGunBack() {
+    SetOut(false);
     PlayState("DeerGunBack");
     TellPanel(Panel::Deer, false);
 }
 
 void GatlingGun::CarGunBring() {
+    SetOut(true);
     gameObject().SetActive(true);
     PlayState("BringCarGun");
     TellPanel(Panel::Car, true);
 }
 
 void GatlingGun::CarGunBack() {
+    SetOut(false);
     PlayState("BackCarGun");
     ResetRotations();
     TellPanel(Panel::Car, false);
@@ -376,6 +468,11 @@ TRIFORM_DEFINE_TYPE(GatlingGun, t) {
     TRIFORM_STATE_FIELDS(t, GatlingGun, currentRotationSpeed);
     TRIFORM_FIELDS(t, GatlingGun, muzzelFlash);
     TRIFORM_STATE_FIELDS(t, GatlingGun, canFire, canDamage, canBuildingDamage);
+    TRIFORM_FIELDS(t, GatlingGun, reticle)
+        .Help("HUD reticle shown while the gun is out; coloured by whether a target is in reach");
+    TRIFORM_FIELDS(t, GatlingGun, reticleLabel).Help("text saying whether a target is in reach");
+    TRIFORM_FIELDS(t, GatlingGun, outOfReachMessage)
+        .Help("shown for a moment when fire is pressed with nothing in reach");
     t.Method("OnFire", &GatlingGun::OnFire)
         .Method("StopFiring", &GatlingGun::StopFiring)
         .Method("BringGun", &GatlingGun::BringGun)

@@ -15,6 +15,10 @@
 // ahead again and, still firing, takes the first live enemy or building already inside the
 // sphere (in the order they came in), or waits for one to enter. A routine ends when the gun
 // no longer holds the target it was started for.
+//
+// While the gun is out (or firing) the HUD's reticle shows, in one colour when an enemy or a
+// building it could hurt is within the 50 units and in another when none is; a fire press with
+// none in reach shows the out-of-reach message for a moment.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +30,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/fx/particle_system.h"
+#include "engine/ui/ui.h"
 
 namespace engine {
 class Collider;
@@ -51,6 +56,10 @@ class GatlingGun : public engine::Component {
     bool canFire = false;
     bool canDamage = false;
     bool canBuildingDamage = false;
+    // The HUD's reach display: its images and texts take the colour of what is in reach.
+    engine::Ref<engine::GameObject> reticle;
+    engine::Ref<engine::Text> reticleLabel;  // says whether anything is in reach
+    engine::Ref<engine::GameObject> outOfReachMessage;
 
     void Update() override;
     void OnDisable() override;
@@ -73,6 +82,10 @@ class GatlingGun : public engine::Component {
     engine::Routine WaitForCamera();
     engine::Routine WaitForCameraBack();
 
+    // Whether an enemy or a building the gun could hurt is within its reach now.
+    bool TargetInReach() const;
+    bool gunOut() const { return out_; }
+
   private:
     enum class Panel { Robot, Deer, Car };
     // Switches the buttons of the form's panel to the gun-out or gun-away layout.
@@ -88,11 +101,17 @@ class GatlingGun : public engine::Component {
     void Search();
     void PlayState(const char* state);
     void ResetRotations();
+    void SetOut(bool out);
+    void ShowReach();
+    void HideReach();
+    engine::Routine ShowOutOfReach();
 
     // The enemies and buildings inside the sphere, in the order they came in. The physics
     // world forgets an overlap without an exit when either side is switched off, so entries
     // are checked when used, and the list is emptied whenever the sphere is.
     std::vector<engine::Ref<engine::Collider>> inRange_;
+    bool out_ = false;  // brought out and not put away since
+    engine::RoutineHandle message_;
 };
 
 }  // namespace game

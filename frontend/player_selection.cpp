@@ -87,6 +87,7 @@ void PlayerSelection::GetPlayerInfo() {
     SetFill(Selection_UI.Handling_Bar, entry.Handling);
     SetFill(Selection_UI.Acceleration_Bar, entry.Acceleration);
 
+    if (engine::Text* name = Selection_UI.NameText.Get()) name->text = entry.Name;
     engine::Text* info = Selection_UI.InfoText.Get();
     if (entry.LevelRequired > save::SaveData::Instance.Level) {
         entry.Locked = true;
@@ -174,7 +175,8 @@ TRIFORM_DEFINE_TYPE(PlayerAttributes, t) {
 
 TRIFORM_DEFINE_TYPE(Selection_Elements, t) {
     TRIFORM_FIELDS(t, Selection_Elements, LoadingScreen, FillBar, Speed_Bar, Handling_Bar,
-                   Acceleration_Bar, InfoText, PlayBtn, NextBtn, PrevBtn);
+                   Acceleration_Bar, InfoText, PlayBtn, NextBtn, PrevBtn, NameText);
+    t.Help("NameText", "shows the name of the entry on show");
 }
 
 TRIFORM_DEFINE_TYPE(PlayerSelection, t) {

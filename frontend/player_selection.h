@@ -50,6 +50,7 @@ struct Selection_Elements {
     engine::Ref<engine::Button> PlayBtn;
     engine::Ref<engine::GameObject> NextBtn;
     engine::Ref<engine::GameObject> PrevBtn;
+    engine::Ref<engine::Text> NameText;  // shows the entry's Name
 };
 
 class PlayerSelection : public engine::Component {

@@ -49,6 +49,12 @@ void Scene(LookHash& h, const SceneFrame& f) {
     h.Color(f.fog);
     for (const engine::Vector3& r : f.skyRays) h.Vector(r);
     h.Value(std::array<float, 2>{f.fogStart, f.fogEnd});
+    h.Value(f.pointLights.size());
+    for (const ScenePointLight& l : f.pointLights) {
+        h.Vector(l.position);
+        h.Color(l.color);
+        h.Value(l.range);
+    }
     h.Value(f.vertices.size());
     for (const SceneVertex& v : f.vertices) {
         h.Value(std::array<float, 8>{v.position.x, v.position.y, v.position.z, v.uv.x, v.uv.y,

@@ -41,8 +41,10 @@ uniform mat4 uSun;
 varying vec3 vNormal;
 varying vec4 vShadow;
 varying float vDistance;
+varying vec3 vWorld;
 void main() {
     vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    vWorld = gl_Vertex.xyz;
     gl_Position = gl_ProjectionMatrix * eye;
     vDistance = length(eye.xyz);
     vNormal = gl_Normal;
@@ -64,10 +66,28 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFog;
 uniform vec2 uFogRange;
+// Lights of their own (a muzzle's): position and range (0: none), colour.
+uniform vec4 uPointPos[4];
+uniform vec3 uPointColor[4];
 // The face's normal, the same at its three corners.
 varying vec3 vNormal;
 varying vec4 vShadow;
 varying float vDistance;
+varying vec3 vWorld;
+
+// Fades to nothing at the light's range; a face turned away still gets a little of it.
+vec3 PointLit(vec3 n) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        if (uPointPos[i].w <= 0.0) continue;
+        vec3 d = uPointPos[i].xyz - vWorld;
+        float dist = length(d);
+        float fall = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+        float facing = dist > 0.001 ? max(dot(n, d / dist), 0.0) : 1.0;
+        sum += uPointColor[i] * (fall * fall * (0.3 + 0.7 * facing));
+    }
+    return sum;
+}
 
 float Sunlit(float facing) {
     vec3 c = vShadow.xyz * 0.5 + 0.5;
@@ -91,7 +111,7 @@ void main() {
     float diffuse = max(facing, 0.0);
     float lit = mix(1.0, Sunlit(facing), uShadows);
     float sun = diffuse * (1.0 - uShadowStrength * (1.0 - lit));
-    vec3 light = uAmbient * (0.85 + 0.15 * n.y) + uSunColor * sun;
+    vec3 light = uAmbient * (0.85 + 0.15 * n.y) + uSunColor * sun + PointLit(n);
     vec3 colour = base.rgb * light;
     float fog = clamp((uFogRange.y - vDistance) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
     gl_FragColor = vec4(mix(uFog, colour, fog), base.a);
@@ -447,6 +467,49 @@ void GlScene::DrawSky(const SceneFrame& frame) {
     glPopAttrib();
 }
 
+// The frame's own lights: into the lit program's uniforms, or the fixed function's lights 1 to 4
+// (positional, fading with distance) where shaders are missing.
+void GlScene::PointLights(const SceneFrame& frame) {
+    const std::size_t n = std::min(frame.pointLights.size(), std::size_t{kMaxPointLights});
+    if (prepared_ > 0) {
+        float pos[4 * kMaxPointLights] = {};
+        float colour[3 * kMaxPointLights] = {};
+        for (std::size_t i = 0; i < n; ++i) {
+            const ScenePointLight& l = frame.pointLights[i];
+            pos[4 * i] = l.position.x;
+            pos[4 * i + 1] = l.position.y;
+            pos[4 * i + 2] = l.position.z;
+            pos[4 * i + 3] = l.range;
+            colour[3 * i] = l.color.r;
+            colour[3 * i + 1] = l.color.g;
+            colour[3 * i + 2] = l.color.b;
+        }
+        const unsigned p = programs_.lit;
+        glUniform4fv(glGetUniformLocation(p, "uPointPos"), kMaxPointLights, pos);
+        glUniform3fv(glGetUniformLocation(p, "uPointColor"), kMaxPointLights, colour);
+        return;
+    }
+    const float none[4] = {0, 0, 0, 1};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kMaxPointLights); ++i) {
+        const GLenum id = static_cast<GLenum>(GL_LIGHT1 + static_cast<int>(i));
+        if (i >= n || frame.pointLights[i].range <= 0) {
+            glDisable(id);
+            continue;
+        }
+        const ScenePointLight& l = frame.pointLights[i];
+        const float at[4] = {l.position.x, l.position.y, l.position.z, 1};
+        const float colour[4] = {l.color.r, l.color.g, l.color.b, 1};
+        glLightfv(id, GL_POSITION, at);
+        glLightfv(id, GL_DIFFUSE, colour);
+        glLightfv(id, GL_AMBIENT, none);
+        glLightfv(id, GL_SPECULAR, none);
+        glLightf(id, GL_CONSTANT_ATTENUATION, 1.0f);
+        glLightf(id, GL_LINEAR_ATTENUATION, 0.0f);
+        glLightf(id, GL_QUADRATIC_ATTENUATION, 9.0f / (l.range * l.range));
+        glEnable(id);
+    }
+}
+
 void GlScene::DrawScene(const SceneFrame& frame) {
     const bool shaders = prepared_ > 0;
     const SceneLight& light = frame.light;
@@ -487,6 +550,7 @@ void GlScene::DrawScene(const SceneFrame& frame) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, programs_.shadowMap);
         glActiveTexture(GL_TEXTURE0);
+        PointLights(frame);
     } else {
         const float toSun[4] = {light.toSun.x, light.toSun.y, light.toSun.z, 0};
         const float sun[4] = {light.sun.r, light.sun.g, light.sun.b, 1};
@@ -498,6 +562,7 @@ void GlScene::DrawScene(const SceneFrame& frame) {
         glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
         glLightfv(GL_LIGHT0, GL_SPECULAR, none);
         glEnable(GL_LIGHT0);
+        PointLights(frame);
         glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
         glEnable(GL_LIGHTING);
@@ -558,6 +623,7 @@ void GlScene::DrawScene(const SceneFrame& frame) {
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_MATERIAL);
+    for (int i = 0; i < kMaxPointLights; ++i) glDisable(static_cast<GLenum>(GL_LIGHT1 + i));
     if (shaders) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, 0);

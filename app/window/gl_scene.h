@@ -38,6 +38,7 @@ class GlScene {
     void DrawShadowMap(const SceneFrame& frame);
     void DrawSky(const SceneFrame& frame);
     void DrawScene(const SceneFrame& frame);
+    void PointLights(const SceneFrame& frame);
     struct CachedTexture {
         std::weak_ptr<engine::Texture> source;
         std::vector<float> signature;

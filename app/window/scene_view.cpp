@@ -6,6 +6,8 @@
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/fx/gun_effects.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/scene_lighting.h"
 
 namespace app::window {
@@ -385,6 +387,80 @@ void SceneBuilder::AddParticles(const engine::ParticleSystem& effect,
     Push(plain_, nullptr, BatchKind::Glow, true, frame);
 }
 
+namespace {
+
+// A flat strip from `a` to `b`, `width` across, turned to face the eye; its texture coordinates
+// run across it in u and along it in v, so the soft spot makes a streak of it.
+void Strip(Vector3 a, Vector3 b, float width, Color tint, Vector3 eye,
+           std::vector<SceneVertex>& out) {
+    const Vector3 along = b - a;
+    Vector3 side = Vector3::Cross(along, eye - (a + b) * 0.5f);
+    if (side.SqrMagnitude() < 1e-10f) return;
+    side = side.Normalized() * (width * 0.5f);
+    const Vector3 q[4] = {a - side, a + side, b + side, b - side};
+    const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k : {0, 1, 2, 0, 2, 3}) out.push_back({q[k], uv[k], tint, {}});
+}
+
+Color Scaled(Color c, float by) {
+    return {c.r * by, c.g * by, c.b * by, c.a};
+}
+
+}  // namespace
+
+void SceneBuilder::AddGunEffects(Vector3 eye, engine::Quaternion cameraRotation,
+                                 SceneFrame& frame) {
+    engine::Engine& engine = engine::Engine::Get();
+    const float now = engine::Time::time();
+    const engine::PhysicsSystem* physics = engine::PhysicsSystem::Find();
+    std::vector<ScenePointLight> lights;
+    plain_.clear();
+    for (const engine::Tracer* t : engine.FindObjectsOfType<engine::Tracer>()) {
+        if (!t->firing()) continue;
+        const Vector3 origin = t->transform().position();
+        const Vector3 dir = t->transform().forward();
+        // The rounds stop at the first solid thing ahead (not at the gun's own range sphere).
+        float reach = t->length;
+        engine::RaycastHit hit;
+        constexpr float kClear = 0.3f;  // start clear of the gun itself
+        const bool struck =
+            physics && physics->Raycast(origin + dir * kClear, dir, t->length - kClear, &hit);
+        if (struck) reach = hit.distance + kClear;
+        const int rounds = std::min(t->rounds, 16);
+        const float speed = std::max(t->speed, 1.0f);
+        for (int i = 0; i < rounds; ++i) {
+            const float head = Loop(now * speed + reach * float(i) / float(rounds), reach);
+            const float tail = std::max(0.0f, head - t->streak);
+            Strip(origin + dir * tail, origin + dir * head, t->width, t->color, eye, plain_);
+        }
+        if (struck) {
+            // A flash where the rounds strike, flickering, and its light on what is hit.
+            const float flicker = 0.75f + 0.25f * std::sin(now * 90.0f);
+            const float half = 0.9f * flicker;
+            const Vector3 r = cameraRotation * Vector3::Right() * half;
+            const Vector3 u = cameraRotation * Vector3::Up() * half;
+            const Vector3 at = hit.point - dir * 0.2f;
+            const Vector3 q[4] = {at - r - u, at + r - u, at + r + u, at - r + u};
+            const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            const Color flash{1.0f, 0.9f, 0.6f, 1.0f};
+            for (int k : {0, 1, 2, 0, 2, 3}) plain_.push_back({q[k], uv[k], flash, {}});
+            lights.push_back({at, Scaled(Color{1.0f, 0.6f, 0.25f, 1.0f}, 1.6f * flicker), 6.0f});
+        }
+    }
+    Push(plain_, nullptr, BatchKind::Glow, true, frame);
+    for (const engine::PointLight* l : engine.FindObjectsOfType<engine::PointLight>())
+        if (l->lit())
+            lights.push_back({l->transform().position(), Scaled(l->color, l->intensity), l->range});
+    // The nearest few light the frame.
+    std::stable_sort(
+        lights.begin(), lights.end(), [&](const ScenePointLight& a, const ScenePointLight& b) {
+            return (a.position - eye).SqrMagnitude() < (b.position - eye).SqrMagnitude();
+        });
+    if (lights.size() > static_cast<std::size_t>(kMaxPointLights))
+        lights.resize(static_cast<std::size_t>(kMaxPointLights));
+    frame.pointLights = std::move(lights);
+}
+
 void SceneBuilder::Light(const engine::Camera& camera, SceneFrame& frame) {
     SceneLight& light = frame.light;
     light = DefaultLight();
@@ -434,11 +510,34 @@ void SceneBuilder::Light(const engine::Camera& camera, SceneFrame& frame) {
     }
 }
 
+// A thin upright thing (a pole, a post, a beacon) that the camera stands in, or all but
+// touches: drawn, it would fill the view with its inside. Only primitives are judged (a model
+// has no box of its own here), and only thin ones, so floors, walls and buildings stay.
+bool SceneBuilder::PassesThroughEye(const engine::MeshRenderer& renderer) const {
+    constexpr float kClearance = 0.4f;  // metres round the eye
+    constexpr float kThin = 1.5f;       // metres across, at most, in both flat directions
+    if (renderer.mesh && !renderer.mesh->file.empty()) return false;
+    const engine::Transform& t = renderer.transform();
+    const Vector3 s = t.lossyScale();
+    const Vector3 extent{std::fabs(renderer.size.x * s.x), std::fabs(renderer.size.y * s.y),
+                         std::fabs(renderer.size.z * s.z)};
+    if (extent.x > kThin || extent.z > kThin || extent.y <= std::max(extent.x, extent.z))
+        return false;
+    const Vector3 local = t.InverseTransformPoint(eye_);
+    const auto inside = [&](float v, float size, float scale) {
+        const float margin = scale != 0 ? kClearance / std::fabs(scale) : 0.0f;
+        return std::fabs(v) <= 0.5f * std::fabs(size) + margin;
+    };
+    return inside(local.x, renderer.size.x, s.x) && inside(local.y, renderer.size.y, s.y) &&
+           inside(local.z, renderer.size.z, s.z);
+}
+
 void SceneBuilder::Build(float aspect, SceneFrame& frame) {
     ++build_;
     frame.vertices.clear();
     frame.batches.clear();
     frame.culled = 0;
+    frame.pointLights.clear();
     const engine::Camera* camera = engine::Camera::Showing();
     frame.hasCamera = camera != nullptr;
     if (!camera) {
@@ -499,6 +598,11 @@ void SceneBuilder::Build(float aspect, SceneFrame& frame) {
             if (std::shared_ptr<const Model> model = models_.Get(r->mesh->file))
                 reach = model->reach * r->mesh->scale + r->mesh->offset.Magnitude();
         const float radius = reach * grow + 0.5f;
+        if (PassesThroughEye(*r)) {
+            // Seen from inside it would fill the view: it only casts its shadow.
+            AddRenderer(*r, frame, BatchKind::Caster);
+            continue;
+        }
         if (!inView(t.position(), radius)) {
             ++frame.culled;
             if (mayCast(t.position(), radius)) AddRenderer(*r, frame, BatchKind::Caster);
@@ -509,6 +613,7 @@ void SceneBuilder::Build(float aspect, SceneFrame& frame) {
     for (const engine::ParticleSystem* p : engine.FindObjectsOfType<engine::ParticleSystem>())
         if (p->isPlaying() && inView(p->transform().position(), 4.0f * p->startSize + 2.0f))
             AddParticles(*p, ct.rotation(), frame);
+    AddGunEffects(eye_, ct.rotation(), frame);
 
     // Solid things nearest first, so the depth test spares the pixels behind them; then what
     // blends over them.

@@ -64,6 +64,15 @@ struct SceneLight {
     Mat4 sunMatrix;
 };
 
+// A light of its own near the camera (a muzzle's, a round's strike): it lights surfaces up to
+// `range` metres away, fading to nothing there. A frame keeps the nearest few.
+struct ScenePointLight {
+    engine::Vector3 position;
+    engine::Color color;  // with its intensity
+    float range = 0;
+};
+constexpr int kMaxPointLights = 4;
+
 struct SceneFrame {
     bool hasCamera = false;
     Mat4 projection;
@@ -78,7 +87,8 @@ struct SceneFrame {
     std::vector<SceneVertex> vertices;
     // Opaque ones first, nearest first; then casters, then glows.
     std::vector<SceneBatch> batches;
-    int culled = 0;  // renderers outside the view, not drawn
+    int culled = 0;                            // renderers outside the view, not drawn
+    std::vector<ScenePointLight> pointLights;  // nearest the camera first
 };
 
 // What a frame is lit with when the scene says nothing.
@@ -103,6 +113,9 @@ class SceneBuilder {
     // Adds the particles of a playing effect, as quads facing a camera turned this way.
     void AddParticles(const engine::ParticleSystem& effect, engine::Quaternion cameraRotation,
                       SceneFrame& frame);
+    // Adds the rounds of the tracers that fire, the flash where each strikes, and the point
+    // lights that are lit, as a camera at `eye` turned this way sees them.
+    void AddGunEffects(engine::Vector3 eye, engine::Quaternion cameraRotation, SceneFrame& frame);
     ModelCache& models() { return models_; }
 
   private:
@@ -122,6 +135,7 @@ class SceneBuilder {
     bool AddModel(const engine::MeshRenderer& renderer, SceneFrame& frame, BatchKind kind);
     void Pose(const engine::MeshRenderer& renderer, const Model& model, Motion& motion);
     void Light(const engine::Camera& camera, SceneFrame& frame);
+    bool PassesThroughEye(const engine::MeshRenderer& renderer) const;
     void Push(std::vector<SceneVertex>& run, std::shared_ptr<engine::Texture> texture,
               BatchKind kind, bool twoSided, SceneFrame& frame);
 

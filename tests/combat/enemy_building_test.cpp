@@ -40,7 +40,9 @@ class BuildingTest : public CombatTest {
         b.marker = b.object->AddComponent<engine::MinimapMarker>();
         b.object->AddComponent<game::ObjectRotator>()->RotarSpeed = 30;
         b.animator = b.object->AddComponent<engine::Animator>();
-        b.animator->states = {{"Idle", 1, true, "", {}}, {"EnemyBuilding", 1, false, "", {}}};
+        b.animator->states = {{"Idle", 1, true, "", {}},
+                              {"EnemyBuilding", 1, false, "", {}},
+                              {"Collapse", 3.9f, false, "", {}}};
         Make("Roof", b.object);
         Make("Door", b.object);
         GameObject* sparksHolder = Make("Sparks", Make("Chimney", Make("Hit", b.object)));
@@ -87,6 +89,9 @@ TEST_F(BuildingTest, CountsOneTaskAtTheRightTimeHoweverMuchDamageFollows) {
         EXPECT_TRUE(b.marker->removing());
         EXPECT_FALSE(b.object->GetComponent<game::ObjectRotator>()->enabled());
         EXPECT_EQ(Session().Objectives, 3);
+        // Ordinary buildings come down; the teleporter falls instead.
+        const bool teleporter = std::string(c.name) == "TelePorter";
+        EXPECT_EQ(b.animator->currentState() == "Collapse", !teleporter);
 
         // The gun keeps hitting the empty bar every frame; the latch holds.
         engine::Ref<GameObject> object(b.object);
@@ -99,11 +104,23 @@ TEST_F(BuildingTest, CountsOneTaskAtTheRightTimeHoweverMuchDamageFollows) {
         EXPECT_EQ(Session().Objectives, 2);
         EXPECT_FALSE(b.collider->enabled());
         EXPECT_FALSE(b.zone->enabled());
-        if (std::string(c.name) == "TelePorter") {
+        const float height = b.object->transform().position().y;
+        if (teleporter) {
             EXPECT_FALSE(b.object->GetComponent<engine::Rigidbody>()->isKinematic);
         }
 
-        EXPECT_NEAR(Until([&] { return !object; }), 2.0, 1.0 / 60 + 1e-6);
+        float lowest = height;
+        EXPECT_NEAR(Until([&] {
+                        if (object) lowest = std::min(lowest, object->transform().position().y);
+                        return !object;
+                    }),
+                    2.0, 1.0 / 60 + 1e-6);
+        // The teleporter's fall shows: it drops well out of sight before it is removed.
+        if (teleporter) {
+            EXPECT_LT(lowest, height - 5.0f);
+        } else {
+            EXPECT_FLOAT_EQ(lowest, height);
+        }
         Run(3.0);
         EXPECT_EQ(Session().Objectives, 2);
     }
@@ -143,6 +160,8 @@ TEST_F(BuildingTest, BuildingWithoutBarOrHitEffectStillFalls) {
 TEST_F(BuildingTest, PowerHouseFlickersFromTheStartUntilDestroyed) {
     Building house = MakeBuilding("PowerHouse");
     auto material = std::make_shared<engine::Material>();
+    material->color = {1.0f, 0.8f, 0.4f, 1.0f};
+    const engine::Color lit = material->color;
     auto* energy = house.object->AddComponent<EnergyHouse>();
     energy->powerHouseMaterial = material;
     Frames(1);
@@ -160,8 +179,18 @@ TEST_F(BuildingTest, PowerHouseFlickersFromTheStartUntilDestroyed) {
     }
     house.building->Damage(100);
     EXPECT_FALSE(energy->Dancing());
+    EXPECT_TRUE(energy->DyingOut());
+    EXPECT_EQ(material->color, lit);
     Run(2.0);
     EXPECT_EQ(material->mainTextureOffset, last);
+    // Its light has died down to a glimmer, and the material, an asset that outlives the
+    // scene, gets it back once the house is gone.
+    EXPECT_FALSE(energy->DyingOut());
+    EXPECT_LT(material->color.r, 0.2f * lit.r);
+    EXPECT_FLOAT_EQ(material->color.a, 1.0f);
+    Run(2.5);
+    EXPECT_EQ(GameObject::Find("PowerHouse"), nullptr);
+    EXPECT_EQ(material->color, lit);
 }
 
 TEST_F(BuildingTest, CommandBuildingPlaysTheStateOnceAndOtherPlayersNever) {

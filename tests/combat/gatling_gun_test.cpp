@@ -459,5 +459,66 @@ TEST_F(GunTest, CameraRoutinesReframeTheFormCameraAfterOneSecond) {
     EXPECT_FLOAT_EQ(cam->height, 2.5f);
 }
 
+// The reach display follows what a fire press would take: the nearest face of a collider, not
+// its centre, and only targets that can still be hurt.
+TEST_F(GunTest, TheReticleShowsWhetherATargetIsInReachAndFireOutOfReachSaysSo) {
+    Session().Objectives = 3;
+    GatlingGun* gun = MakeGun();
+    GameObject* reticle = Make("Reticle");
+    auto* tick = Make("Tick", reticle)->AddComponent<engine::Image>();
+    auto* label = Make("Label", reticle)->AddComponent<engine::Text>();
+    reticle->SetActive(false);
+    GameObject* message = Make("Out Of Reach");
+    message->SetActive(false);
+    gun->reticle = reticle;
+    gun->reticleLabel = label;
+    gun->outOfReachMessage = message;
+    Target depot = MakeBuilding("Depot", {0, 0, 54});
+    static_cast<engine::BoxCollider*>(depot.collider)->size = {6, 6, 6};
+    Target dead = MakeAgent("Dead", {0, 0, 10}, 1);
+    Frames(1);
+    dead.agent->Damage(5);
+    ASSERT_TRUE(dead.agent->isDead());
+    EXPECT_FALSE(reticle->activeSelf());  // the gun is not out yet
+
+    gun->BringGun();
+    Frames(1);
+    EXPECT_TRUE(reticle->activeSelf());
+    EXPECT_EQ(label->text, "Nothing in reach (50 m)");
+    const engine::Color none = tick->color;
+
+    gun->OnFire();
+    EXPECT_TRUE(message->activeSelf());
+    Run(1.0);
+    EXPECT_TRUE(message->activeSelf());
+    Run(0.6);
+    EXPECT_FALSE(message->activeSelf());
+    gun->StopFiring();
+
+    // 54 to its centre, 51 to its near face: moved 2 closer it is within the 50.
+    depot.object->transform().SetPosition({0, 0, 52});
+    Frames(1);
+    EXPECT_EQ(label->text, "Target in reach");
+    EXPECT_NE(tick->color, none);
+    EXPECT_EQ(tick->color, label->color);
+    gun->OnFire();
+    EXPECT_FALSE(message->activeSelf());
+    gun->StopFiring();
+
+    // A building that is coming down is no target.
+    depot.building->destroyBool = true;
+    Frames(1);
+    EXPECT_EQ(label->text, "Nothing in reach (50 m)");
+    EXPECT_EQ(tick->color, none);
+
+    gun->OnFire();
+    EXPECT_TRUE(message->activeSelf());
+    gun->StopFiring();
+    gun->TakeGunBack();  // putting it away takes the message and the reticle with it
+    EXPECT_FALSE(message->activeSelf());
+    Frames(1);
+    EXPECT_FALSE(reticle->activeSelf());
+}
+
 }  // namespace
 }  // namespace game::test

@@ -6,11 +6,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/runner.h"
+#include "combat/enemy_building.h"
+#include "combat/energy_house.h"
+#include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/render/render.h"
 #include "engine/scene/content_paths.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/ui.h"
@@ -143,6 +148,60 @@ TEST_F(ContentScene, TheTrainingLevelShowsItsFirstTutorialMessage) {
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->activeInHierarchy());
     EXPECT_EQ(GameObject::Find("Canvas/Tutorial/Message 2/OK"), nullptr);
+}
+
+// The shipped buildings as they are destroyed: ordinary ones come down with their ruin shown (a
+// scorch mark among it), the teleporter drops out of sight, and the power house's light dies.
+TEST_F(ContentScene, DestroyedBuildingsComeDownFallOrDieOut) {
+    for (int n : {4, 5}) {
+        SCOPED_TRACE(n);
+        engine_ = std::make_unique<engine::Engine>();
+        GameManager::Instance().CurrentLevel = n;
+        GameManager::Instance().SessionStatus = 1;
+        Load("GamePlay", 2.1);
+        GameObject* content = GameObject::Find("Levels/Level " + std::to_string(n));
+        ASSERT_NE(content, nullptr);
+        struct Struck {
+            engine::Ref<GameObject> object;
+            float height;
+            engine::Color light;  // of the power house's material
+        };
+        std::vector<Struck> struck;
+        for (int i = 0; i < content->transform().childCount(); ++i) {
+            GameObject& o = content->transform().GetChild(i)->gameObject();
+            auto* building = o.GetComponent<EnemyBuilding>();
+            if (!building) continue;
+            const auto* house = o.GetComponent<EnergyHouse>();
+            struck.push_back({&o, o.transform().position().y,
+                              house ? house->powerHouseMaterial->color : engine::Color{}});
+            building->Damage(100);
+        }
+        ASSERT_FALSE(struck.empty());
+        const int steps = static_cast<int>(1.5 / engine_->fixedStep());
+        for (int i = 0; i < steps; ++i) engine_->Step();
+        for (const Struck& s : struck) {
+            ASSERT_TRUE(s.object);
+            GameObject& o = *s.object;
+            SCOPED_TRACE(o.name());
+            if (o.name() == "TelePorter") {
+                EXPECT_LT(o.transform().position().y, s.height - 3.0f);
+                continue;
+            }
+            EXPECT_EQ(o.GetComponent<engine::Animator>()->currentState(), "Collapse");
+            ASSERT_TRUE(o.GetComponent<EnemyBuilding>()->health);
+            EXPECT_FALSE(o.GetComponent<EnemyBuilding>()->health->gameObject().activeInHierarchy());
+            const GameObject* ruin = o.GetComponent<EnemyBuilding>()->bombEffect.Get();
+            ASSERT_NE(ruin, nullptr);
+            EXPECT_TRUE(ruin->activeInHierarchy());
+            const GameObject* scorch = GameObject::Find(engine::ObjectPath(*ruin) + "/Scorch");
+            ASSERT_NE(scorch, nullptr);
+            EXPECT_NE(scorch->GetComponent<engine::MeshRenderer>(), nullptr);
+            if (const auto* house = o.GetComponent<EnergyHouse>()) {
+                EXPECT_LT(house->powerHouseMaterial->color.r, 0.5f * s.light.r);
+            }
+        }
+    }
+    ExpectCleanLog();
 }
 
 // A button whose binding names a missing object, component or method only fails when it is

@@ -107,7 +107,19 @@ TEST_F(MainMenuTest, ResetStartsTheProgressAfreshAndLeavesTheSessionAndTheRemove
     manager().CurrentLevel = 3;
     manager().materialIndex = 1;
 
+    // Reset asks first; No leaves everything as it was.
     Click("Canvas/Buttons/Reset Progress");
+    EXPECT_TRUE(Shown("Canvas/ResetDialogue"));
+    const std::string saved = ReadFile(SaveFile());
+    Click("Canvas/ResetDialogue/Card/No");
+    EXPECT_FALSE(Shown("Canvas/ResetDialogue"));
+    EXPECT_EQ(save::SaveData::Instance.Level, 5);
+    EXPECT_EQ(save::SaveData::Instance.Coins, 120);
+    EXPECT_EQ(ReadFile(SaveFile()), saved);
+
+    Click("Canvas/Buttons/Reset Progress");
+    Click("Canvas/ResetDialogue/Card/Yes");
+    EXPECT_FALSE(Shown("Canvas/ResetDialogue"));
     EXPECT_EQ(save::SaveData::Instance.Level, 1);
     EXPECT_EQ(save::SaveData::Instance.Coins, 0);
     EXPECT_NE(ReadFile(SaveFile()).find("\"Level\": 1,"), std::string::npos)

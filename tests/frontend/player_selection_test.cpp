@@ -36,6 +36,7 @@ class PlayerSelectionTest : public FrontendTest {
         ui.PlayBtn = Make("Play")->AddComponent<engine::Button>();
         ui.NextBtn = Make("Next");
         ui.PrevBtn = Make("Prev");
+        ui.NameText = Make("Name")->AddComponent<engine::Text>();
         s.playerGroup = Make("Players");
         for (std::size_t i = 0; i < entries.size(); ++i) {
             game::PlayerAttributes a;
@@ -75,6 +76,7 @@ class PlayerSelectionTest : public FrontendTest {
     }
     bool PlayOpen() const { return selection_->Selection_UI.PlayBtn->interactable; }
     std::string Info() const { return selection_->Selection_UI.InfoText->text; }
+    std::string Name() const { return selection_->Selection_UI.NameText->text; }
     bool NextShown() const { return selection_->Selection_UI.NextBtn->activeSelf(); }
     bool PrevShown() const { return selection_->Selection_UI.PrevBtn->activeSelf(); }
 
@@ -93,6 +95,7 @@ TEST_F(PlayerSelectionTest, PagingShowsEachEntryWithItsBarsLockAndSkin) {
     EXPECT_FLOAT_EQ(s.Selection_UI.Acceleration_Bar->fillAmount(), 1.0f);
     EXPECT_TRUE(PlayOpen());
     EXPECT_EQ(Info(), "");
+    EXPECT_EQ(Name(), "Entry 0");
     EXPECT_FALSE(s.Players[0].Locked);
     EXPECT_FALSE(PrevShown());
     EXPECT_TRUE(NextShown());
@@ -103,6 +106,7 @@ TEST_F(PlayerSelectionTest, PagingShowsEachEntryWithItsBarsLockAndSkin) {
     EXPECT_FLOAT_EQ(s.Selection_UI.Speed_Bar->fillAmount(), 0.75f);
     EXPECT_TRUE(s.Players[1].Locked);
     EXPECT_EQ(Info(), "Unlock level 3");
+    EXPECT_EQ(Name(), "Entry 1");  // a locked entry still says whose it is
     EXPECT_FALSE(PlayOpen());
     EXPECT_TRUE(PrevShown());
     EXPECT_TRUE(NextShown());
@@ -116,6 +120,7 @@ TEST_F(PlayerSelectionTest, PagingShowsEachEntryWithItsBarsLockAndSkin) {
     EXPECT_EQ(Skins(), (std::vector<int>{2, 2, 2}));
     EXPECT_EQ(s.matCurrent, 2);
 
+    EXPECT_EQ(Name(), "Entry 2");
     s.Previous();
     EXPECT_EQ(Skins(), (std::vector<int>{1, 1, 1}));
     s.Previous();

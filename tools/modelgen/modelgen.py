@@ -18,7 +18,9 @@ skin, the power house's flickering texture); every other material keeps its own 
 
 Clips. Each clip is named after the animation state that plays it. "Move" is special: its time
 is distance in metres, so the renderer can run it from how far the object went (legs, wheels).
-"Idle" loops on its own for models whose object has no state machine.
+"Idle" loops on its own for models whose object has no state machine. "Collapse" brings a
+destroyed building down in the seconds before its object is removed: the parts topple outward
+and sink, chunks of rubble fly out (hidden at rest), and at the end nothing stands above ground.
 """
 
 import base64
@@ -624,6 +626,62 @@ def drone():
     return m
 
 
+# ---- destruction: a building's "Collapse" clip
+
+
+COLLAPSE_LENGTH = 3.9  # the object is removed 4 s after its bar empties
+
+
+def collapse(m, chunk_material, chunks=10, length=COLLAPSE_LENGTH):
+    # Every part and joint right under the root topples away from the middle after a short,
+    # staggered wait, drops to the ground and sinks; higher parts wait longer, as if the lower
+    # ones gave way under them. Chunks of rubble, hidden at rest, are thrown out on arcs.
+    root = m.nodes.index(next(n for n in m.nodes if n["parent"] is None))
+    top = max(n["t"][1] for n in m.nodes if n["parent"] == root) or 1.0
+    tracks = {}
+    for i, n in enumerate(m.nodes):
+        if n["parent"] != root:
+            continue
+        t, r = n["t"], n["r"]
+        x, y, z = t
+        d = math.hypot(x, z)
+        # Parts on the middle line fall to a side of their own, the same on every run.
+        out = (x / d, 0.0, z / d) if d > 0.3 else (math.sin(i * 2.4), 0.0, math.cos(i * 2.4))
+        tilt_axis = norm(cross((0, 1, 0), out))
+        wait = 0.1 + 0.45 * (y / top) + 0.05 * (i % 3)
+        fall = wait + 0.8
+        lie = max(0.25, y * 0.12)  # its centre on the heap
+        keys_t = [(0, t), (wait, t),
+                  (fall, (x + out[0] * (0.6 + 0.15 * y), lie + 0.3, z + out[2] * (0.6 + 0.15 * y))),
+                  (2.6, (x + out[0] * (0.9 + 0.2 * y), lie, z + out[2] * (0.9 + 0.2 * y))),
+                  (length, (x + out[0] * (0.9 + 0.2 * y), lie - 3.5 - y * 0.3, z + out[2] * (0.9 + 0.2 * y)))]
+        keys_r = [(0, r), (wait, r), (fall, qmul(axis_angle(tilt_axis, 35 + 7 * (i % 4)), r)),
+                  (length, qmul(axis_angle(tilt_axis, 70 + 5 * (i % 3)), r))]
+        tracks[n["name"]] = {"translation": keys_t, "rotation": keys_r}
+    hidden = (0.001, 0.001, 0.001)
+    for k in range(chunks):
+        a = 2 * math.pi * (k + 0.5) / chunks
+        size = (0.5 + 0.25 * (k % 3), 0.4 + 0.2 * (k % 2), 0.5 + 0.2 * ((k + 1) % 3))
+        start = (0.0, 1.5 + 0.4 * (k % 4), 0.0)
+        name = "Rubble%d" % k
+        m.part(name, root, "box", chunk_material, hidden, start)
+        reach = 4.0 + 1.2 * (k % 3)
+        lift = 3.0 + 1.0 * (k % 2)
+        keys_t, keys_s = [(0, start), (0.05, start)], [(0, hidden), (0.04, hidden), (0.05, size)]
+        flight = 1.1
+        for step in range(1, 6):
+            f = step / 5
+            keys_t.append((0.05 + flight * f, (math.sin(a) * reach * f,
+                                               start[1] + lift * 4 * f * (1 - f) - start[1] * f + 0.25,
+                                               math.cos(a) * reach * f)))
+        rest = (math.sin(a) * reach, 0.25, math.cos(a) * reach)
+        keys_t += [(2.8, rest), (length, (rest[0], -0.8, rest[2]))]
+        spin_keys = [(0, ID), (0.05 + flight, axis_angle((math.cos(a), 0.3, -math.sin(a)), 200 + 40 * k)),
+                     (length, axis_angle((math.cos(a), 0.3, -math.sin(a)), 200 + 40 * k))]
+        tracks[name] = {"translation": keys_t, "rotation": spin_keys, "scale": keys_s}
+    m.clip("Collapse", tracks)
+
+
 def enemy_building():
     # A command bunker, 6 x 6 m, origin on the ground. "EnemyBuilding" raises its dish.
     m = Model("EnemyBuilding")
@@ -649,6 +707,7 @@ def enemy_building():
         "Dish": {"rotation": [(0, rx(-60)), (0.6, rx(-20)), (1.3, qmul(ry(180), rx(-20))), (2.0, qmul(ry(360), rx(-20)))]},
     })
     m.clip("Idle", {"Dish": {"rotation": [(0, rx(-60)), (4, qmul(ry(180), rx(-60))), (8, qmul(ry(360), rx(-60)))]}})
+    collapse(m, "Concrete")
     return m
 
 
@@ -689,6 +748,7 @@ def power_house():
     for i, x in enumerate((-3.0, -1.8, 1.8, 3.0)):
         m.part("Coil%d" % i, root, "cyl6", "Paint", (0.4, 1.4, 0.4), (x, 3.8, 1.8))
         m.part("Cap%d" % i, root, "cyl6", "Metal", (0.5, 0.12, 0.5), (x, 4.55, 1.8))
+    collapse(m, "Brick")
     return m
 
 

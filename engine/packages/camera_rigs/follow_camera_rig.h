@@ -13,6 +13,13 @@
 //   "lookAtTarget"  bool             true (default): face that point; false: keep the rotation
 //   "followSpeed"   float            how quickly the rig catches up, per second; 0 or less snaps
 //                                    every frame. Default 10 (about 90 % of the gap per 0.23 s).
+//   "levelOffset"   bool             false (default): a target-space offset turns with all of the
+//                                    target's rotation; true: with its heading only, so a target
+//                                    that tips up or down does not swing the rig over or under it
+//   "lookAhead"     float            metres along the target's forward added to the point looked
+//                                    at, so the rig looks where the target points (default 0)
+//   "maxPitchDown"  float            degrees: the rig never looks further down than this below
+//                                    the horizon (default 90: no limit)
 //   "snapOnEnable"  bool             true (default): the first frame after the rig is switched
 //                                    on, or after it gains a target when it had none, it jumps
 //                                    to its place instead of sweeping in from wherever it was
@@ -37,6 +44,9 @@ class FollowCameraRig : public Component {
     bool lookAtTarget = true;
     float followSpeed = 10.0f;
     bool snapOnEnable = true;
+    bool levelOffset = false;
+    float lookAhead = 0.0f;
+    float maxPitchDown = 90.0f;
 
     // nullptr clears the target.
     void SetTarget(Transform* newTarget);

@@ -34,6 +34,7 @@ struct Frames {
         for (int i = 0; i < 3; ++i)
             scene.vertices.push_back({{float(i), 0, 1}, {0, float(i)}, {1, 1, 1, 1}, {0, 1, 0}});
         scene.batches.push_back({texture, 0, 3, app::window::BatchKind::Opaque, true, 1.0f});
+        scene.pointLights.push_back({{0, 1, 0}, {1, 0.8f, 0.4f, 1}, 6});
 
         UiElement button;
         button.path = "Canvas/Play";
@@ -94,6 +95,10 @@ TEST(FrameLook, TheSameFrameLooksTheSameAndAnyChangeItDrawsIsSeen) {
         {"the shadow's strength", [](Frames& f) { f.scene.light.shadowStrength = 0.2f; }},
         {"the sun's box", [](Frames& f) { f.scene.light.sunMatrix.at(0, 3) = 0.25f; }},
         {"the fog's colour", [](Frames& f) { f.scene.fog.r = 0.2f; }},
+        {"a point light's place", [](Frames& f) { f.scene.pointLights[0].position.x = 2; }},
+        {"a point light's colour", [](Frames& f) { f.scene.pointLights[0].color.g = 0.1f; }},
+        {"a point light's range", [](Frames& f) { f.scene.pointLights[0].range = 3; }},
+        {"a point light fewer", [](Frames& f) { f.scene.pointLights.clear(); }},
         {"the sky", [](Frames& f) { f.scene.skyRays[2].y = 2; }},
         {"a texture's colours",
          [](Frames& f) {

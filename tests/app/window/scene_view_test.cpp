@@ -7,7 +7,10 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/fx/gun_effects.h"
 #include "engine/fx/particle_system.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/scene_lighting.h"
 
 using namespace app::window;
@@ -293,6 +296,95 @@ TEST_F(SceneBuilderTest, TheSunsBoxHoldsTheGroundAheadOfTheCamera) {
     // Far ahead is beyond it: the map's texels go where the camera sees detail.
     const ClipPoint far = Apply(sun, {5, 0, 200});
     EXPECT_GT(std::max(std::fabs(far.x), std::fabs(far.y)), 1.0f);
+}
+
+// While a gun's effect plays, its tracer rounds fly from the muzzle to the first solid thing in
+// line, a flash and a light mark the strike there, and the muzzle's own light is lit; once the
+// effect stops, nothing of it is drawn or lit.
+TEST_F(SceneBuilderTest, TracersStopAtWhatTheyStrikeWhichFlashesAndIsLit) {
+    engine.System<engine::PhysicsSystem>();
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({6, 3, -6});
+    camera->transform().LookAt({0, 1, 15});
+    GameObject* muzzle = GameObject::Create("Muzzle");
+    muzzle->transform().SetPosition({0, 1, 0});
+    auto* flash = muzzle->AddComponent<engine::ParticleSystem>();
+    flash->loop = true;
+    auto* tracer = muzzle->AddComponent<engine::Tracer>();
+    tracer->length = 50;
+    tracer->rounds = 3;
+    auto* light = muzzle->AddComponent<engine::PointLight>();
+    light->range = 7;
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform().SetPosition({0, 1, 20});
+    wall->AddComponent<engine::BoxCollider>()->size = {10, 10, 1};
+    engine.Step();
+
+    builder.Build(1.0f, frame);
+    EXPECT_TRUE(frame.pointLights.empty());  // the effect does not play yet
+    for (const SceneBatch& b : frame.batches) EXPECT_NE(b.kind, BatchKind::Glow);
+
+    flash->Play();
+    for (int i = 0; i < 7; ++i) engine.Step();
+    builder.Build(1.0f, frame);
+    // The muzzle's light and the strike's, the nearer to the camera first.
+    ASSERT_EQ(frame.pointLights.size(), 2u);
+    EXPECT_EQ(frame.pointLights[0].position, (Vector3{0, 1, 0}));
+    EXPECT_FLOAT_EQ(frame.pointLights[0].range, 7.0f);
+    EXPECT_NEAR(frame.pointLights[1].position.z, 19.3f, 0.05f);  // just before the wall's face
+    // The last glow: three streaks and the flash (the effect's own particles come before it),
+    // none of them beyond the wall.
+    const SceneBatch& rounds = frame.batches.back();
+    ASSERT_EQ(rounds.kind, BatchKind::Glow);
+    EXPECT_EQ(rounds.count, 6 * 4);
+    float farthest = 0;
+    for (int k = rounds.first; k < rounds.first + rounds.count; ++k)
+        farthest = std::max(farthest, frame.vertices[static_cast<std::size_t>(k)].position.z);
+    EXPECT_LT(farthest, 19.5f + 1.0f);
+    EXPECT_GT(farthest, 5.0f);
+
+    // With the wall gone the rounds fly their whole length, and nothing flashes.
+    wall->SetActive(false);
+    engine.Step();
+    builder.Build(1.0f, frame);
+    EXPECT_EQ(frame.pointLights.size(), 1u);
+
+    flash->Stop();
+    builder.Build(1.0f, frame);
+    EXPECT_TRUE(frame.pointLights.empty());
+}
+
+// A thin pole the camera stands in would fill the view with its inside: it only casts its
+// shadow then. A thick thing round the camera, or a pole beside it, is drawn as ever.
+TEST_F(SceneBuilderTest, APoleThroughTheCameraIsNotDrawn) {
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({0, 3, 0});
+    GameObject* pole =
+        Renderer("Pole", engine::Primitive::Cylinder, {0.4f, 8, 0.4f}, Plain({1, 0.85f, 0.1f, 1}));
+    pole->transform().SetPosition({0.3f, 4, 0});
+    Renderer("Ahead", engine::Primitive::Box, {1, 1, 1}, Plain({1, 1, 1, 1}))
+        ->transform()
+        .SetPosition({0, 3, 6});
+    auto kinds = [&] {
+        builder.Build(1.0f, frame);
+        int opaque = 0, casters = 0;
+        for (const SceneBatch& b : frame.batches) {
+            opaque += b.kind == BatchKind::Opaque;
+            casters += b.kind == BatchKind::Caster;
+        }
+        return std::pair{opaque, casters};
+    };
+    EXPECT_EQ(kinds(), std::pair(1, 1));  // the box ahead; the pole only casts
+
+    pole->transform().SetPosition({1.5f, 4, 3});  // beside the camera, in view
+    EXPECT_EQ(kinds(), std::pair(2, 0));
+
+    // A hall the camera stands in is no pole.
+    pole->transform().SetPosition({0, 4, 0});
+    pole->GetComponent<engine::MeshRenderer>()->size = {12, 8, 12};
+    EXPECT_EQ(kinds().first, 2);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/packages/camera_rigs/follow_camera_rig.h"
 
+#include <cmath>
+
 #include "tests/engine/packages/camera_rigs/camera_test_support.h"
 
 namespace engine::test {
@@ -126,6 +128,41 @@ TEST_F(FollowRig, HoldsStillWhenItsTargetIsDestroyedAndWhilePaused) {
     EXPECT_EQ(rig->Target(), nullptr);
     engine_.StepFrames(10);
     EXPECT_EQ(rig->transform().position(), left);
+}
+
+// A gun that aims down at something close (or up at something tall) tips its body; a rig set
+// to frame what it aims at stays level behind it, looks along the aim and never down at the
+// ground under the gun.
+TEST_F(FollowRig, FramesWhereTheTargetPointsAndNeverLooksSteeplyDown) {
+    rig->followSpeed = 0;
+    rig->offset = {0.5f, 1.5f, -4};
+    rig->levelOffset = true;
+    rig->lookAhead = 20;
+    rig->maxPitchDown = 10;
+    struct Case {
+        float pitch, yaw;  // of the gun body, degrees (positive pitch looks down)
+    };
+    for (const Case c : {Case{0, 0}, Case{30, 90}, Case{-25, 200}, Case{89, 45}}) {
+        SCOPED_TRACE(::testing::Message() << "pitch " << c.pitch << " yaw " << c.yaw);
+        gunBody->transform().SetPosition({3, 1, -2});
+        gunBody->transform().SetEulerAngles({c.pitch, c.yaw, 0});
+        engine_.Step();
+        // Behind and above the body as its heading alone turns the offset.
+        const Quaternion heading = Quaternion::Euler(0, c.yaw, 0);
+        ExpectNear(rig->transform().position(),
+                   gunBody->transform().position() + heading * rig->offset);
+        const Vector3 view = rig->transform().forward();
+        const float down = std::atan2(-view.y, std::hypot(view.x, view.z)) * engine::kRad2Deg;
+        EXPECT_LE(down, 10.0f + 1e-3f);
+        // Same heading as the gun: what it aims at is ahead, not off to a side.
+        const Vector3 ahead = heading * Vector3::Forward();
+        EXPECT_GT(Vector3::Dot(Vector3(view.x, 0, view.z).Normalized(), ahead), 0.99f);
+        const Vector3 aimed =
+            gunBody->transform().position() + gunBody->transform().forward() * rig->lookAhead;
+        if (c.pitch <= 0) {
+            EXPECT_TRUE(LooksAt(rig->transform(), aimed));
+        }
+    }
 }
 
 }  // namespace
