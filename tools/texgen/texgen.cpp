@@ -432,6 +432,30 @@ Rgb SkinPixel(Form form, const Skin& k, float u, float v) {
     return c * (0.95f + 0.08f * Grain(u, v, s + 4));
 }
 
+// ------------------------------------------------------------------ icons
+
+// The failure panel's mark: a cracked gear-like bolt head struck through, on a dark red plate,
+// so the panel reads as "the machine is down" rather than as a coloured square.
+Rgb LostIcon(float u, float v) {
+    const float x = u - 0.5f, y = v - 0.5f;
+    const float r = std::sqrt(x * x + y * y), a = std::atan2(y, x);
+    Rgb c = Mix(Hex(0x5c1010), Hex(0x8a1c1c), 1 - r * 1.6f);
+    // A toothed ring: eight teeth round a hub.
+    const float teeth = 0.30f + 0.045f * Step(-0.2f, 0.2f, std::cos(a * 8));
+    const float ring = Step(teeth + 0.012f, teeth, r) * Step(0.15f, 0.165f, r);
+    c = Mix(c, Hex(0xf0c8a0), ring);
+    // Cracks running out from the hub.
+    const float crack = Line(std::sin(a * 3 + 0.7f) * r - 0.01f * std::sin(r * 90), 0.012f) *
+                        Step(0.15f, 0.2f, r) * Step(teeth + 0.01f, teeth - 0.04f, r);
+    c = c * (1 - 0.8f * crack);
+    // Struck through, corner to corner.
+    const float bar = Line((x - y) * 0.7071f, 0.07f) * Step(0.44f, 0.40f, r);
+    c = Mix(c, Hex(0xfff4e6), bar);
+    // A thin light border, as the HUD's plates have.
+    const float edge = std::max(std::fabs(x), std::fabs(y));
+    return Mix(c, Hex(0xe8a0a0), Step(0.455f, 0.47f, edge));
+}
+
 // ------------------------------------------------------------------ the set and its files
 
 struct Entry {
@@ -455,6 +479,7 @@ std::vector<Entry> AllPictures() {
         {"Leaves.png", Leaves},
         {"Rock.png", Rock},
         {"Planks.png", Planks},
+        {"LostIcon.png", LostIcon},
     };
     const std::pair<Form, const char*> forms[] = {
         {Form::Robot, "Robot"}, {Form::Deer, "Deer"}, {Form::Car, "Car"}};
