@@ -309,7 +309,7 @@ void GlScene::DrawStatics(const SceneFrame& frame, bool depthOnly, int textured)
     for (const StaticDraw& d : frame.statics) {
         const StaticMesh& mesh = *d.mesh;
         if (mesh.vertices.empty()) continue;
-        if (depthOnly ? !mesh.casts : d.kind != BatchKind::Opaque) continue;
+        if (depthOnly ? !d.shadow : d.kind != BatchKind::Opaque) continue;
         glBindBuffer(GL_ARRAY_BUFFER, BufferFor(d.mesh));
         glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), at(offsetof(SceneVertex, position)));
         if (!depthOnly) {

@@ -680,14 +680,14 @@ void SceneBuilder::Build(float aspect, SceneFrame& frame) {
     UpdateStatics();
     for (const auto& [owner, set] : statics_)
         for (const std::shared_ptr<StaticMesh>& mesh : set.meshes) {
-            if (inView(mesh->centre, mesh->radius)) {
-                const float depth =
-                    std::max(0.0f, (mesh->centre - eye_).Magnitude() - mesh->radius);
-                frame.statics.push_back({mesh, BatchKind::Opaque, depth});
+            const float depth = std::max(0.0f, (mesh->centre - eye_).Magnitude() - mesh->radius);
+            const bool shadow = mesh->casts && mayCast(mesh->centre, mesh->radius);
+            // What lies wholly in the fog shows as the fog's colour, which the sky gives too.
+            if (depth < frame.fogEnd && inView(mesh->centre, mesh->radius)) {
+                frame.statics.push_back({mesh, BatchKind::Opaque, depth, shadow});
             } else {
                 ++frame.culled;
-                if (mesh->casts && mayCast(mesh->centre, mesh->radius))
-                    frame.statics.push_back({mesh, BatchKind::Caster, 0});
+                if (shadow) frame.statics.push_back({mesh, BatchKind::Caster, 0, true});
             }
         }
     std::stable_sort(frame.statics.begin(), frame.statics.end(),

@@ -70,7 +70,8 @@ struct StaticMesh {
 struct StaticDraw {
     std::shared_ptr<const StaticMesh> mesh;
     BatchKind kind = BatchKind::Opaque;
-    float depth = 0;  // from the camera to the nearest point of its ball
+    float depth = 0;      // from the camera to the nearest point of its ball
+    bool shadow = false;  // goes into the sun's depth map: it casts, and may cast into view
 };
 
 // The sun's shadow covers the ground this far (metres) around a point a little ahead of the

@@ -11,7 +11,7 @@ namespace engine {
 
 class StaticBatch : public Component {
     TRIFORM_COMPONENT(StaticBatch)
-    float chunk = 40.0f;  // metres along a side of the area one run covers
+    float chunk = 24.0f;  // metres along a side of the area one run covers
 };
 
 }  // namespace engine
