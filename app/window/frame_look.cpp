@@ -71,7 +71,8 @@ void Scene(LookHash& h, const SceneFrame& f) {
     }
     // A static mesh never changes; one made again has a new id.
     for (const StaticDraw& d : f.statics) {
-        h.Value(std::array<std::uint64_t, 2>{d.mesh->id, static_cast<std::uint64_t>(d.kind)});
+        h.Value(std::array<std::uint64_t, 3>{d.mesh->id, static_cast<std::uint64_t>(d.kind),
+                                             static_cast<std::uint64_t>(d.shadow)});
         texture(d.mesh->texture.get());
     }
 }

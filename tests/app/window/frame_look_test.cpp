@@ -34,6 +34,11 @@ struct Frames {
         for (int i = 0; i < 3; ++i)
             scene.vertices.push_back({{float(i), 0, 1}, {0, float(i)}, {1, 1, 1, 1}, {0, 1, 0}});
         scene.batches.push_back({texture, 0, 3, app::window::BatchKind::Opaque, true, 1.0f});
+        auto ground = std::make_shared<app::window::StaticMesh>();
+        ground->vertices = scene.vertices;
+        ground->texture = texture;
+        ground->id = 7;
+        scene.statics.push_back({ground, app::window::BatchKind::Opaque, 2.0f, true});
 
         UiElement button;
         button.path = "Canvas/Play";
@@ -63,11 +68,11 @@ TEST(FrameLook, TheSameFrameLooksTheSameAndAnyChangeItDrawsIsSeen) {
     EXPECT_EQ(Frames(floor).look(), Frames(floor).look());
 
     const std::vector<std::pair<std::string, std::function<void(Frames&)>>> changes = {
-        {"a label's text", [](Frames& f) { f.elements[0].text = "Play!"; }},
+        {"a label's text", [](Frames& f) { f.elements[0].text = std::string("Play!"); }},
         {"a label's colour", [](Frames& f) { f.elements[0].textColor.g = 0.5f; }},
-        {"a key hint", [](Frames& f) { f.elements[0].keyHint = "P"; }},
+        {"a key hint", [](Frames& f) { f.elements[0].keyHint = std::string("P"); }},
         {"a button greyed", [](Frames& f) { f.elements[0].pressable = false; }},
-        {"the hovered button", [](Frames& f) { f.ui.hovered = "Canvas/Play"; }},
+        {"the hovered button", [](Frames& f) { f.ui.hovered = std::string("Canvas/Play"); }},
         {"a joystick's knob travel", [](Frames& f) { f.elements[1].knobTravel = 20; }},
         {"a joystick's own knob", [](Frames& f) { f.elements[1].hasKnob = true; }},
         {"the minimap's arrow", [](Frames& f) { f.elements[2].minimap->hasTarget = true; }},
@@ -92,6 +97,15 @@ TEST(FrameLook, TheSameFrameLooksTheSameAndAnyChangeItDrawsIsSeen) {
         {"the sun's box", [](Frames& f) { f.scene.light.sunMatrix.at(0, 3) = 0.25f; }},
         {"the fog's colour", [](Frames& f) { f.scene.fog.r = 0.2f; }},
         {"the sky", [](Frames& f) { f.scene.skyRays[2].y = 2; }},
+        {"a static mesh made again",
+         [](Frames& f) {
+             auto again = std::make_shared<app::window::StaticMesh>(*f.scene.statics[0].mesh);
+             again->id = 8;
+             f.scene.statics[0].mesh = again;
+         }},
+        {"a static mesh out of view",
+         [](Frames& f) { f.scene.statics[0].kind = app::window::BatchKind::Caster; }},
+        {"a static mesh's shadow", [](Frames& f) { f.scene.statics[0].shadow = false; }},
         {"a texture's colours",
          [](Frames& f) {
              f.texture->color2 = {1, 0, 0, 1};
