@@ -1,6 +1,7 @@
-// What a frame costs in a real window: the gameplay scene, level 1 shown, its 3D view with the
-// sun's shadows and its HUD drawn into a 1280x720 window without vertical sync, each frame
-// finished before the clock stops. Reports the median and 95th percentile of the frames drawn.
+// What a frame costs in a real window: the gameplay scene, level 1 or the forest of level 5 (the
+// level with the most to draw) shown, its 3D view with the sun's shadows and its HUD drawn into
+// a 1280x720 window without vertical sync, each frame finished before the clock stops. Reports
+// the median and 95th percentile of the frames drawn.
 //
 // Needs a display; on a machine without one:
 //   Xvfb :72 -screen 0 1280x720x24 &
@@ -31,6 +32,7 @@
 #include "engine/core/log.h"
 #include "engine/packages/ads_sdk/ad_sdk.h"
 #include "engine/scene/content_paths.h"
+#include "game/game_manager.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ double Percentile(std::vector<double> v, double share) {
 }
 
 // `drawScene` false: only clear and present, the floor under every frame's cost.
-void Frames(benchmark::State& state, bool drawScene) {
+void Frames(benchmark::State& state, bool drawScene, int level = 1) {
     const auto data = std::filesystem::temp_directory_path() / "triform_bench_window";
     setenv("TRIFORM_DATA_DIR", data.c_str(), 1);
     SDL_SetMainReady();
@@ -72,6 +74,8 @@ void Frames(benchmark::State& state, bool drawScene) {
         app::RunOptions options;
         options.scenesDir = TRIFORM_CONTENT_DIR "/scenes";
         options.scene = "GamePlay";
+        game::GameManager::Instance().CurrentLevel = level;
+        game::GameManager::Instance().SessionStatus = 1;
         if (!hooks.loadFirstScene(options)) {
             state.SkipWithError("the gameplay scene does not load");
             return;
@@ -127,6 +131,12 @@ void Frames(benchmark::State& state, bool drawScene) {
         state.counters["median_ms"] = Percentile(ms, 0.5);
         state.counters["p95_ms"] = Percentile(ms, 0.95);
         state.counters["triangles"] = static_cast<double>(frame.vertices.size() / 3);
+        double drawn = 0, cast = 0;
+        for (const app::window::StaticDraw& d : frame.statics)
+            (d.kind == app::window::BatchKind::Opaque ? drawn : cast) +=
+                static_cast<double>(d.mesh->vertices.size() / 3);
+        state.counters["static_triangles"] = drawn;
+        state.counters["static_casters"] = cast;
         state.counters["culled"] = frame.culled;
         state.counters["ui_elements"] = static_cast<double>(uiElements);
     }
@@ -137,10 +147,14 @@ void Frames(benchmark::State& state, bool drawScene) {
 void BM_GamePlayFrame(benchmark::State& state) {
     Frames(state, true);
 }
+void BM_ForestFrame(benchmark::State& state) {
+    Frames(state, true, 5);
+}
 void BM_ClearAndPresent(benchmark::State& state) {
     Frames(state, false);
 }
 BENCHMARK(BM_GamePlayFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_ForestFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace

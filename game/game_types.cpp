@@ -11,6 +11,7 @@
 #include "game/game_tutorial.h"
 #include "game/hud_texts.h"
 #include "game/level_records.h"
+#include "game/level_start_cover.h"
 #include "game/object_rotator.h"
 
 namespace game {
@@ -18,6 +19,7 @@ namespace game {
 void RegisterGameTypes() {
     engine::TypeRegistry::Add<GameController>();
     engine::TypeRegistry::Add<GameTutorial>();
+    engine::TypeRegistry::Add<LevelStartCover>();
     engine::TypeRegistry::Add<CoinsText>();
     engine::TypeRegistry::Add<VolumeSetting>();
     engine::TypeRegistry::Add<Level_Data>();

@@ -61,18 +61,25 @@ void Scene(LookHash& h, const SceneFrame& f) {
                                      v.normal.x, v.normal.y, v.normal.z});
         h.Color(v.color);
     }
+    // A texture rebuilt in place (another pattern or colour) looks different too.
+    auto texture = [&h](const engine::Texture* t) {
+        h.Value(t);
+        if (!t) return;
+        h.Value(std::array<int, 4>{static_cast<int>(t->pattern), t->cells, t->width, t->height});
+        h.Color(t->color);
+        h.Color(t->color2);
+        h.Text(t->path);
+    };
     for (const SceneBatch& b : f.batches) {
-        h.Value(b.texture.get());
-        // A texture rebuilt in place (another pattern or colour) looks different too.
-        if (const engine::Texture* t = b.texture.get()) {
-            h.Value(
-                std::array<int, 4>{static_cast<int>(t->pattern), t->cells, t->width, t->height});
-            h.Color(t->color);
-            h.Color(t->color2);
-            h.Text(t->path);
-        }
+        texture(b.texture.get());
         h.Value(std::array<int, 3>{b.first, b.count, static_cast<int>(b.kind)});
         h.Value(b.twoSided);
+    }
+    // A static mesh never changes; one made again has a new id.
+    for (const StaticDraw& d : f.statics) {
+        h.Value(std::array<std::uint64_t, 3>{d.mesh->id, static_cast<std::uint64_t>(d.kind),
+                                             static_cast<std::uint64_t>(d.shadow)});
+        texture(d.mesh->texture.get());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -243,6 +244,7 @@ void UploadPicture(unsigned id, const engine::PngImage& image) {
 
 GlScene::~GlScene() {
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& [key, b] : buffers_) glDeleteBuffers(1, &b.id);
     if (spot_) glDeleteTextures(1, &spot_);
     if (prepared_ > 0) {
         glDeleteProgram(programs_.lit);
@@ -313,6 +315,68 @@ unsigned GlScene::TextureFor(const std::shared_ptr<engine::Texture>& texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return cached.id;
+}
+
+unsigned GlScene::BufferFor(const std::shared_ptr<const StaticMesh>& mesh) {
+    StaticBuffer& buffer = buffers_[mesh->id];
+    if (buffer.id != 0) return buffer.id;
+    buffer.source = mesh;
+    glGenBuffers(1, &buffer.id);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.id);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(SceneVertex)),
+                 mesh->vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return buffer.id;
+}
+
+void GlScene::DropStaticBuffers() {
+    for (auto it = buffers_.begin(); it != buffers_.end();)
+        if (it->second.source.expired()) {
+            glDeleteBuffers(1, &it->second.id);
+            it = buffers_.erase(it);
+        } else {
+            ++it;
+        }
+}
+
+void GlScene::DrawStatics(const SceneFrame& frame, bool depthOnly, int textured) {
+    if (frame.statics.empty()) return;
+    auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+    if (!depthOnly) {
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    for (const StaticDraw& d : frame.statics) {
+        const StaticMesh& mesh = *d.mesh;
+        if (mesh.vertices.empty()) continue;
+        if (depthOnly ? !d.shadow : d.kind != BatchKind::Opaque) continue;
+        glBindBuffer(GL_ARRAY_BUFFER, BufferFor(d.mesh));
+        glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), at(offsetof(SceneVertex, position)));
+        if (!depthOnly) {
+            glTexCoordPointer(2, GL_FLOAT, sizeof(SceneVertex), at(offsetof(SceneVertex, uv)));
+            glColorPointer(4, GL_FLOAT, sizeof(SceneVertex), at(offsetof(SceneVertex, color)));
+            glNormalPointer(GL_FLOAT, sizeof(SceneVertex), at(offsetof(SceneVertex, normal)));
+            if (mesh.texture) {
+                glEnable(GL_TEXTURE_2D);
+                glBindTexture(GL_TEXTURE_2D, TextureFor(mesh.texture));
+                if (textured >= 0) glUniform1f(textured, 1.0f);
+            } else {
+                glDisable(GL_TEXTURE_2D);
+                if (textured >= 0) glUniform1f(textured, 0.0f);
+            }
+        }
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.vertices.size()));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Back to the frame's own triangles for whatever is drawn next.
+    const SceneVertex* v = frame.vertices.data();
+    glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), &v->position);
+    if (!depthOnly) {
+        glTexCoordPointer(2, GL_FLOAT, sizeof(SceneVertex), &v->uv);
+        glColorPointer(4, GL_FLOAT, sizeof(SceneVertex), &v->color);
+        glNormalPointer(GL_FLOAT, sizeof(SceneVertex), &v->normal);
+    }
 }
 
 bool GlScene::shaded() {
@@ -409,6 +473,7 @@ void GlScene::DrawShadowMap(const SceneFrame& frame) {
             count = b.count;
         }
         if (count > 0) glDrawArrays(GL_TRIANGLES, first, count);
+        DrawStatics(frame, true, -1);
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -579,9 +644,13 @@ void GlScene::DrawScene(const SceneFrame& frame) {
     glColorPointer(4, GL_FLOAT, sizeof(SceneVertex), &v->color);
     glNormalPointer(GL_FLOAT, sizeof(SceneVertex), &v->normal);
     glDisable(GL_BLEND);
-    bool skyDrawn = false;
+    bool skyDrawn = false, staticsDrawn = false;
     for (const SceneBatch& b : frame.batches) {
         if (b.kind == BatchKind::Caster) continue;
+        if (b.kind == BatchKind::Glow && !staticsDrawn) {
+            DrawStatics(frame, false, textured);
+            staticsDrawn = true;
+        }
         if (b.kind == BatchKind::Glow && !skyDrawn) {
             DrawSky(frame);
             skyDrawn = true;
@@ -615,6 +684,7 @@ void GlScene::DrawScene(const SceneFrame& frame) {
         }
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
     }
+    if (!staticsDrawn) DrawStatics(frame, false, textured);
     glUseProgram(0);
     if (!skyDrawn) DrawSky(frame);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -640,11 +710,12 @@ void GlScene::Draw(const SceneFrame& frame, int width, int height) {
         return;
     }
     const bool shaders = Prepare();
-    if (shaders && !frame.vertices.empty()) DrawShadowMap(frame);
+    const bool anything = !frame.vertices.empty() || !frame.statics.empty();
+    if (shaders && anything) DrawShadowMap(frame);
     glViewport(0, 0, width, height);
     // The sky covers every pixel the scene leaves, so the colour needs no clearing.
     glClear(GL_DEPTH_BUFFER_BIT);
-    if (frame.vertices.empty())
+    if (!anything)
         DrawSky(frame);
     else
         DrawScene(frame);
@@ -658,6 +729,7 @@ void GlScene::Draw(const SceneFrame& frame, int width, int height) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
+    DropStaticBuffers();
     // Drop the textures of engine textures that are gone.
     for (auto it = textures_.begin(); it != textures_.end();)
         if (it->second.source.expired()) {

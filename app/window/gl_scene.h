@@ -7,6 +7,7 @@
 // PNG file, with smaller copies for trilinear filtering. Needs the window's GL context to be
 // current for its whole life.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -46,6 +47,17 @@ class GlScene {
         unsigned id = 0;
     };
     unsigned TextureFor(const std::shared_ptr<engine::Texture>& texture);
+    // The frame's static meshes, from buffers made the first time each is drawn: into the
+    // sun's depth map (`depthOnly`: those that cast) or lit into the view (`textured`: the lit
+    // program's switch for textures, or -1).
+    void DrawStatics(const SceneFrame& frame, bool depthOnly, int textured);
+    unsigned BufferFor(const std::shared_ptr<const StaticMesh>& mesh);
+    void DropStaticBuffers();
+    struct StaticBuffer {
+        std::weak_ptr<const StaticMesh> source;
+        unsigned id = 0;
+    };
+    std::map<std::uint64_t, StaticBuffer> buffers_;
     // A soft round spot that particles are drawn with.
     unsigned Spot();
     unsigned spot_ = 0;

@@ -1,6 +1,7 @@
 #include "app/window/scene_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/anim/animator.h"
@@ -9,6 +10,8 @@
 #include "engine/fx/gun_effects.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/scene_lighting.h"
+#include "engine/render/static_batch.h"
+#include "engine/render/terrain.h"
 
 namespace app::window {
 namespace {
@@ -532,10 +535,196 @@ bool SceneBuilder::PassesThroughEye(const engine::MeshRenderer& renderer) const 
            inside(local.z, renderer.size.z, s.z);
 }
 
+namespace {
+
+std::uint64_t NextStaticId() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
+// What a static mesh's look hangs on, as plain numbers.
+struct Signature {
+    std::vector<std::uint64_t>& out;
+    void Add(float v) { out.push_back(std::bit_cast<std::uint32_t>(v)); }
+    void Add(Vector3 v) {
+        Add(v.x);
+        Add(v.y);
+        Add(v.z);
+    }
+    void Add(Color c) {
+        Add(c.r);
+        Add(c.g);
+        Add(c.b);
+        Add(c.a);
+    }
+    void Add(const void* p) { out.push_back(reinterpret_cast<std::uintptr_t>(p)); }
+    void Add(const engine::Material* m) {
+        Add(static_cast<const void*>(m));
+        if (!m) return;
+        Add(static_cast<const void*>(m->mainTexture.get()));
+        Add(m->color);
+        Add(Vector3{m->mainTextureScale.x, m->mainTextureScale.y, m->mainTextureOffset.x});
+        Add(m->mainTextureOffset.y);
+    }
+};
+
+void Bound(StaticMesh& mesh) {
+    if (mesh.vertices.empty()) return;
+    Vector3 lo = mesh.vertices.front().position, hi = lo;
+    for (const SceneVertex& v : mesh.vertices) {
+        lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y),
+              std::min(lo.z, v.position.z)};
+        hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y),
+              std::max(hi.z, v.position.z)};
+    }
+    mesh.centre = (lo + hi) * 0.5f;
+    mesh.radius = (hi - lo).Magnitude() * 0.5f;
+}
+
+void Below(const engine::Transform& t, std::vector<const engine::MeshRenderer*>& out) {
+    if (!t.gameObject().activeInHierarchy()) return;
+    if (const auto* r = t.gameObject().GetComponent<engine::MeshRenderer>(); r && r->enabled())
+        out.push_back(r);
+    for (int i = 0; i < t.childCount(); ++i) Below(*t.GetChild(i), out);
+}
+
+}  // namespace
+
+void SceneBuilder::BuildTerrain(const engine::Terrain& terrain,
+                                std::vector<std::shared_ptr<StaticMesh>>& out) {
+    out.clear();
+    terrain.Triangles(world_);
+    if (world_.empty()) return;
+    const engine::Material* material = terrain.material.get();
+    const Color ground = material ? material->color : Color::White();
+    const Color hill = terrain.hillColor;
+    const Vector2 scale = material ? material->mainTextureScale : Vector2{1, 1};
+    const Vector2 offset = material ? material->mainTextureOffset : Vector2{};
+    const Vector3 at = terrain.transform().position();
+    const float x0 = at.x - terrain.size.x * 0.5f, z0 = at.z - terrain.size.y * 0.5f;
+    // Pieces of about a hundred metres, so that the ground behind the camera is left out.
+    constexpr float kPiece = 100.0f;
+    std::map<std::pair<int, int>, std::shared_ptr<StaticMesh>> pieces;
+    for (std::size_t i = 0; i + 2 < world_.size(); i += 3) {
+        const Vector3* p = &world_[i];
+        const Vector3 normal = Vector3::Cross(p[1] - p[0], p[2] - p[0]).Normalized();
+        const Vector3 mid = (p[0] + p[1] + p[2]) * (1.0f / 3.0f);
+        auto& piece = pieces[{static_cast<int>(std::floor((mid.x - x0) / kPiece)),
+                              static_cast<int>(std::floor((mid.z - z0) / kPiece))}];
+        if (!piece) piece = std::make_shared<StaticMesh>();
+        for (int k = 0; k < 3; ++k) {
+            // Higher up, the ground turns to the hills' colour; steep faces turn first.
+            const float rise = terrain.Rise(p[k].x, p[k].z);
+            const float t = std::clamp(rise * 2.2f + (1.0f - normal.y) * 1.5f, 0.0f, 1.0f);
+            // Patches keep a wide ground from looking painted on.
+            const float shade = 0.84f + 0.32f * terrain.Patch(p[k].x, p[k].z);
+            const Color c{(ground.r + (hill.r - ground.r) * t) * shade,
+                          (ground.g + (hill.g - ground.g) * t) * shade,
+                          (ground.b + (hill.b - ground.b) * t) * shade, ground.a};
+            const Vector2 uv{(p[k].x - x0) / terrain.size.x, (p[k].z - z0) / terrain.size.y};
+            piece->vertices.push_back(
+                {p[k], {uv.x * scale.x + offset.x, uv.y * scale.y + offset.y}, c, normal});
+        }
+    }
+    for (auto& [key, piece] : pieces) {
+        piece->texture = material ? material->mainTexture : nullptr;
+        piece->casts = false;
+        piece->id = NextStaticId();
+        Bound(*piece);
+        out.push_back(std::move(piece));
+    }
+}
+
+void SceneBuilder::BuildGroup(const std::vector<const engine::MeshRenderer*>& renderers,
+                              float chunk, std::vector<std::shared_ptr<StaticMesh>>& out) {
+    out.clear();
+    if (!(chunk > 1.0f)) chunk = 1.0f;
+    std::map<std::tuple<int, int, const engine::Texture*>, std::shared_ptr<StaticMesh>> chunks;
+    SceneFrame scratch;
+    for (const engine::MeshRenderer* r : renderers) {
+        scratch.vertices.clear();
+        scratch.batches.clear();
+        AddRenderer(*r, scratch);
+        const Vector3 p = r->transform().position();
+        const int cx = static_cast<int>(std::floor(p.x / chunk));
+        const int cz = static_cast<int>(std::floor(p.z / chunk));
+        for (const SceneBatch& b : scratch.batches) {
+            auto& mesh = chunks[{cx, cz, b.texture.get()}];
+            if (!mesh) {
+                mesh = std::make_shared<StaticMesh>();
+                mesh->texture = b.texture;
+            }
+            mesh->vertices.insert(mesh->vertices.end(), scratch.vertices.begin() + b.first,
+                                  scratch.vertices.begin() + b.first + b.count);
+        }
+    }
+    for (auto& [key, mesh] : chunks) {
+        mesh->id = NextStaticId();
+        Bound(*mesh);
+        out.push_back(std::move(mesh));
+    }
+}
+
+void SceneBuilder::UpdateStatics() {
+    grouped_.clear();
+    engine::Engine& engine = engine::Engine::Get();
+    std::vector<std::uint64_t> signature;
+    for (const engine::Terrain* t : engine.FindObjectsOfType<engine::Terrain>()) {
+        if (!t->enabled()) continue;
+        signature.clear();
+        Signature s{signature};
+        s.Add(t->transform().position());
+        s.Add(Vector3{t->size.x, t->size.y, t->flat.x});
+        s.Add(Vector3{t->flat.y, t->cell, t->bank});
+        s.Add(Vector3{t->bankWidth, t->hills, t->hillScale});
+        signature.push_back(static_cast<std::uint64_t>(static_cast<std::uint32_t>(t->seed)));
+        s.Add(t->hillColor);
+        s.Add(t->material.get());
+        StaticSet& set = statics_[t];
+        if (set.signature != signature || set.meshes.empty()) {
+            set.signature = signature;
+            BuildTerrain(*t, set.meshes);
+        }
+        set.seenAt = build_;
+    }
+    std::vector<const engine::MeshRenderer*> renderers;
+    for (const engine::StaticBatch* b : engine.FindObjectsOfType<engine::StaticBatch>()) {
+        if (!b->enabled()) continue;
+        renderers.clear();
+        Below(b->transform(), renderers);
+        signature.clear();
+        Signature s{signature};
+        s.Add(b->chunk);
+        for (const engine::MeshRenderer* r : renderers) {
+            const engine::Transform& t = r->transform();
+            s.Add(static_cast<const void*>(r));
+            s.Add(t.position());
+            s.Add(t.lossyScale());
+            const engine::Quaternion q = t.rotation();
+            s.Add(Vector3{q.x, q.y, q.z});
+            s.Add(q.w);
+            s.Add(r->size);
+            signature.push_back(static_cast<std::uint64_t>(r->primitive));
+            s.Add(static_cast<const void*>(r->mesh.get()));
+            s.Add(r->material.get());
+        }
+        StaticSet& set = statics_[b];
+        if (set.signature != signature) {
+            set.signature = signature;
+            BuildGroup(renderers, b->chunk, set.meshes);
+        }
+        set.seenAt = build_;
+        grouped_.insert(grouped_.end(), renderers.begin(), renderers.end());
+    }
+    std::erase_if(statics_, [&](const auto& e) { return e.second.seenAt != build_; });
+    std::sort(grouped_.begin(), grouped_.end());
+}
+
 void SceneBuilder::Build(float aspect, SceneFrame& frame) {
     ++build_;
     frame.vertices.clear();
     frame.batches.clear();
+    frame.statics.clear();
     frame.culled = 0;
     frame.pointLights.clear();
     const engine::Camera* camera = engine::Camera::Showing();
@@ -587,9 +776,31 @@ void SceneBuilder::Build(float aspect, SceneFrame& frame) {
         return std::fabs(c.x) <= 1 + across && std::fabs(c.y) <= 1 + across && c.z <= 1 + across;
     };
 
+    UpdateStatics();
+    for (const auto& [owner, set] : statics_)
+        for (const std::shared_ptr<StaticMesh>& mesh : set.meshes) {
+            const float depth = std::max(0.0f, (mesh->centre - eye_).Magnitude() - mesh->radius);
+            const bool shadow = mesh->casts && mayCast(mesh->centre, mesh->radius);
+            // What lies wholly in the fog shows as the fog's colour, which the sky gives too.
+            if (depth < frame.fogEnd && inView(mesh->centre, mesh->radius)) {
+                frame.statics.push_back({mesh, BatchKind::Opaque, depth, shadow});
+            } else {
+                ++frame.culled;
+                if (shadow) frame.statics.push_back({mesh, BatchKind::Caster, 0, true});
+            }
+        }
+    std::stable_sort(frame.statics.begin(), frame.statics.end(),
+                     [](const StaticDraw& a, const StaticDraw& b) {
+                         if (a.kind != b.kind) return a.kind < b.kind;
+                         // The ground last: most of what it covers is drawn by then.
+                         if (a.mesh->casts != b.mesh->casts) return a.mesh->casts;
+                         return a.depth < b.depth;
+                     });
+
     engine::Engine& engine = engine::Engine::Get();
     for (const engine::MeshRenderer* r : engine.FindObjectsOfType<engine::MeshRenderer>()) {
         if (!r->enabled()) continue;
+        if (std::binary_search(grouped_.begin(), grouped_.end(), r)) continue;
         const engine::Transform& t = r->transform();
         const Vector3 s = t.lossyScale();
         const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});

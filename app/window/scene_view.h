@@ -24,6 +24,11 @@
 #include "engine/physics/primitive_mesh.h"
 #include "engine/render/render.h"
 
+namespace engine {
+class StaticBatch;
+class Terrain;
+}  // namespace engine
+
 namespace app::window {
 
 struct SceneVertex {
@@ -47,6 +52,26 @@ struct SceneBatch {
     // their outside only.
     bool twoSided = false;
     float depth = 0;  // from the camera, for the drawing order
+};
+
+// Triangles that stay as they are from frame to frame (a place's ground, a forest), merged
+// once by area and kept until what they were made of changes. The GL side keeps each in a
+// buffer of its own, so a frame only says which of them to draw.
+struct StaticMesh {
+    std::vector<SceneVertex> vertices;
+    std::shared_ptr<engine::Texture> texture;  // null: plain colour
+    engine::Vector3 centre{};
+    float radius = 0;      // of a ball round every corner
+    bool casts = true;     // the ground does not shade itself
+    std::uint64_t id = 0;  // new for every mesh made
+};
+
+// One static mesh drawn in this frame, as `kind` (Opaque or Caster).
+struct StaticDraw {
+    std::shared_ptr<const StaticMesh> mesh;
+    BatchKind kind = BatchKind::Opaque;
+    float depth = 0;      // from the camera to the nearest point of its ball
+    bool shadow = false;  // goes into the sun's depth map: it casts, and may cast into view
 };
 
 // The sun's shadow covers the ground this far (metres) around a point a little ahead of the
@@ -87,6 +112,8 @@ struct SceneFrame {
     std::vector<SceneVertex> vertices;
     // Opaque ones first, nearest first; then casters, then glows.
     std::vector<SceneBatch> batches;
+    // Drawn after the opaque batches, nearest first; casters among them only cast.
+    std::vector<StaticDraw> statics;
     int culled = 0;                            // renderers outside the view, not drawn
     std::vector<ScenePointLight> pointLights;  // nearest the camera first
 };
@@ -136,12 +163,26 @@ class SceneBuilder {
     void Pose(const engine::MeshRenderer& renderer, const Model& model, Motion& motion);
     void Light(const engine::Camera& camera, SceneFrame& frame);
     bool PassesThroughEye(const engine::MeshRenderer& renderer) const;
+    // Brings the merged meshes of every ground and static group up to date.
+    void UpdateStatics();
+    void BuildTerrain(const engine::Terrain& terrain,
+                      std::vector<std::shared_ptr<StaticMesh>>& out);
+    void BuildGroup(const std::vector<const engine::MeshRenderer*>& renderers, float chunk,
+                    std::vector<std::shared_ptr<StaticMesh>>& out);
     void Push(std::vector<SceneVertex>& run, std::shared_ptr<engine::Texture> texture,
               BatchKind kind, bool twoSided, SceneFrame& frame);
 
     std::map<std::tuple<int, float, float, float>, engine::PrimitiveMesh> meshes_;
     ModelCache models_;
     std::map<const engine::MeshRenderer*, Motion> motions_;
+    struct StaticSet {
+        std::vector<std::uint64_t> signature;
+        std::vector<std::shared_ptr<StaticMesh>> meshes;
+        std::uint64_t seenAt = 0;
+    };
+    std::map<const engine::Component*, StaticSet> statics_;
+    // Renderers drawn through a static group this frame, not on their own.
+    std::vector<const engine::MeshRenderer*> grouped_;
     std::uint64_t build_ = 0;
     engine::Vector3 eye_{};
     std::array<std::array<float, 4>, 6> planes_{};

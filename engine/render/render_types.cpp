@@ -6,6 +6,8 @@
 #include "engine/render/model.h"
 #include "engine/render/render.h"
 #include "engine/render/scene_lighting.h"
+#include "engine/render/static_batch.h"
+#include "engine/render/terrain.h"
 #include "engine/scene/asset.h"
 #include "engine/scene/content_paths.h"
 #include "engine/scene/field_traits.h"
@@ -73,6 +75,8 @@ void RegisterRenderTypes() {
     TypeRegistry::Add<MeshRenderer>();
     TypeRegistry::Add<Camera>();
     TypeRegistry::Add<SceneLighting>();
+    TypeRegistry::Add<Terrain>();
+    TypeRegistry::Add<StaticBatch>();
     AssetDatabase::RegisterKind("texture", &LoadTexture, &Texture::StaticType());
     AssetDatabase::RegisterKind<Material>("material");
     AssetDatabase::RegisterKind("mesh", &LoadMesh, &Mesh::StaticType());

@@ -805,6 +805,29 @@ def tree():
     return m
 
 
+def fence():
+    # 4 m of wooden fence: two posts and three rails, standing on its origin along x.
+    m = Model("Fence")
+    root = m.joint("Fence")
+    for i, x in enumerate((-1.9, 1.9)):
+        m.part("Post%d" % i, root, "box", "Plank", (0.16, 1.3, 0.16), (x, 0.65, 0))
+    for i, y in enumerate((0.35, 0.75, 1.1)):
+        m.part("Rail%d" % i, root, "box", "Wood", (4.0, 0.12, 0.06), (0, y, 0.06))
+    return m
+
+
+def lamp_post():
+    # A street lamp, 5 m tall, its arm and lamp reaching out along +z.
+    m = Model("LampPost")
+    root = m.joint("LampPost")
+    m.part("Foot", root, "cyl6", "Concrete", (0.4, 0.3, 0.4), (0, 0.15, 0))
+    m.part("Pole", root, "cyl6", "Metal", (0.14, 4.8, 0.14), (0, 2.7, 0))
+    m.part("Arm", root, "box", "Metal", (0.08, 0.08, 1.0), (0, 5.0, 0.45))
+    m.part("Head", root, "box", "Dark", (0.32, 0.14, 0.5), (0, 4.92, 0.95))
+    m.part("Lamp", root, "box", "Lamp", (0.24, 0.04, 0.4), (0, 4.84, 0.95))
+    return m
+
+
 def rock():
     m = Model("Rock")
     root = m.joint("Rock")
@@ -961,7 +984,7 @@ def all_models():
             change("RobotToCar", r, c, "RobotToCar", "CarToRobot", 1.667, -0.4),
             change("RobotToDeer", r, d, "RobotToDear", "DearToRobot", 1.5, -0.3),
             gatling(), soldier(), drone(), enemy_building(), teleporter(), power_house(),
-            power_up(), crate(), wall(), tree(), rock()]
+            power_up(), crate(), wall(), tree(), rock(), fence(), lamp_post()]
 
 
 def main():

@@ -35,6 +35,11 @@ struct Frames {
             scene.vertices.push_back({{float(i), 0, 1}, {0, float(i)}, {1, 1, 1, 1}, {0, 1, 0}});
         scene.batches.push_back({texture, 0, 3, app::window::BatchKind::Opaque, true, 1.0f});
         scene.pointLights.push_back({{0, 1, 0}, {1, 0.8f, 0.4f, 1}, 6});
+        auto ground = std::make_shared<app::window::StaticMesh>();
+        ground->vertices = scene.vertices;
+        ground->texture = texture;
+        ground->id = 7;
+        scene.statics.push_back({ground, app::window::BatchKind::Opaque, 2.0f, true});
 
         UiElement button;
         button.path = "Canvas/Play";
@@ -65,12 +70,12 @@ TEST(FrameLook, TheSameFrameLooksTheSameAndAnyChangeItDrawsIsSeen) {
     EXPECT_EQ(Frames(floor).look(), Frames(floor).look());
 
     const std::vector<std::pair<std::string, std::function<void(Frames&)>>> changes = {
-        {"a label's text", [](Frames& f) { f.elements[0].text = "Play!"; }},
+        {"a label's text", [](Frames& f) { f.elements[0].text = std::string("Play!"); }},
         {"a label's colour", [](Frames& f) { f.elements[0].textColor.g = 0.5f; }},
         // assign(): g++ 12 at -O3 takes `= "P"` for an overlapping copy (-Wrestrict).
         {"a key hint", [](Frames& f) { f.elements[0].keyHint.assign(1, 'P'); }},
         {"a button greyed", [](Frames& f) { f.elements[0].pressable = false; }},
-        {"the hovered button", [](Frames& f) { f.ui.hovered = "Canvas/Play"; }},
+        {"the hovered button", [](Frames& f) { f.ui.hovered = std::string("Canvas/Play"); }},
         {"a joystick's knob travel", [](Frames& f) { f.elements[1].knobTravel = 20; }},
         {"a joystick's own knob", [](Frames& f) { f.elements[1].hasKnob = true; }},
         {"the minimap's arrow", [](Frames& f) { f.elements[2].minimap->hasTarget = true; }},
@@ -100,6 +105,15 @@ TEST(FrameLook, TheSameFrameLooksTheSameAndAnyChangeItDrawsIsSeen) {
         {"a point light's range", [](Frames& f) { f.scene.pointLights[0].range = 3; }},
         {"a point light fewer", [](Frames& f) { f.scene.pointLights.clear(); }},
         {"the sky", [](Frames& f) { f.scene.skyRays[2].y = 2; }},
+        {"a static mesh made again",
+         [](Frames& f) {
+             auto again = std::make_shared<app::window::StaticMesh>(*f.scene.statics[0].mesh);
+             again->id = 8;
+             f.scene.statics[0].mesh = again;
+         }},
+        {"a static mesh out of view",
+         [](Frames& f) { f.scene.statics[0].kind = app::window::BatchKind::Caster; }},
+        {"a static mesh's shadow", [](Frames& f) { f.scene.statics[0].shadow = false; }},
         {"a texture's colours",
          [](Frames& f) {
              f.texture->color2 = {1, 0, 0, 1};

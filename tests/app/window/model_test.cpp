@@ -88,6 +88,8 @@ TEST(Models, ShippedModelsLoadCleanlyWithTheirClips) {
         {"Wall", {}, false},
         {"Tree", {}, false},
         {"Rock", {}, false},
+        {"Fence", {}, false},
+        {"LampPost", {}, false},
     };
     std::size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(kModels))

@@ -12,6 +12,8 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/scene_lighting.h"
+#include "engine/render/static_batch.h"
+#include "engine/render/terrain.h"
 
 using namespace app::window;
 
@@ -385,6 +387,103 @@ TEST_F(SceneBuilderTest, APoleThroughTheCameraIsNotDrawn) {
     pole->transform().SetPosition({0, 4, 0});
     pole->GetComponent<engine::MeshRenderer>()->size = {12, 8, 12};
     EXPECT_EQ(kinds().first, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Renderers below a static group are merged by area into static meshes, drawn from there and
+// not one by one; a change to one of them makes its group's meshes again, and a group that is
+// switched off gives its renderers back to the frame.
+TEST_F(SceneBuilderTest, AStaticGroupIsMergedByAreaAndMadeAgainWhenItChanges) {
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({0, 1, -10});
+    GameObject* group = GameObject::Create("Dressing");
+    group->AddComponent<engine::StaticBatch>()->chunk = 10;
+    const Vector3 at[] = {{0, 0, 0}, {2, 0, 3}, {12, 0, 3}, {0, 0, 600}};
+    std::vector<GameObject*> boxes;
+    for (Vector3 p : at) {
+        GameObject* box = Renderer("Box", engine::Primitive::Box, {1, 1, 1}, Plain({1, 0, 0, 1}));
+        box->transform().SetParent(&group->transform());
+        box->transform().SetPosition(p);
+        boxes.push_back(box);
+    }
+    Renderer("Loose", engine::Primitive::Box, {1, 1, 1}, Plain({0, 1, 0, 1}));
+
+    builder.Build(16.0f / 9.0f, frame);
+    ASSERT_EQ(frame.batches.size(), 1u) << "only the loose box is drawn on its own";
+    // Two areas in view (the first two boxes share one), the far one past the fog.
+    ASSERT_EQ(frame.statics.size(), 2u);
+    EXPECT_EQ(frame.statics[0].kind, app::window::BatchKind::Opaque);
+    EXPECT_EQ(frame.statics[0].mesh->vertices.size(), 72u);
+    EXPECT_EQ(frame.statics[1].mesh->vertices.size(), 36u);
+    EXPECT_LT(frame.statics[0].depth, frame.statics[1].depth);
+    EXPECT_TRUE(frame.statics[0].mesh->casts);
+    const std::uint64_t first = frame.statics[0].mesh->id;
+
+    builder.Build(16.0f / 9.0f, frame);
+    EXPECT_EQ(frame.statics[0].mesh->id, first) << "kept while nothing changes";
+
+    boxes[1]->transform().SetPosition({3, 0, 3});
+    builder.Build(16.0f / 9.0f, frame);
+    ASSERT_EQ(frame.statics.size(), 2u);
+    EXPECT_NE(frame.statics[0].mesh->id, first);
+    float maxX = -1e9f;
+    for (const SceneVertex& v : frame.statics[0].mesh->vertices)
+        maxX = std::max(maxX, v.position.x);
+    EXPECT_FLOAT_EQ(maxX, 3.5f);
+
+    boxes[0]->SetActive(false);
+    builder.Build(16.0f / 9.0f, frame);
+    EXPECT_EQ(frame.statics[0].mesh->vertices.size(), 36u);
+
+    group->SetActive(false);
+    builder.Build(16.0f / 9.0f, frame);
+    EXPECT_TRUE(frame.statics.empty());
+    EXPECT_EQ(frame.batches.size(), 1u) << "switched off with their group";
+    group->GetComponent<engine::StaticBatch>()->SetEnabled(false);
+    group->SetActive(true);
+    builder.Build(16.0f / 9.0f, frame);
+    EXPECT_TRUE(frame.statics.empty());
+    // The loose box, the two boxes near and the far one (only merged areas give way to the fog).
+    EXPECT_EQ(frame.batches.size(), 4u) << "a group that is off draws its renderers one by one";
+}
+
+// The ground is static too: lit from its faces' normals, coloured from the material toward
+// the hills' colour as it rises, and casting no shadow on itself.
+TEST_F(SceneBuilderTest, TheGroundIsDrawnInPiecesThatFadeToTheHillsColour) {
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({0, 5, -20});
+    GameObject* ground = GameObject::Create("Ground");
+    auto* terrain = ground->AddComponent<engine::Terrain>();
+    terrain->size = {300, 300};
+    terrain->flat = {100, 100};
+    terrain->cell = 10;
+    terrain->material = Plain({0.2f, 0.6f, 0.2f, 1});
+    terrain->hillColor = {0.5f, 0.4f, 0.3f, 1};
+
+    builder.Build(16.0f / 9.0f, frame);
+    ASSERT_FALSE(frame.statics.empty());
+    std::size_t triangles = 0;
+    bool flatGreen = false, hillBrown = false;
+    for (const app::window::StaticDraw& d : frame.statics) {
+        EXPECT_FALSE(d.mesh->casts);
+        EXPECT_FALSE(d.shadow);
+        if (d.kind != app::window::BatchKind::Opaque) continue;
+        triangles += d.mesh->vertices.size() / 3;
+        for (const SceneVertex& v : d.mesh->vertices) {
+            EXPECT_GT(v.normal.y, 0);
+            if (v.position.y == 0 && v.color.g > 2 * v.color.r) flatGreen = true;
+            if (v.position.y > 10 && v.color.r > v.color.g) hillBrown = true;
+        }
+    }
+    EXPECT_GT(triangles, 0u);
+    EXPECT_LE(triangles, 30u * 30u * 2u);
+    EXPECT_TRUE(flatGreen);
+    EXPECT_TRUE(hillBrown);
 }
 
 }  // namespace
