@@ -63,8 +63,10 @@ Bytes WithSize(Bytes png, std::uint32_t w, std::uint32_t h) {
     return png;
 }
 
+// One bit of a chunk's data flipped. A byte past the end is a mistake of the test, and at()
+// says so instead of writing there.
 Bytes Flipped(Bytes png, const char* chunk, std::size_t intoData) {
-    png[FindChunk(png, chunk) + 8 + intoData] ^= 0x40;
+    png.at(FindChunk(png, chunk) + 8 + intoData) ^= 0x40;
     return png;
 }
 
