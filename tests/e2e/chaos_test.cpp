@@ -12,14 +12,14 @@
 
 namespace {
 
-using e2e::ReadFile;
+using app::test::ReadFile;
 
 // Game seconds of random play on each level, and a run long enough for all nine after it (the
 // slowest seed seen wins the ninth about 1500 s in).
 constexpr const char* kChaos = "30";
 constexpr const char* kRunSeconds = "1900";
 
-class ChaosTest : public e2e::RunFolderTest {
+class ChaosTest : public app::test::RunFolderTest {
   protected:
     ChaosTest() : RunFolderTest("triform-chaos") {}
 
