@@ -63,19 +63,19 @@ TEST(FrameLook, TheSameFrameLooksTheSameAndAnyChangeItDrawsIsSeen) {
     EXPECT_EQ(Frames(floor).look(), Frames(floor).look());
 
     const std::vector<std::pair<std::string, std::function<void(Frames&)>>> changes = {
-        {"a label's text", [](Frames& f) { f.elements[0].text = "Play!"; }},
+        {"a label's text", [](Frames& f) { f.elements[0].text = std::string("Play!"); }},
         {"a label's colour", [](Frames& f) { f.elements[0].textColor.g = 0.5f; }},
-        {"a key hint", [](Frames& f) { f.elements[0].keyHint = "P"; }},
+        {"a key hint", [](Frames& f) { f.elements[0].keyHint = std::string("P"); }},
         {"a button greyed", [](Frames& f) { f.elements[0].pressable = false; }},
-        {"the hovered button", [](Frames& f) { f.ui.hovered = "Canvas/Play"; }},
+        {"the hovered button", [](Frames& f) { f.ui.hovered = std::string("Canvas/Play"); }},
         {"a joystick's knob travel", [](Frames& f) { f.elements[1].knobTravel = 20; }},
         {"a joystick's own knob", [](Frames& f) { f.elements[1].hasKnob = true; }},
         {"the minimap's arrow", [](Frames& f) { f.elements[2].minimap->hasTarget = true; }},
         {"a minimap marker", [](Frames& f) { f.elements[2].minimap->markers[0].map.x = 0.5f; }},
         {"a marker fewer", [](Frames& f) { f.elements[2].minimap->markers.clear(); }},
         {"an element fewer", [](Frames& f) { f.elements.pop_back(); }},
-        {"an ad banner", [](Frames& f) { f.ads.banners[0].adUnitId = "99"; }},
-        {"the figures", [](Frames& f) { f.ui.overlay = "60 fps"; }},
+        {"an ad banner", [](Frames& f) { f.ads.banners[0].adUnitId = std::string("99"); }},
+        {"the figures", [](Frames& f) { f.ui.overlay = std::string("60 fps"); }},
         {"a vertex's normal",
          [](Frames& f) {
              f.scene.vertices[1].normal = {1, 0, 0};

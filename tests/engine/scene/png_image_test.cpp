@@ -64,7 +64,10 @@ Bytes WithSize(Bytes png, std::uint32_t w, std::uint32_t h) {
 }
 
 Bytes Flipped(Bytes png, const char* chunk, std::size_t intoData) {
-    png[FindChunk(png, chunk) + 8 + intoData] ^= 0x40;
+    // Bounded, so that the optimiser sees no write past the end (a miss leaves the picture good,
+    // which the case then fails on).
+    if (const std::size_t at = FindChunk(png, chunk) + 8 + intoData; at < png.size())
+        png[at] ^= 0x40;
     return png;
 }
 
