@@ -595,8 +595,51 @@ bool AutoplayBot::Perceive(Sight& sight) {
 }
 
 AutoplayBot::Plan AutoplayBot::ChoosePlan(const Sight& sight, Vector3& goal) {
+    if (const std::optional<Plan> change = ChooseForm(sight)) return *change;
     if (const std::optional<Plan> fight = ChooseFight(sight, goal)) return *fight;
     return ChooseGoal(sight, goal);
+}
+
+std::optional<AutoplayBot::Plan> AutoplayBot::ChooseForm(const Sight& sight) {
+    game::GameController& controller = *sight.controller;
+    const game::Level_Data* level = controller.CurrentLevelData();
+    if (!level || controller.FinishCount < 1 ||
+        controller.FinishCount > static_cast<std::int32_t>(level->Objectives.size()))
+        return std::nullopt;
+    // The first form the instruction names is the one it asks for.
+    Lists& lists = *lists_;
+    const std::optional<std::string>& instruction =
+        level->Objectives[static_cast<std::size_t>(controller.FinishCount - 1)].Instruction;
+    if (!instruction) return std::nullopt;
+    NameWords(*instruction, lists.words);
+    constexpr std::array<const char*, 3> kForms = {"robot", "deer", "car"};
+    std::size_t wanted = kForms.size();
+    for (const std::string& word : lists.words) {
+        wanted = static_cast<std::size_t>(std::find(kForms.begin(), kForms.end(), word) -
+                                          kForms.begin());
+        if (wanted < kForms.size()) break;
+    }
+    std::size_t current = controller.Players.size();
+    for (std::size_t i = 0; i < controller.Players.size(); ++i)
+        if (controller.Players[i].PlayerObject.Get() == sight.form) current = i;
+    if (wanted >= kForms.size() || current >= controller.Players.size() || wanted == current)
+        return std::nullopt;
+    // The deer and the car change only into the robot; the robot into either.
+    const std::string_view to = current == 0 ? kForms[wanted] : kForms[0];
+    if (PanelButton(sight.panel, {"to", to}, want_, lists.panel)) {
+        aim_ = "change form with ";
+        aim_ += want_;
+        Decide(aim_);
+        return Plan::Stay;
+    }
+    // The change buttons come back once the gun is put away.
+    if (PanelButton(sight.panel, {"gun", "back"}, want_, lists.panel)) {
+        aim_ = "put the gun away with ";
+        aim_ += want_;
+        Decide(aim_);
+        return Plan::Stay;
+    }
+    return std::nullopt;
 }
 
 std::optional<AutoplayBot::Plan> AutoplayBot::ChooseFight(const Sight& sight, Vector3& goal) {

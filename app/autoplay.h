@@ -78,6 +78,9 @@ class AutoplayBot : public engine::EngineSystem {
     bool Perceive(Sight& sight);
     // Decides and logs what to do next; `goal` is where to go for BackOff and Go.
     Plan ChoosePlan(const Sight& sight, engine::Vector3& goal);
+    // The form the current objective's instruction names, when another is on and its panel
+    // offers the way there (or the gun is out and would first have to be put away).
+    std::optional<Plan> ChooseForm(const Sight& sight);
     // A target in the gun's reach (or one it would not lock on to): the plan, or nothing.
     std::optional<Plan> ChooseFight(const Sight& sight, engine::Vector3& goal);
     // Otherwise the objective's finish point or pickup, a target out of reach, a form change.

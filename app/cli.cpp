@@ -183,7 +183,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     o.scenesDir = TRIFORM_DEFAULT_SCENES_DIR;
     std::string platform = "desktop";
 
-    CLI::App cli{"Triform: one machine in three forms (robot, deer, car) across six levels.",
+    CLI::App cli{"Triform: one machine in three forms (robot, deer, car) across nine levels.",
                  "triform"};
     cli.require_subcommand(1, 1);
     cli.footer(kFooter);

@@ -18,9 +18,9 @@ namespace {
 using app::test::ReadFile;
 
 // The levels the bot wins in a row, and a run long enough for them from the splash screen
-// (the sixth is won about 370 s in).
-constexpr int kLevelsWon = 6;
-constexpr double kRunSeconds = 380;
+// (the ninth is won about 740 s in).
+constexpr int kLevelsWon = 9;
+constexpr double kRunSeconds = 780;
 
 // One level as the log tells it: when the bot saw it start, its clock, and when it was won.
 struct Played {
@@ -82,6 +82,15 @@ TEST_F(AutoplayLevelsTest, WinsTheLevelsInOrderWithinTheirClocksTheSameWayEveryT
             EXPECT_LT(p.won - p.start, p.limit) << "level " << p.level;
         }
         EXPECT_GT(p.coins, 0) << "level " << p.level;
+    }
+    // From the seventh level on the forms change freely: the bot goes from the robot into
+    // another form and back again.
+    const std::string log = ReadFile(Path("first.jsonl"));
+    for (const char* change : {"change form with Canvas/Robot Controls/To Deer",
+                               "change form with Canvas/Robot Controls/To Car",
+                               "change form with Canvas/Deer Controls/To Robot",
+                               "change form with Canvas/Car Controls/To Robot"}) {
+        EXPECT_NE(log.find(change, log.find("autoplay: level 7")), std::string::npos) << change;
     }
     // The save holds the coins of every win, the last level's replays within the run included.
     int coins = 0;

@@ -1,6 +1,6 @@
 // The bot plays each shipped level at random for a while (buttons, steering, the tasks in any
 // order) and then plays to win. Whatever the random play did, every level must still be
-// winnable: a few seeds go through all six with no soft-lock, and a seed plays the same twice.
+// winnable: a few seeds go through all nine with no soft-lock, and a seed plays the same twice.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@ namespace {
 
 using app::test::ReadFile;
 
-// Game seconds of random play on each level, and a run long enough for all six after it (the
-// slowest seed seen wins the sixth about 920 s in).
+// Game seconds of random play on each level, and a run long enough for all nine after it (the
+// slowest seed seen wins the ninth about 1500 s in).
 constexpr const char* kChaos = "30";
-constexpr const char* kRunSeconds = "1200";
+constexpr const char* kRunSeconds = "1900";
 
 class ChaosTest : public app::test::RunFolderTest {
   protected:
@@ -34,7 +34,7 @@ class ChaosTest : public app::test::RunFolderTest {
     }
 };
 
-TEST_F(ChaosTest, EverySeedWinsAllSixLevelsAfterRandomPlayTheSameWayEveryTime) {
+TEST_F(ChaosTest, EverySeedWinsAllNineLevelsAfterRandomPlayTheSameWayEveryTime) {
     for (const std::string seed : {"1", "2", "3"}) {
         SCOPED_TRACE("seed " + seed);
         ASSERT_EQ(Run(seed, "first"), 0) << ReadFile(Path("console.txt"));
@@ -44,7 +44,7 @@ TEST_F(ChaosTest, EverySeedWinsAllSixLevelsAfterRandomPlayTheSameWayEveryTime) {
         EXPECT_NE(log.find("autoplay: at random: "), std::string::npos);
         EXPECT_NE(log.find(", done playing at random; now to win"), std::string::npos);
         const auto progress = nlohmann::json::parse(ReadFile(DataDir() / "SavedGame.json"));
-        EXPECT_EQ(progress.value("Level", 0), 7);
+        EXPECT_EQ(progress.value("Level", 0), 10);
         if (seed == "1") {
             ASSERT_EQ(Run(seed, "second"), 0) << ReadFile(Path("console.txt"));
             EXPECT_EQ(ReadFile(Path("second.jsonl")), log);

@@ -78,8 +78,8 @@ TEST_P(GamePlayLevel, StartsCleanlyWithItsFormTasksAndRewards) {
     GameObject* holder = GameObject::FindWithTag("GameController");
     ASSERT_NE(holder, nullptr);
     GameController& c = *holder->GetComponent<GameController>();
-    ASSERT_EQ(c.Levels.size(), 6u);
-    ASSERT_EQ(c.PlayableLevels, 6);
+    ASSERT_EQ(c.Levels.size(), 9u);
+    ASSERT_EQ(c.PlayableLevels, 9);
     const Level_Data& level = c.Levels[static_cast<std::size_t>(n - 1)];
 
     // Only this level's content is left, and it is on.
@@ -107,9 +107,11 @@ TEST_P(GamePlayLevel, StartsCleanlyWithItsFormTasksAndRewards) {
     ASSERT_NE(spawn, nullptr);
     const engine::Vector3 at = c.Players[0].PlayerObject->transform().position();
     const engine::Vector3 want = spawn->transform().position();
-    // The robot stands on its own mover by now, which may settle it by a hair.
+    // The robot stands on its own mover by now, which may settle it by a hair; a level off the
+    // ground boxes would have it falling.
     EXPECT_NEAR(at.x, want.x, 1e-3f);
     EXPECT_NEAR(at.z, want.z, 1e-3f);
+    EXPECT_NEAR(at.y, want.y, 0.5f);
 
     // Tasks: one per objective, the first one's instruction showing.
     ASSERT_FALSE(level.Objectives.empty());
@@ -123,7 +125,8 @@ TEST_P(GamePlayLevel, StartsCleanlyWithItsFormTasksAndRewards) {
     // and the limit they are shares of is not 0 (else no bracket can ever match).
     ASSERT_TRUE(level.GiveReward);
     EXPECT_GT(level.Minutes * 60 + level.Seconds, 0);
-    ASSERT_FALSE(level.RewardLevels.empty());
+    // Level n has at least n brackets: the reward kinds are read from bracket n.
+    ASSERT_GE(level.RewardLevels.size(), static_cast<std::size_t>(n));
     int from = 0;
     for (const Reward_Data& bracket : level.RewardLevels) {
         EXPECT_EQ(bracket.MinTime, from);
@@ -139,7 +142,7 @@ TEST_P(GamePlayLevel, StartsCleanlyWithItsFormTasksAndRewards) {
     EXPECT_EQ(from, 101);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, GamePlayLevel, ::testing::Range(1, 7),
+INSTANTIATE_TEST_SUITE_P(Levels, GamePlayLevel, ::testing::Range(1, 10),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 TEST_F(ContentScene, TheTrainingLevelShowsItsFirstTutorialMessage) {

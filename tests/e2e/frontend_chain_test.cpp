@@ -98,13 +98,13 @@ TEST_F(FrontendChainTest,
     // bring the player back, it opens level 2 as well, which can then be played.
     const int firstChoice = IndexOf(log, "else");
     ASSERT_GE(firstChoice, 0);
-    EXPECT_EQ(Count(log, "SaveData Level Value 1"), 6);
+    EXPECT_EQ(Count(log, "SaveData Level Value 1"), 9);
     const int won = IndexOf(log, "SaveData 1", firstChoice);
     ASSERT_GT(won, firstChoice);
     const int secondChoice = IndexOf(log, "else", won);
     ASSERT_GT(secondChoice, won);
     EXPECT_EQ(IndexOf(log, "SaveData Level Value 2"), secondChoice + 1);
-    EXPECT_EQ(Count(log, "SaveData Level Value 2"), 6);
+    EXPECT_EQ(Count(log, "SaveData Level Value 2"), 9);
     EXPECT_EQ(IndexOf(log, "click ignored: Canvas/Levels/Play Level 2 is not interactable"), -1);
     EXPECT_EQ(IndexOf(log, "click ignored: Canvas/Levels/Play Level 1 is not interactable"), -1);
     EXPECT_EQ(IndexOf(log, "click ignored: Canvas/Play is not interactable"), -1);
@@ -121,7 +121,7 @@ TEST_F(FrontendChainTest,
     EXPECT_EQ(IndexOf(again, "New Game Creation Successful --> " +
                                  (DataDir() / "SavedGame.json").string()),
               -1);
-    EXPECT_EQ(Count(again, "SaveData Level Value 2"), 6);
+    EXPECT_EQ(Count(again, "SaveData Level Value 2"), 9);
     EXPECT_EQ(IndexOf(again, "click ignored: Canvas/Levels/Play Level 2 is not interactable"), -1);
 }
 
