@@ -225,22 +225,24 @@ void DrawFlatSky(const SceneFrame& frame) {
     glEnd();
 }
 
+}  // namespace
+
 // A decoded picture with all its smaller copies, sampled between the two nearest (trilinear):
 // a ground repeated to the horizon does not shimmer. GL makes the copies as it takes the
 // picture.
-void UploadPicture(unsigned id, const engine::PngImage& image) {
+void UploadPicture(unsigned id, const engine::PngImage& image, bool repeat) {
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glBindTexture(GL_TEXTURE_2D, id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
 }
-
-}  // namespace
 
 GlScene::~GlScene() {
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
@@ -290,7 +292,7 @@ unsigned GlScene::TextureFor(const std::shared_ptr<engine::Texture>& texture) {
     cached.picture = texture->image;
 
     if (texture->pattern == engine::TexturePattern::File && texture->image) {
-        UploadPicture(cached.id, *texture->image);
+        UploadPicture(cached.id, *texture->image, true);
         return cached.id;
     }
     // A file that failed to decode samples as its colour.

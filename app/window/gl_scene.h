@@ -16,6 +16,10 @@
 
 namespace app::window {
 
+// Gives GL texture `id` the decoded picture, with mipmaps; `repeat` tiles it (the world's
+// surfaces), otherwise its edges are held (pictures on the HUD). Leaves `id` bound.
+void UploadPicture(unsigned id, const engine::PngImage& image, bool repeat);
+
 class GlScene {
   public:
     GlScene() = default;
