@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "combat/enemy_building.h"
 #include "engine/anim/animator.h"
@@ -76,11 +77,20 @@ float DistanceTo(const engine::Collider& collider, engine::Vector3 point) {
     return (local - clamped).Magnitude();
 }
 
+// Lists kept between frames so that the reach display, redone every frame, allocates nothing
+// once they have grown.
+std::vector<engine::Image*> g_images;
+std::vector<engine::Text*> g_texts;
+std::vector<engine::GameObject*> g_candidates;
+std::vector<engine::Collider*> g_colliders;
+
 void Paint(engine::GameObject& object, engine::Color color) {
-    for (engine::Image* image : object.GetComponentsInChildren<engine::Image>(true))
-        image->color = color;
-    for (engine::Text* text : object.GetComponentsInChildren<engine::Text>(true))
-        text->color = color;
+    g_images.clear();
+    object.AppendComponentsInChildren(g_images, true);
+    for (engine::Image* image : g_images) image->color = color;
+    g_texts.clear();
+    object.AppendComponentsInChildren(g_texts, true);
+    for (engine::Text* text : g_texts) text->color = color;
 }
 }  // namespace
 
@@ -91,13 +101,16 @@ bool GatlingGun::TargetInReach() const {
     if (const engine::SphereCollider* range = Range())
         centre = transform().TransformPoint(range->center);
     for (const char* tag : {"Enemy", "Building"}) {
-        for (engine::GameObject* candidate : engine::GameObject::FindGameObjectsWithTag(tag)) {
+        engine::Engine::Get().FindGameObjectsWithTag(tag, g_candidates);
+        for (engine::GameObject* candidate : g_candidates) {
             if (!candidate->activeInHierarchy() || !Holds(*candidate)) continue;
             const bool hurtable = candidate->CompareTag("Building")
                                       ? candidate->GetComponent<EnemyBuilding>() != nullptr
                                       : candidate->GetComponent<engine::EnemyAgent>() != nullptr;
             if (!hurtable) continue;
-            for (const engine::Collider* c : candidate->GetComponents<engine::Collider>())
+            g_colliders.clear();
+            candidate->AppendComponents(g_colliders);
+            for (const engine::Collider* c : g_colliders)
                 if (c->isActiveAndEnabled() && DistanceTo(*c, centre) <= kRange) return true;
         }
     }
