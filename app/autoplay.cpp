@@ -466,7 +466,13 @@ void AutoplayBot::Decide(std::string_view aim, std::string_view detail) {
         decision_ += detail;
         decision_ += ')';
     }
-    engine::Log::Info("autoplay: " + decision_);
+    Say("autoplay: ", decision_);
+}
+
+void AutoplayBot::Say(std::string_view first, std::string_view second) {
+    line_.assign(first);
+    line_ += second;
+    engine::Log::Info(line_);
 }
 
 void AutoplayBot::SetStick(float x, float y) {
@@ -946,7 +952,7 @@ void AutoplayBot::EndOfFrame() {
         if (wantIsFire_) ++fireMisses_;
     }
     if (path.empty()) return;
-    engine::Log::Info("autoplay: click " + path);
+    Say("autoplay: click ", path);
     engine::Input::QueueClick(path);
 }
 

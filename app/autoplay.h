@@ -119,6 +119,9 @@ class AutoplayBot : public engine::EngineSystem {
     std::string decision_;
     // Texts of the plan, kept between looks so that a look allocates nothing once they grew.
     std::string aim_, goal_, detail_;
+    // The bot's log line, built in place for the same reason.
+    std::string line_;
+    void Say(std::string_view first, std::string_view second);
 
     // The plan: the path to walk (corners, the goal last), how close counts as there, the
     // button the plan wants pressed at the next look.

@@ -12,11 +12,13 @@
 //
 // With TRIFORM_ALLOC_STACKS=N set, the call stacks of the steady frames' allocations are
 // gathered and the N most frequent printed to standard error as addresses in the program
-// (feed them to `addr2line -f -C -i -e bench_gameplay_alloc`; a RelWithDebInfo build names
-// the lines).
+// (feed the bare ones to `addr2line -f -C -i -e bench_gameplay_alloc`, a RelWithDebInfo build
+// naming the lines; one in a shared library comes after the library's path, for addr2line on
+// that library).
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
 #include <execinfo.h>
 
 #include <algorithm>
@@ -97,22 +99,33 @@ void KeepHeldStacks() {
     }
 }
 
-extern "C" char __executable_start;
-
+// Each address is printed as an offset in the object that holds it, the program's own bare
+// and a shared library's after its path ("libBulletDynamics.so.3.24+0x1234").
 void PrintStacks(std::size_t top) {
     std::vector<const Stack*> used;
     for (const Stack& s : g_stacks)
         if (s.count) used.push_back(&s);
     std::sort(used.begin(), used.end(),
               [](const Stack* a, const Stack* b) { return a->count > b->count; });
-    const auto base = reinterpret_cast<std::uintptr_t>(&__executable_start);
+    Dl_info self{};
+    dladdr(reinterpret_cast<void*>(&PrintStacks), &self);
     for (std::size_t i = 0; i < used.size() && i < top; ++i) {
         std::fprintf(stderr, "%llu allocations:", static_cast<unsigned long long>(used[i]->count));
         // Frames 0-3 are this hook, the counter and malloc itself.
-        for (int f = 3; f < used[i]->depth; ++f)
-            std::fprintf(stderr, " 0x%llx",
-                         static_cast<unsigned long long>(
-                             reinterpret_cast<std::uintptr_t>(used[i]->frames[f]) - base));
+        for (int f = 3; f < used[i]->depth; ++f) {
+            Dl_info where{};
+            const auto address = reinterpret_cast<std::uintptr_t>(used[i]->frames[f]);
+            if (!dladdr(used[i]->frames[f], &where) || !where.dli_fname) {
+                std::fprintf(stderr, " ?0x%llx", static_cast<unsigned long long>(address));
+                continue;
+            }
+            const auto offset = static_cast<unsigned long long>(
+                address - reinterpret_cast<std::uintptr_t>(where.dli_fbase));
+            if (where.dli_fbase == self.dli_fbase)
+                std::fprintf(stderr, " 0x%llx", offset);
+            else
+                std::fprintf(stderr, " %s+0x%llx", where.dli_fname, offset);
+        }
         std::fprintf(stderr, "\n");
     }
 }

@@ -12,11 +12,37 @@ namespace {
 struct LogState {
     std::vector<std::shared_ptr<LogSink>> sinks;
     const Log::ClockSource* clock = nullptr;
+    // The outermost write's record and the sinks it walks, kept from one line to the next so
+    // that a line allocates nothing once they have grown. A line written from inside a sink
+    // uses its own.
+    LogRecord record;
+    std::vector<std::shared_ptr<LogSink>> walking;
+    int depth = 0;
 };
 
 LogState& State() {
     static LogState state;
     return state;
+}
+
+// Fills the record and hands it to each sink of the list. A sink may add or remove sinks while
+// writing, so the list is a copy of the sinks.
+void Deliver(LogState& state, LogLevel level, std::string_view message, LogRecord& record,
+             std::vector<std::shared_ptr<LogSink>>& sinks) {
+    if (state.clock) {
+        record.frame = state.clock->LogFrame();
+        record.time = state.clock->LogTime();
+        record.unscaled = state.clock->LogUnscaled();
+    } else {
+        record.frame = 0;
+        record.time = 0.0;
+        record.unscaled = 0.0;
+    }
+    record.level = level;
+    record.message.assign(message.data(), message.size());
+    for (auto& sink : sinks) sink->Write(record);
+    // Let go of the sinks now, as the copy used to; the room stays.
+    sinks.clear();
 }
 
 }  // namespace
@@ -96,17 +122,21 @@ std::vector<std::string> LogCapture::Messages(LogLevel level) const {
 
 void Log::Write(LogLevel level, std::string_view message) {
     LogState& state = State();
-    LogRecord record;
-    if (state.clock) {
-        record.frame = state.clock->LogFrame();
-        record.time = state.clock->LogTime();
-        record.unscaled = state.clock->LogUnscaled();
+    if (state.depth > 0) {
+        // A sink writing a line of its own: the kept record and list are in use.
+        LogRecord record;
+        std::vector<std::shared_ptr<LogSink>> sinks = state.sinks;
+        Deliver(state, level, message, record, sinks);
+        return;
     }
-    record.level = level;
-    record.message.assign(message.data(), message.size());
-    // A sink may add or remove sinks while writing; walk a copy.
-    auto sinks = state.sinks;
-    for (auto& sink : sinks) sink->Write(record);
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } inside(state.depth);
+    // Copy-assigning into the kept list reuses its room.
+    state.walking = state.sinks;
+    Deliver(state, level, message, state.record, state.walking);
 }
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {

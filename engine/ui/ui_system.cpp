@@ -62,20 +62,29 @@ GameObject* UiSystem::FindIncludingInactive(std::string_view path) {
     return fallback;
 }
 
+namespace {
+// Only a click that goes nowhere builds a line.
+void Ignored(std::string_view path, const char* why) {
+    std::string line = "click ignored: ";
+    line += path;
+    line += why;
+    Log::Warning(line);
+}
+}  // namespace
+
 ClickResult UiSystem::Click(std::string_view path) {
-    const std::string text(path);
     GameObject* o = FindIncludingInactive(path);
     if (!o || !o->activeInHierarchy()) {
-        Log::Warning("click ignored: " + text + " is hidden");
+        Ignored(path, " is hidden");
         return ClickResult::Hidden;
     }
     Button* button = o->GetComponent<Button>();
     if (!button) {
-        Log::Warning("click ignored: " + text + " has no button");
+        Ignored(path, " has no button");
         return ClickResult::NoButton;
     }
     if (!button->enabled() || !button->interactable) {
-        Log::Warning("click ignored: " + text + " is not interactable");
+        Ignored(path, " is not interactable");
         return ClickResult::NotInteractable;
     }
     button->Click();
