@@ -198,6 +198,7 @@ struct AutoplayBot::Lists {
     std::vector<game::GatlingGun*> guns;
     std::vector<game::PowerUpCatch*> pickups;
     std::string gunButton;
+    std::string path;  // a button's, while a choice is made
 };
 
 struct AutoplayBot::Sight {
@@ -260,19 +261,16 @@ void NameWords(std::string_view name, std::vector<std::string>& words) {
 
 std::string AutoplayBot::Choose() {
     Lists lists;
-    return Choose(lists);
+    std::string out;
+    Choose(lists, nullptr, out);
+    return out;
 }
 
-std::string AutoplayBot::Choose(Lists& lists) {
-    return Choose(lists, nullptr);
-}
-
-std::string AutoplayBot::ChooseLevel(Lists& lists) const {
-    return Choose(lists, this);
-}
-
-std::string AutoplayBot::Choose(Lists& lists, const AutoplayBot* bot) {
-    std::vector<std::pair<std::string, int>> candidates;
+void AutoplayBot::Choose(Lists& lists, const AutoplayBot* bot, std::string& out) {
+    // Best rank first, then by path; the order objects were made in plays no part.
+    out.clear();
+    int bestRank = 0;
+    bool found = false;
     std::vector<engine::Button*>& buttons = lists.buttons;
     engine::Engine::Get().FindObjectsOfType(buttons);
     for (engine::Button* button : buttons) {
@@ -291,20 +289,19 @@ std::string AutoplayBot::Choose(Lists& lists, const AutoplayBot* bot) {
                 rank = level - 1000;
             }
         }
-        candidates.emplace_back(engine::ObjectPath(button->gameObject()), rank);
+        if (found && rank > bestRank) continue;
+        engine::ObjectPath(button->gameObject(), lists.path);
+        if (found && rank == bestRank && lists.path >= out) continue;
+        found = true;
+        bestRank = rank;
+        std::swap(out, lists.path);
     }
-    // Best rank first, then by path; the order objects were made in plays no part.
-    auto best =
-        std::min_element(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
-            return a.second != b.second ? a.second < b.second : a.first < b.first;
-        });
-    return best == candidates.end() ? std::string() : best->first;
 }
 
-std::string AutoplayBot::ChooseLeave(Lists& lists) const {
+void AutoplayBot::ChooseLeave(Lists& lists, std::string& out) const {
     // Straight to the menu from a result panel, else the pause menu's way out.
     constexpr std::array kWay = {"menu", "yes", "quit", "pause"};
-    std::string out;
+    out.clear();
     std::size_t bestRank = kWay.size();
     engine::Engine::Get().FindObjectsOfType(lists.buttons);
     for (engine::Button* button : lists.buttons) {
@@ -313,12 +310,12 @@ std::string AutoplayBot::ChooseLeave(Lists& lists) const {
         std::size_t rank = 0;
         while (rank < kWay.size() && !Has(lists.words, kWay[rank])) ++rank;
         if (rank > bestRank) continue;
-        const std::string path = engine::ObjectPath(button->gameObject());
-        if (rank == bestRank && path >= out) continue;
+        engine::ObjectPath(button->gameObject(), lists.path);
+        if (rank == bestRank && lists.path >= out) continue;
         bestRank = rank;
-        out = path;
+        std::swap(out, lists.path);
     }
-    return bestRank < kWay.size() ? out : std::string();
+    if (bestRank == kWay.size()) out.clear();
 }
 
 std::string AutoplayBot::ShownButtons() {
@@ -940,13 +937,13 @@ void AutoplayBot::EndOfFrame() {
 
     if (now + kTimeSlack < nextLook_) return;
     nextLook_ = now + kInterval;
-    std::string path;
+    std::string& path = click_;
     if (leaving_)
-        path = ChooseLeave(*lists_);
+        ChooseLeave(*lists_, path);
     else if (InChaos())
         path = PressAtRandom();
     else
-        path = ChooseLevel(*lists_);
+        Choose(*lists_, this, path);
     if (path.empty() && !leaving_ && !InChaos()) {
         path = want_;
         if (wantIsFire_) ++fireMisses_;

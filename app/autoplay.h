@@ -62,11 +62,10 @@ class AutoplayBot : public engine::EngineSystem {
     // What a look sees of the game (Perceive), from which the plan is made.
     struct Sight;
 
-    static std::string Choose(Lists& lists);
-    static std::string Choose(Lists& lists, const AutoplayBot* bot);
-    // The front-end rule with what the bot knows of the levels: on the level selection it
-    // takes the button of the level it means to play and never one it gave up.
-    std::string ChooseLevel(Lists& lists) const;
+    // The front-end rule into `out`, with what the bot knows of the levels when there is one:
+    // on the level selection it takes the button of the level it means to play and never one
+    // it gave up.
+    static void Choose(Lists& lists, const AutoplayBot* bot, std::string& out);
     // What a plan asks of the legs or wheels: nothing (it stands, fires, presses or waits), to
     // step out of the gun's reach, or to go to the plan's goal.
     enum class Plan { Stay, BackOff, Go };
@@ -111,7 +110,7 @@ class AutoplayBot : public engine::EngineSystem {
     // The level has run past its bound: logs what the bot saw and sets off for the menu.
     void CheckBound(const Sight& sight);
     // On the way to the menu: the button that leads there, or empty.
-    std::string ChooseLeave(Lists& lists) const;
+    void ChooseLeave(Lists& lists, std::string& out) const;
     std::string ShownButtons();
 
     double nextLook_ = kInterval;
@@ -121,6 +120,7 @@ class AutoplayBot : public engine::EngineSystem {
     std::string aim_, goal_, detail_;
     // The bot's log line, built in place for the same reason.
     std::string line_;
+    std::string click_;  // the button a look presses
     void Say(std::string_view first, std::string_view second);
 
     // The plan: the path to walk (corners, the goal last), how close counts as there, the

@@ -20,18 +20,38 @@ struct AxisState {
 };
 
 struct QueuedEvent {
-    enum Kind { Key, Axis, Click, Ad } kind;
+    enum Kind { Key, Axis, Click, Ad } kind = Key;
     std::string name;
     Input::AdAction ad = Input::AdAction::Close;
     bool down = false;
     float value = 0.0f;
 };
 
+// Events in order. Cleared, the list keeps its events and their names' room, so queueing
+// allocates nothing once it has held as many events as a frame brings.
+struct EventList {
+    std::vector<QueuedEvent> events;
+    std::size_t count = 0;
+
+    void Add(QueuedEvent::Kind kind, std::string_view name, Input::AdAction ad, bool down,
+             float value) {
+        if (count == events.size()) events.emplace_back();
+        QueuedEvent& e = events[count++];
+        e.kind = kind;
+        e.name.assign(name);
+        e.ad = ad;
+        e.down = down;
+        e.value = value;
+    }
+    void Clear() { count = 0; }
+};
+
 struct InputState {
     std::vector<KeyState> keys;
     std::vector<AxisState> axes;
-    std::vector<QueuedEvent> queue;
-    std::vector<QueuedEvent> delivering;
+    EventList queue;
+    EventList delivering;
+    std::string heard;  // the name handed to the queue listener
     std::function<void(const std::string&)> clickHandler;
     std::function<void(const Input::Queued&)> listener;
     std::function<void(Input::AdAction, const std::string&)> adHandler;
@@ -68,22 +88,34 @@ float Input::GetAxis(std::string_view axis) {
     return 0.0f;
 }
 
-void Input::QueueKey(std::string key, bool down) {
-    if (S().listener) S().listener({down ? "key-down" : "key-up", key, 0.0f});
-    S().queue.push_back({QueuedEvent::Key, std::move(key), Input::AdAction::Close, down, 0.0f});
+namespace {
+void Queue(QueuedEvent::Kind kind, const char* listened, std::string_view name, Input::AdAction ad,
+           bool down, float value) {
+    InputState& s = S();
+    if (s.listener) {
+        s.heard.assign(name);
+        s.listener({listened, s.heard, value});
+    }
+    s.queue.Add(kind, name, ad, down, value);
 }
-void Input::QueueAxis(std::string axis, float value) {
-    if (S().listener) S().listener({"axis", axis, value});
-    S().queue.push_back({QueuedEvent::Axis, std::move(axis), Input::AdAction::Close, false, value});
+}  // namespace
+
+void Input::QueueKey(std::string_view key, bool down) {
+    Queue(QueuedEvent::Key, down ? "key-down" : "key-up", key, AdAction::Close, down, 0.0f);
 }
-void Input::QueueClick(std::string path) {
-    if (S().listener) S().listener({"click", path, 0.0f});
-    S().queue.push_back({QueuedEvent::Click, std::move(path), Input::AdAction::Close, false, 0.0f});
+
+void Input::QueueAxis(std::string_view axis, float value) {
+    Queue(QueuedEvent::Axis, "axis", axis, AdAction::Close, false, value);
 }
-void Input::QueueAd(AdAction action, std::string detail) {
-    if (S().listener) S().listener({AdActionName(action), detail, 0.0f});
-    S().queue.push_back({QueuedEvent::Ad, std::move(detail), action, false, 0.0f});
+
+void Input::QueueClick(std::string_view path) {
+    Queue(QueuedEvent::Click, "click", path, AdAction::Close, false, 0.0f);
 }
+
+void Input::QueueAd(AdAction action, std::string_view detail) {
+    Queue(QueuedEvent::Ad, AdActionName(action), detail, action, false, 0.0f);
+}
+
 void Input::SetAdHandler(std::function<void(AdAction, const std::string&)> handler) {
     S().adHandler = std::move(handler);
 }
@@ -109,9 +141,10 @@ void Input::BeginFrame() {
     InputState& s = S();
     for (auto& k : s.keys) k.down = k.up = false;
     // Handlers may queue more input; that goes to the next frame.
-    s.delivering.clear();
+    s.delivering.Clear();
     std::swap(s.delivering, s.queue);
-    for (auto& e : s.delivering) {
+    for (std::size_t i = 0; i < s.delivering.count; ++i) {
+        const QueuedEvent& e = s.delivering.events[i];
         switch (e.kind) {
             case QueuedEvent::Key: {
                 KeyState* k = FindKey(e.name);
@@ -217,8 +250,8 @@ void Input::Reset() {
     InputState& s = S();
     s.keys.clear();
     s.axes.clear();
-    s.queue.clear();
-    s.delivering.clear();
+    s.queue.Clear();
+    s.delivering.Clear();
 }
 
 }  // namespace engine

@@ -19,10 +19,10 @@ class Input {
     static float GetAxis(std::string_view axis);   // 0 when never set
 
     // Queued for the next input step (scripts, the window front end, tests).
-    static void QueueKey(std::string key, bool down);
-    static void QueueAxis(std::string axis, float value);
+    static void QueueKey(std::string_view key, bool down);
+    static void QueueAxis(std::string_view axis, float value);
     // A click on a UI element by object path; delivered in the input step to the click handler.
-    static void QueueClick(std::string path);
+    static void QueueClick(std::string_view path);
     // The UI layer handles clicks; without a handler a click is logged as ignored.
     static void SetClickHandler(std::function<void(const std::string& path)> handler);
 
@@ -32,7 +32,7 @@ class Input {
     // to the ad handler, in order with the other input; without a handler it is logged as
     // ignored.
     enum class AdAction { Close, Click, Consent };
-    static void QueueAd(AdAction action, std::string detail = {});
+    static void QueueAd(AdAction action, std::string_view detail = {});
     static void SetAdHandler(std::function<void(AdAction, const std::string& detail)> handler);
     // What input scripts call the ad actions: "ad-close", "ad-click", "consent".
     static const char* AdActionName(AdAction action);

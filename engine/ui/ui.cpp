@@ -60,10 +60,10 @@ void Button::AddListener(std::function<void()> listener) {
 namespace {
 
 void RunBinding(const Button& button, const ButtonBinding& b) {
-    const std::string what = b.component + "." + b.method;
     GameObject* target = b.target.Get();
     if (!target) {
-        Log::Warning("Button " + button.name() + ": the target of " + what + " is missing");
+        Log::Warning("Button " + button.name() + ": the target of " + b.component + "." + b.method +
+                     " is missing");
         return;
     }
     MethodArg arg = b.argument;
