@@ -83,4 +83,36 @@ TEST(Input, AdActionsAreQueuedHeardAndDeliveredInOrderWithClicks) {
     Input::Reset();
 }
 
+// Events of one frame leave their room to the next: each must arrive with its own name and
+// value, never a trace of an earlier one, and what a handler queues waits for the next step.
+TEST(Input, EventsOfLaterFramesCarryTheirOwnNamesAndHandlersQueueForTheNextStep) {
+    using engine::Input;
+    Input::Reset();
+    std::vector<std::string> delivered;
+    Input::SetClickHandler([&](const std::string& path) {
+        delivered.push_back(path);
+        if (path == "Canvas/Menu/Requeue") Input::QueueClick("B");
+    });
+    Input::QueueClick("Canvas/Level Selection/Level 12 Button");
+    Input::QueueAxis("Vertical", 0.5f);
+    Input::QueueClick("Canvas/Menu/Requeue");
+    Input::BeginFrame();
+    EXPECT_EQ(delivered, (std::vector<std::string>{"Canvas/Level Selection/Level 12 Button",
+                                                   "Canvas/Menu/Requeue"}));
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0.5f);
+
+    delivered.clear();
+    Input::QueueAxis("Horizontal", -1.0f);
+    Input::BeginFrame();
+    EXPECT_EQ(delivered, (std::vector<std::string>{"B"}));  // queued while the last step ran
+    EXPECT_EQ(Input::GetAxis("Horizontal"), -1.0f);
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0.5f);
+
+    delivered.clear();
+    Input::BeginFrame();
+    EXPECT_TRUE(delivered.empty());  // delivered once only
+    Input::SetClickHandler(nullptr);
+    Input::Reset();
+}
+
 }  // namespace
