@@ -150,7 +150,11 @@ void main() {
     vec3 sky = mix(uHorizon, uTop, pow(clamp(up, 0.0, 1.0), 0.55));
     sky = mix(sky, uFog, clamp(-up * 6.0, 0.0, 1.0));
     float s = max(dot(d, uToSun), 0.0);
-    sky += uSunColor * (0.9 * pow(s, 900.0) + 0.22 * pow(s, 16.0)) * step(-0.02, up);
+    float s16 = s * s;
+    s16 *= s16;
+    s16 *= s16;
+    s16 *= s16;
+    sky += uSunColor * (0.9 * pow(s, 900.0) + 0.22 * s16) * step(-0.02, up);
     gl_FragColor = vec4(sky, 1.0);
 }
 )";
@@ -238,13 +242,13 @@ void DrawFlatSky(const SceneFrame& frame) {
 
 }  // namespace
 
-// A decoded picture with all its smaller copies, sampled between the two nearest (trilinear):
-// a ground repeated to the horizon does not shimmer. GL makes the copies as it takes the
-// picture.
+// A decoded picture with all its smaller copies, sampled from the one nearest in size and
+// filtered within it: a ground repeated to the horizon does not shimmer, and each pixel reads
+// one copy rather than blending two. GL makes the copies as it takes the picture.
 void UploadPicture(unsigned id, const engine::PngImage& image, bool repeat) {
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glBindTexture(GL_TEXTURE_2D, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

@@ -4,7 +4,7 @@
 // rays, and the glows. Where the context lacks shaders or framebuffer objects, the fixed
 // function draws it lit per vertex, without shadows. Keeps one GL texture per engine texture,
 // built from its pattern (rebuilt when the pattern or its colours change) or from its decoded
-// PNG file, with smaller copies for trilinear filtering. Needs the window's GL context to be
+// PNG file, with smaller copies for far surfaces. Needs the window's GL context to be
 // current for its whole life.
 
 #include <cstdint>
