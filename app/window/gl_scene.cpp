@@ -37,7 +37,7 @@ std::uint8_t Byte(float v) {
 
 // Lit surfaces: the sun's light per pixel, shaded where its depth map says something stands
 // between, plus the ambient light (a little more on faces that look up), and the fog.
-constexpr const char* kLitVertex = R"(#version 120
+constexpr const char* kLitVertex = R"(
 uniform mat4 uSun;
 varying vec3 vNormal;
 varying vec4 vShadow;
@@ -55,10 +55,11 @@ void main() {
 }
 )";
 
-constexpr const char* kLitFragment = R"(#version 120
+// Built in four kinds, with and without TEXTURED and POINT_LIGHTS: the rasteriser runs both
+// sides of a branch, so what a surface does not need is left out rather than skipped.
+constexpr const char* kLitFragment = R"(
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
-uniform float uTextured;
 uniform float uShadows;
 uniform float uShadowStrength;
 uniform float uTexel;
@@ -76,6 +77,7 @@ varying vec4 vShadow;
 varying float vDistance;
 varying vec3 vWorld;
 
+#ifdef POINT_LIGHTS
 // Fades to nothing at the light's range; a face turned away still gets a little of it.
 vec3 PointLit(vec3 n) {
     vec3 sum = vec3(0.0);
@@ -89,6 +91,7 @@ vec3 PointLit(vec3 n) {
     }
     return sum;
 }
+#endif
 
 float Sunlit(float facing) {
     vec3 c = vShadow.xyz * 0.5 + 0.5;
@@ -105,14 +108,19 @@ float Sunlit(float facing) {
 
 void main() {
     vec4 base = gl_Color;
-    if (uTextured > 0.5) base *= texture2D(uTexture, gl_TexCoord[0].st);
+#ifdef TEXTURED
+    base *= texture2D(uTexture, gl_TexCoord[0].st);
+#endif
     // An open surface seen from below is lit on the side that shows.
     vec3 n = gl_FrontFacing ? vNormal : -vNormal;
     float facing = dot(n, uToSun);
     float diffuse = max(facing, 0.0);
     float lit = mix(1.0, Sunlit(facing), uShadows);
     float sun = diffuse * (1.0 - uShadowStrength * (1.0 - lit));
-    vec3 light = uAmbient * (0.85 + 0.15 * n.y) + uSunColor * sun + PointLit(n);
+    vec3 light = uAmbient * (0.85 + 0.15 * n.y) + uSunColor * sun;
+#ifdef POINT_LIGHTS
+    light += PointLit(n);
+#endif
     vec3 colour = base.rgb * light;
     float fog = clamp((uFogRange.y - vDistance) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
     gl_FragColor = vec4(mix(uFog, colour, fog), base.a);
@@ -121,7 +129,7 @@ void main() {
 
 // The sky: along each pixel's view ray, from the horizon's colour up to the top, the fog's
 // colour below the horizon, and a glow round the sun.
-constexpr const char* kSkyVertex = R"(#version 120
+constexpr const char* kSkyVertex = R"(
 varying vec3 vRay;
 void main() {
     gl_Position = gl_Vertex;
@@ -129,7 +137,7 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFragment = R"(#version 120
+constexpr const char* kSkyFragment = R"(
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uFog;
@@ -142,14 +150,20 @@ void main() {
     vec3 sky = mix(uHorizon, uTop, pow(clamp(up, 0.0, 1.0), 0.55));
     sky = mix(sky, uFog, clamp(-up * 6.0, 0.0, 1.0));
     float s = max(dot(d, uToSun), 0.0);
-    sky += uSunColor * (0.9 * pow(s, 900.0) + 0.22 * pow(s, 16.0)) * step(-0.02, up);
+    float s16 = s * s;
+    s16 *= s16;
+    s16 *= s16;
+    s16 *= s16;
+    sky += uSunColor * (0.9 * pow(s, 900.0) + 0.22 * s16) * step(-0.02, up);
     gl_FragColor = vec4(sky, 1.0);
 }
 )";
 
-unsigned Compile(GLenum kind, const char* source, const char* name) {
+// `defines`: lines of "#define" put ahead of the source.
+unsigned Compile(GLenum kind, const char* source, const char* name, const char* defines) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[3] = {"#version 120\n", defines, source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -163,9 +177,10 @@ unsigned Compile(GLenum kind, const char* source, const char* name) {
     return shader;
 }
 
-unsigned Link(const char* vertex, const char* fragment, const char* name) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name);
+unsigned Link(const char* vertex, const char* fragment, const char* name,
+              const char* defines = "") {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name, defines);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name, defines);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -227,13 +242,13 @@ void DrawFlatSky(const SceneFrame& frame) {
 
 }  // namespace
 
-// A decoded picture with all its smaller copies, sampled between the two nearest (trilinear):
-// a ground repeated to the horizon does not shimmer. GL makes the copies as it takes the
-// picture.
+// A decoded picture with all its smaller copies, sampled from the one nearest in size and
+// filtered within it: a ground repeated to the horizon does not shimmer, and each pixel reads
+// one copy rather than blending two. GL makes the copies as it takes the picture.
 void UploadPicture(unsigned id, const engine::PngImage& image, bool repeat) {
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glBindTexture(GL_TEXTURE_2D, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -248,12 +263,20 @@ GlScene::~GlScene() {
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
     for (auto& [key, b] : buffers_) glDeleteBuffers(1, &b.id);
     if (spot_) glDeleteTextures(1, &spot_);
-    if (prepared_ > 0) {
-        glDeleteProgram(programs_.lit);
-        glDeleteProgram(programs_.sky);
-        glDeleteFramebuffers(1, &programs_.shadowFrame);
-        glDeleteTextures(1, &programs_.shadowMap);
-    }
+    if (prepared_ > 0) DeletePrograms();
+}
+
+void GlScene::DeletePrograms() {
+    for (unsigned p : programs_.lit)
+        if (p) glDeleteProgram(p);
+    if (programs_.sky) glDeleteProgram(programs_.sky);
+    if (programs_.shadowFrame) glDeleteFramebuffers(1, &programs_.shadowFrame);
+    if (programs_.shadowMap) glDeleteTextures(1, &programs_.shadowMap);
+    programs_ = {};
+}
+
+void GlScene::UseLit(bool textured) {
+    if (prepared_ > 0) glUseProgram(programs_.lit[(textured ? kTextured : 0) | pointLit_]);
 }
 
 unsigned GlScene::Spot() {
@@ -342,7 +365,7 @@ void GlScene::DropStaticBuffers() {
         }
 }
 
-void GlScene::DrawStatics(const SceneFrame& frame, bool depthOnly, int textured) {
+void GlScene::DrawStatics(const SceneFrame& frame, bool depthOnly) {
     if (frame.statics.empty()) return;
     auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
     if (!depthOnly) {
@@ -362,11 +385,10 @@ void GlScene::DrawStatics(const SceneFrame& frame, bool depthOnly, int textured)
             if (mesh.texture) {
                 glEnable(GL_TEXTURE_2D);
                 glBindTexture(GL_TEXTURE_2D, TextureFor(mesh.texture));
-                if (textured >= 0) glUniform1f(textured, 1.0f);
             } else {
                 glDisable(GL_TEXTURE_2D);
-                if (textured >= 0) glUniform1f(textured, 0.0f);
             }
+            UseLit(mesh.texture != nullptr);
         }
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.vertices.size()));
     }
@@ -395,12 +417,16 @@ bool GlScene::Prepare() {
         engine::Log::Info("play: no shaders or framebuffer objects here; lit without shadows");
         return false;
     }
-    programs_.lit = Link(kLitVertex, kLitFragment, "lit surface");
+    const char* kinds[4] = {"", "#define TEXTURED\n", "#define POINT_LIGHTS\n",
+                            "#define TEXTURED\n#define POINT_LIGHTS\n"};
+    bool linked = true;
+    for (int i = 0; i < 4; ++i) {
+        programs_.lit[i] = Link(kLitVertex, kLitFragment, "lit surface", kinds[i]);
+        linked = linked && programs_.lit[i];
+    }
     programs_.sky = Link(kSkyVertex, kSkyFragment, "sky");
-    if (!programs_.lit || !programs_.sky) {
-        if (programs_.lit) glDeleteProgram(programs_.lit);
-        if (programs_.sky) glDeleteProgram(programs_.sky);
-        programs_ = {};
+    if (!linked || !programs_.sky) {
+        DeletePrograms();
         return false;
     }
     glGenTextures(1, &programs_.shadowMap);
@@ -426,11 +452,7 @@ bool GlScene::Prepare() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
         engine::Log::Info("play: the sun's depth map cannot be drawn here; lit without shadows");
-        glDeleteProgram(programs_.lit);
-        glDeleteProgram(programs_.sky);
-        glDeleteFramebuffers(1, &programs_.shadowFrame);
-        glDeleteTextures(1, &programs_.shadowMap);
-        programs_ = {};
+        DeletePrograms();
         return false;
     }
     prepared_ = 1;
@@ -475,7 +497,7 @@ void GlScene::DrawShadowMap(const SceneFrame& frame) {
             count = b.count;
         }
         if (count > 0) glDrawArrays(GL_TRIANGLES, first, count);
-        DrawStatics(frame, true, -1);
+        DrawStatics(frame, true);
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -551,9 +573,14 @@ void GlScene::PointLights(const SceneFrame& frame) {
             colour[3 * i + 1] = l.color.g;
             colour[3 * i + 2] = l.color.b;
         }
-        const unsigned p = programs_.lit;
-        glUniform4fv(glGetUniformLocation(p, "uPointPos"), kMaxPointLights, pos);
-        glUniform3fv(glGetUniformLocation(p, "uPointColor"), kMaxPointLights, colour);
+        pointLit_ = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (frame.pointLights[i].range > 0) pointLit_ = kPointLit;
+        for (const unsigned p : {programs_.lit[kPointLit], programs_.lit[kPointLit | kTextured]}) {
+            glUseProgram(p);
+            glUniform4fv(glGetUniformLocation(p, "uPointPos"), kMaxPointLights, pos);
+            glUniform3fv(glGetUniformLocation(p, "uPointColor"), kMaxPointLights, colour);
+        }
         return;
     }
     const float none[4] = {0, 0, 0, 1};
@@ -601,19 +628,21 @@ void GlScene::DrawScene(const SceneFrame& frame) {
     glFogf(GL_FOG_END, frame.fogEnd);
     glHint(GL_FOG_HINT, GL_FASTEST);
     if (shaders) {
-        const unsigned p = programs_.lit;
-        glUseProgram(p);
-        glUniformMatrix4fv(glGetUniformLocation(p, "uSun"), 1, GL_FALSE, light.sunMatrix.m.data());
-        glUniform1i(glGetUniformLocation(p, "uTexture"), 0);
-        glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
-        Uniform(p, "uShadows", light.shadows ? 1.0f : 0.0f);
-        Uniform(p, "uShadowStrength", light.shadowStrength);
-        Uniform(p, "uTexel", 1.0f / static_cast<float>(kShadowMapSize));
-        Uniform(p, "uToSun", light.toSun);
-        Uniform(p, "uSunColor", light.sun);
-        Uniform(p, "uAmbient", light.ambient);
-        Uniform(p, "uFog", frame.fog);
-        glUniform2f(glGetUniformLocation(p, "uFogRange"), frame.fogStart, frame.fogEnd);
+        for (const unsigned p : programs_.lit) {
+            glUseProgram(p);
+            glUniformMatrix4fv(glGetUniformLocation(p, "uSun"), 1, GL_FALSE,
+                               light.sunMatrix.m.data());
+            glUniform1i(glGetUniformLocation(p, "uTexture"), 0);
+            glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
+            Uniform(p, "uShadows", light.shadows ? 1.0f : 0.0f);
+            Uniform(p, "uShadowStrength", light.shadowStrength);
+            Uniform(p, "uTexel", 1.0f / static_cast<float>(kShadowMapSize));
+            Uniform(p, "uToSun", light.toSun);
+            Uniform(p, "uSunColor", light.sun);
+            Uniform(p, "uAmbient", light.ambient);
+            Uniform(p, "uFog", frame.fog);
+            glUniform2f(glGetUniformLocation(p, "uFogRange"), frame.fogStart, frame.fogEnd);
+        }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, programs_.shadowMap);
         glActiveTexture(GL_TEXTURE0);
@@ -634,7 +663,6 @@ void GlScene::DrawScene(const SceneFrame& frame) {
         glEnable(GL_COLOR_MATERIAL);
         glEnable(GL_LIGHTING);
     }
-    const int textured = shaders ? glGetUniformLocation(programs_.lit, "uTextured") : -1;
 
     const SceneVertex* v = frame.vertices.data();
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -650,7 +678,7 @@ void GlScene::DrawScene(const SceneFrame& frame) {
     for (const SceneBatch& b : frame.batches) {
         if (b.kind == BatchKind::Caster) continue;
         if (b.kind == BatchKind::Glow && !staticsDrawn) {
-            DrawStatics(frame, false, textured);
+            DrawStatics(frame, false);
             staticsDrawn = true;
         }
         if (b.kind == BatchKind::Glow && !skyDrawn) {
@@ -679,14 +707,14 @@ void GlScene::DrawScene(const SceneFrame& frame) {
         } else if (b.texture) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
-            if (textured >= 0) glUniform1f(textured, 1.0f);
+            if (!skyDrawn) UseLit(true);
         } else {
             glDisable(GL_TEXTURE_2D);
-            if (textured >= 0) glUniform1f(textured, 0.0f);
+            if (!skyDrawn) UseLit(false);
         }
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
     }
-    if (!staticsDrawn) DrawStatics(frame, false, textured);
+    if (!staticsDrawn) DrawStatics(frame, false);
     glUseProgram(0);
     if (!skyDrawn) DrawSky(frame);
     glDisableClientState(GL_NORMAL_ARRAY);

@@ -4,7 +4,7 @@
 // rays, and the glows. Where the context lacks shaders or framebuffer objects, the fixed
 // function draws it lit per vertex, without shadows. Keeps one GL texture per engine texture,
 // built from its pattern (rebuilt when the pattern or its colours change) or from its decoded
-// PNG file, with smaller copies for trilinear filtering. Needs the window's GL context to be
+// PNG file, with smaller copies for far surfaces. Needs the window's GL context to be
 // current for its whole life.
 
 #include <cstdint>
@@ -35,9 +35,17 @@ class GlScene {
 
   private:
     struct Programs {
-        unsigned lit = 0, sky = 0;
+        // Indexed by kTextured and kPointLit, or'd together.
+        unsigned lit[4] = {};
+        unsigned sky = 0;
         unsigned shadowMap = 0, shadowFrame = 0;
     };
+    static constexpr int kTextured = 1, kPointLit = 2;
+    void DeletePrograms();
+    // Switches to the lit program for a surface with or without a texture (where shaders
+    // draw).
+    void UseLit(bool textured);
+    int pointLit_ = 0;  // kPointLit while the frame has lights of its own
     // Made on the first draw; false where the context cannot do it.
     bool Prepare();
     void DrawShadowMap(const SceneFrame& frame);
@@ -52,9 +60,8 @@ class GlScene {
     };
     unsigned TextureFor(const std::shared_ptr<engine::Texture>& texture);
     // The frame's static meshes, from buffers made the first time each is drawn: into the
-    // sun's depth map (`depthOnly`: those that cast) or lit into the view (`textured`: the lit
-    // program's switch for textures, or -1).
-    void DrawStatics(const SceneFrame& frame, bool depthOnly, int textured);
+    // sun's depth map (`depthOnly`: those that cast) or lit into the view.
+    void DrawStatics(const SceneFrame& frame, bool depthOnly);
     unsigned BufferFor(const std::shared_ptr<const StaticMesh>& mesh);
     void DropStaticBuffers();
     struct StaticBuffer {

@@ -79,6 +79,31 @@ unsigned GlUi::PictureTexture(const std::shared_ptr<const engine::PngImage>& pic
     return id;
 }
 
+void GlUi::AddFlatRect(ImDrawList& list, const PixelRect& rect, unsigned color) {
+    if ((color >> IM_COL32_A_SHIFT & 0xFF) == 0) return;
+    flatRects_.push_back({rect, color});
+    list.AddCallback(
+        [](const ImDrawList*, const ImDrawCmd* cmd) {
+            const FlatRect& f = *static_cast<const FlatRect*>(cmd->UserCallbackData);
+            auto channel = [&](int shift) {
+                return static_cast<GLubyte>(f.color >> static_cast<unsigned>(shift) & 0xFF);
+            };
+            // The backend's state holds: blending on, its projection in window coordinates;
+            // only the texture is left out.
+            glDisable(GL_TEXTURE_2D);
+            glColor4ub(channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT),
+                       channel(IM_COL32_B_SHIFT), channel(IM_COL32_A_SHIFT));
+            glBegin(GL_QUADS);
+            glVertex2f(f.rect.x0, f.rect.y0);
+            glVertex2f(f.rect.x1, f.rect.y0);
+            glVertex2f(f.rect.x1, f.rect.y1);
+            glVertex2f(f.rect.x0, f.rect.y1);
+            glEnd();
+            glEnable(GL_TEXTURE_2D);
+        },
+        &flatRects_.back());
+}
+
 void GlUi::DrawText(ImDrawList& list, const std::string& text, const PixelRect& rect, float pixels,
                     unsigned color) {
     // Centred in the rect, line by line, wrapped at its width.
@@ -147,7 +172,7 @@ void GlUi::DrawElement(ImDrawList& list, const UiElement& e, bool hovered) {
                           Min(r), Max(r), ImVec2(0, 0), ImVec2(e.fill, 1),
                           ToImColor(e.imageColor, dim));
         else if (r.width() > 0)
-            list.AddRectFilled(Min(r), Max(r), ToImColor(e.imageColor, dim));
+            AddFlatRect(list, r, ToImColor(e.imageColor, dim));
         under = e.imageColor;
     }
     if (e.isJoystick) DrawJoystick(list, e);
@@ -266,6 +291,7 @@ void GlUi::Draw(const UiFrame& frame) {
     io.DeltaTime = frame.seconds > 0 ? frame.seconds : 1.0f / 60.0f;
     ImGui_ImplOpenGL2_NewFrame();
     ImGui::NewFrame();
+    flatRects_.clear();
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     if (frame.elements)
         for (const UiElement& e : *frame.elements)

@@ -4,6 +4,7 @@
 // the engine and only painted here, and clicks are decided by ClickTarget / AdClickAt. Needs the
 // window's GL context to be current.
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,16 @@ class GlUi {
     void DrawAds(ImDrawList& list, const AdOverlay& ads, float scale);
     void DrawText(ImDrawList& list, const std::string& text, const PixelRect& rect, float pixels,
                   unsigned color);
+
+    // A flat rectangle painted by GL itself in its place among ImGui's commands: ImGui's
+    // backend would sample its font texture for each of its pixels, which for a rectangle
+    // over the whole screen costs more than all the rest of the HUD.
+    void AddFlatRect(ImDrawList& list, const PixelRect& rect, unsigned color);
+    struct FlatRect {
+        PixelRect rect;
+        unsigned color = 0;
+    };
+    std::deque<FlatRect> flatRects_;  // this frame's; a deque keeps them where the list points
 
     // The GL texture of a sprite's picture, made on its first draw.
     unsigned PictureTexture(const std::shared_ptr<const engine::PngImage>& picture);
