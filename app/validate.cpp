@@ -268,8 +268,8 @@ class Checker {
     std::string file_;
 };
 
-// What loading said: each warning and error is a problem of the file.
-// An asset that several objects use is loaded, and fails, for each of them: told once a file.
+// What loading said: each warning and error is a problem of the file, told once (an asset that
+// several objects use is loaded, and fails, for each of them).
 void Said(const engine::LogCapture& log, const std::string& file, std::vector<Problem>& out) {
     std::set<std::string_view> told;
     for (const auto& r : log.records())

@@ -51,10 +51,13 @@ class FormHealthTest : public ::testing::Test {
         engine_.reset();
         engine::ContentPaths::Reset();
     }
+    // A new engine for the next case; the components of the last one went with it.
     void Fresh(int level = 1) {
         engine_.reset();
         engine_ = std::make_unique<engine::Engine>();
         GameManager::Instance().CurrentLevel = level;
+        legs_ = nullptr;
+        car_ = nullptr;
     }
 
     // A form object named `name` with the health component of its kind, a bar, an animator
@@ -126,8 +129,6 @@ TEST_F(FormHealthTest, BulletsTakeFiveToSevenOffHealthAndBarAndNothingElseHurts)
         for (const std::string& name : kind.names) {
             SCOPED_TRACE(name);
             Fresh();
-            legs_ = nullptr;
-            car_ = nullptr;
             const bool car = kind.car;
             GameObject* form = MakeForm(name, car);
             EXPECT_EQ(Health(), 100);
@@ -175,8 +176,6 @@ TEST_F(FormHealthTest, TheHitThatSpendsHealthOnlyLowersItAndTheNextOneKills) {
         for (const std::string& name : kind.names) {
             SCOPED_TRACE(name);
             Fresh(4);
-            legs_ = nullptr;
-            car_ = nullptr;
             const bool car = kind.car;
             GameObject* form = MakeForm(name, car);
             Health() = 3;
@@ -257,8 +256,6 @@ TEST_F(FormHealthTest, FromLevelFourTheBarFillsBackByFiveEveryFiveSeconds) {
         SCOPED_TRACE(std::string(c.type) + " on " + c.name + " at level " +
                      std::to_string(k.level));
         Fresh(k.level);
-        legs_ = nullptr;
-        car_ = nullptr;
         MakeForm(c.name, c.car);
         Health() = k.health;
         bar_->SetFillAmount(k.fill);
@@ -290,8 +287,6 @@ TEST_F(FormHealthTest, AKillZoneOnABuildingDestroysTheFormsByName) {
         SCOPED_TRACE(std::string(k.zoneTag) + " " + k.formTag + " " + k.formName);
         Fresh();
         logs_->Clear();
-        legs_ = nullptr;
-        car_ = nullptr;
         GameObject* form = MakeForm(k.formName, std::string(k.formName) == "Car");
         form->SetTag(k.formTag);
         auto* mover = form->AddComponent<engine::SphereCollider>();
@@ -316,8 +311,6 @@ TEST_F(FormHealthTest, AKillZoneOnABuildingDestroysTheFormsByName) {
     // It does not ask whether the level is lost already.
     Fresh();
     logs_->Clear();
-    legs_ = nullptr;
-    car_ = nullptr;
     GameObject* robot = MakeForm("Robot", false);
     auto* mover = robot->AddComponent<engine::SphereCollider>();
     GameManager::Instance().GameStatus = "Loose";
@@ -338,8 +331,6 @@ TEST_F(FormHealthTest, AHitFlashesTheFormRedAndKnocksTheLeggedFormsAway) {
         for (const std::string& name : kind.names) {
             SCOPED_TRACE(name);
             Fresh();
-            legs_ = nullptr;
-            car_ = nullptr;
             GameObject* form = MakeForm(name, kind.car);
             auto paint = std::make_shared<engine::Material>();
             paint->color = {0.2f, 0.6f, 0.9f, 1.0f};

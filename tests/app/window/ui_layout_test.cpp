@@ -3,12 +3,11 @@
 // not belong to, and every text is big enough to read.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,13 @@
 #include "engine/core/game_object.h"
 #include "engine/scene/content_paths.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/services/data_folder.h"
 #include "engine/ui/ui.h"
 #include "game/game_manager.h"
 #include "save/save_data.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using app::window::CollectUi;
 using app::window::PixelRect;
 using app::window::UiElement;
@@ -54,10 +52,7 @@ class ShippedLayout : public ::testing::TestWithParam<std::string> {
   protected:
     static void SetUpTestSuite() { app::DefaultRunHooks().registerTypes(); }
     void SetUp() override {
-        std::string made = (fs::temp_directory_path() / "triform-layout-XXXXXX").string();
-        ASSERT_NE(mkdtemp(made.data()), nullptr);
-        dataDir_ = made;
-        engine::DataFolder::SetOverride(dataDir_.string());
+        data_.emplace("triform-layout");
         engine::ContentPaths::SetScenesDirectory(TRIFORM_CONTENT_DIR "/scenes");
         engine_ = std::make_unique<engine::Engine>();
     }
@@ -65,8 +60,7 @@ class ShippedLayout : public ::testing::TestWithParam<std::string> {
         engine_.reset();
         save::SaveData::ResetInstance();
         engine::ContentPaths::Reset();
-        engine::DataFolder::ClearOverride();
-        fs::remove_all(dataDir_);
+        data_.reset();
     }
 
     // What is shown now, checked in every window.
@@ -112,7 +106,7 @@ class ShippedLayout : public ::testing::TestWithParam<std::string> {
         for (std::size_t j = 0; j < panels.size(); ++j) panels[j]->SetActive(was[j]);
     }
 
-    fs::path dataDir_;
+    std::optional<engine::test::TempDataFolder> data_;
     std::unique_ptr<engine::Engine> engine_;
 };
 
