@@ -16,6 +16,7 @@
 #include "game/game_manager.h"
 #include "save/save_data.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -138,8 +139,8 @@ TEST_F(ContentTemplates, EffectsAndShots) {
 // shot down turns into its wreck, smoke and all.
 TEST(ShippedDrones, EveryPlacedDroneBecomesAWreck) {
     app::DefaultRunHooks().registerTypes();
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / "triform-shipped-drones";
+    const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                       ("triform-shipped-drones-" + std::to_string(getpid()));
     std::filesystem::remove_all(data);
     engine::DataFolder::SetOverride(data.string());
     engine::ContentPaths::SetScenesDirectory(TRIFORM_CONTENT_DIR "/scenes");

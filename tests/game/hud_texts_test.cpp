@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 
 #include "engine/core/engine.h"
@@ -50,7 +51,8 @@ TEST(CoinsText, ShowsTheCoinsAndFollowsThemOrTheCoinsTheLevelPaid) {
 
 TEST(VolumeSetting, StepsItsPreferenceWithinZeroToAHundredAndShowsIt) {
     engine::Engine engine;
-    const auto dir = std::filesystem::temp_directory_path() / "triform-volume-test";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("triform-volume-test-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     engine::DataFolder::SetOverride(dir.string());
     engine::GameObject* row = engine::GameObject::Create("Music Volume");

@@ -3,6 +3,7 @@
 #include <SDL_gamecontroller.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 
 #include "engine/core/engine.h"
@@ -65,7 +66,8 @@ TEST(HudKeys, APressClicksTheFirstShownPressableButtonOfItsKey) {
 
 TEST(HudKeys, BindingsArePreferencesAndAndroidKeepsEscapeForBack) {
     engine::Engine engine;
-    const auto dir = std::filesystem::temp_directory_path() / "triform-hud-keys-test";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("triform-hud-keys-test-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     engine::DataFolder::SetOverride(dir.string());
     engine::PlayerPrefs::SetString("key.Fire", "J");

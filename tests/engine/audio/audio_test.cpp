@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -168,7 +169,8 @@ void WriteWav(const std::filesystem::path& file, std::uint32_t samples) {
 }
 
 TEST_F(AudioTest, WavClipsTakeTheirLengthFromTheFile) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "triform_audio_assets";
+    const auto dir = std::filesystem::path(testing::TempDir()) /
+                     ("triform_audio_assets-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     WriteWav(dir / "beep.wav", 4000);
     std::ofstream(dir / "beep.json") << R"({"kind": "audioclip", "path": "beep.wav"})";
@@ -200,7 +202,8 @@ namespace {
 
 // A clip may only name a file inside the content folder (the one above the assets folder).
 TEST_F(AudioTest, WavFilesOutsideTheContentFolderAreRefused) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "triform_audio_outside";
+    const auto dir = std::filesystem::path(testing::TempDir()) /
+                     ("triform_audio_outside-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "content" / "assets" / "sub");
     WriteWav(dir / "outside.wav", 800);
     WriteWav(dir / "content" / "inside.wav", 800);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -57,7 +58,8 @@ class RenderAssets : public ::testing::Test {
         ContentPaths::Reset();
         std::filesystem::remove_all(dir);
     }
-    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "triform_render_assets";
+    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
+                                ("triform_render_assets-" + std::to_string(getpid()));
     Engine engine;
 };
 

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -142,7 +143,8 @@ class PictureCache : public ::testing::Test {
         ContentPaths::Reset();
         std::filesystem::remove_all(dir);
     }
-    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "triform_png_cache";
+    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
+                                ("triform_png_cache-" + std::to_string(getpid()));
     Engine engine;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -76,7 +77,8 @@ TEST(AdSettingsTest, ReadsKeyValueOptions) {
 }
 
 TEST(AdSettingsTest, LoadsAFileAndFallsBackToTheDefaultsWithoutOne) {
-    const auto dir = std::filesystem::temp_directory_path() / "triform_ads_settings_test";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("triform_ads_settings_test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto path = (dir / "ads.json").string();
     std::filesystem::remove(path);
