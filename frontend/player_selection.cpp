@@ -187,7 +187,8 @@ TRIFORM_DEFINE_TYPE(PlayerSelection, t) {
     t.Help("PreviousScene", "loaded by Back")
         .Help("NextScene", "loaded behind the loading screen by Play")
         .Help("Players", "the entries, at least two")
-        .Help("robotTextures", "skin 0 and skin 1 of the robot material; the same for deer and car")
+        .Help("robotTextures",
+              "the robot material's texture for each skin, by index; the same for deer and car")
         .Help("playerGroup", "parent of the preview models, hidden when Play is pressed")
         .Help("matCurrent", "skin index handed to gameplay; moves with current")
         .Method("Next", &PlayerSelection::Next)

@@ -4,9 +4,9 @@
 // played. The chosen skin travels to gameplay in GameManager::materialIndex; Play shows an
 // interstitial and loads the gameplay scene behind a loading screen.
 //
-// The screen is built for two or more entries and for two textures per material (skin 0 and
-// skin 1). With less, it warns once at start naming the scene file and object, pages only through
-// the entries there are, and leaves a material alone where its texture is missing.
+// The screen is built for two or more entries and for a texture per skin in each material's list
+// (at least two). With less, it warns once at start naming the scene file and object, pages only
+// through the entries there are, and leaves a material alone where its texture is missing.
 
 #include <cstdint>
 #include <memory>
@@ -64,7 +64,7 @@ class PlayerSelection : public engine::Component {
     std::shared_ptr<engine::Material> robotMaterail;
     std::shared_ptr<engine::Material> deerMaterail;
     std::shared_ptr<engine::Material> carMaterail;
-    std::vector<std::shared_ptr<engine::Texture>> robotTextures;  // skins 0 and 1
+    std::vector<std::shared_ptr<engine::Texture>> robotTextures;  // one per skin
     std::vector<std::shared_ptr<engine::Texture>> deerTextures;
     std::vector<std::shared_ptr<engine::Texture>> carTextures;
     engine::Ref<engine::GameObject> playerGroup;  // parent of the preview models
