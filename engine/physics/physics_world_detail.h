@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -54,6 +55,10 @@ inline bool Finite(Vector3 v) {
 }  // namespace detail
 
 struct PhysicsWorld::Impl {
+    // First, so that every Bullet object below allocates through the recycling allocator.
+    struct Memory {
+        Memory() { UseRecyclingBulletMemory(); }
+    } memory;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
