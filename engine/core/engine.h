@@ -235,6 +235,7 @@ class Engine final : public Log::ClockSource {
     // Room the two lists above had before RunDestroys took them, given back for the next round.
     std::vector<GameObject*> spareDestroy_;
     std::vector<Component*> spareComponentDestroy_;
+    std::vector<GameObject*> spareSubtree_;  // DestroyNow's list of an object and its children
     struct DelayedDestroy {
         double time;
         std::uint64_t seq;

@@ -1,6 +1,8 @@
 #pragma once
 // Scene objects and their transforms.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -133,20 +135,22 @@ class GameObject : public Object {
         return nullptr;
     }
     // `c` as a T, or nullptr: what dynamic_cast says, remembered for each class of component
-    // so that searches of many objects do not ask it again and again.
+    // so that searches of many objects do not ask it again and again. The memory is a fixed
+    // table, so that a class met for the first time mid-game allocates nothing; a class
+    // numbered beyond it is asked every time.
+    static constexpr std::size_t kCastCacheSlots = 512;
     template <class T>
     static T* As(Component* c) {
         if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>) {
             const TypeInfo* exact = c->exactType();
-            if (exact && exact->castIndex >= 0) {
+            if (exact && exact->castIndex >= 0 &&
+                static_cast<std::size_t>(exact->castIndex) < kCastCacheSlots) {
                 // By class: 0 not asked yet, 1 a T, 2 not.
-                static std::vector<signed char> known;
-                const auto i = static_cast<std::size_t>(exact->castIndex);
-                if (i < known.size() && known[i] != 0)
-                    return known[i] == 1 ? static_cast<T*>(c) : nullptr;
+                static std::array<signed char, kCastCacheSlots> known{};
+                signed char& k = known[static_cast<std::size_t>(exact->castIndex)];
+                if (k != 0) return k == 1 ? static_cast<T*>(c) : nullptr;
                 T* t = dynamic_cast<T*>(c);
-                if (known.size() <= i) known.resize(i + 1, 0);
-                known[i] = t ? 1 : 2;
+                k = t ? 1 : 2;
                 return t;
             }
         }

@@ -95,7 +95,17 @@ void detail::SuspendUntil(Routine::Handle h, bool (*test)(void*), void* context)
 }
 
 RoutineScheduler::RoutineScheduler() {
-    slots_.reserve(64);
+    // Room for a level's worth of routines and waits, so that a busy moment of play does not
+    // have to grow the lists.
+    constexpr std::size_t kRoom = 256;
+    slots_.reserve(kRoom);
+    freeSlots_.reserve(kRoom);
+    scaled_.reserve(kRoom);
+    realtime_.reserve(kRoom);
+    deferred_.reserve(kRoom);
+    batch_.reserve(kRoom);
+    polls_.reserve(kRoom);
+    pollsKept_.reserve(kRoom);
     g_active = this;
 }
 
@@ -182,14 +192,7 @@ void RoutineScheduler::Free(std::uint32_t idx) {
     s.stopRequested = false;
     ++s.generation;
     --active_;
-    if (owner) {
-        auto& list = owner->routines_;
-        auto it = std::find(list.begin(), list.end(), idx);
-        if (it != list.end()) {
-            *it = list.back();
-            list.pop_back();
-        }
-    }
+    if (owner) owner->routines_.SwapRemove(idx);
     freeSlots_.push_back(idx);
     if (root) root.destroy();
 }
