@@ -131,8 +131,10 @@ void PrintStacks(std::size_t top) {
     dladdr(reinterpret_cast<void*>(&PrintStacks), &self);
     for (std::size_t i = 0; i < used.size() && i < top; ++i) {
         std::fprintf(stderr, "%llu allocations:", static_cast<unsigned long long>(used[i]->count));
-        // Frames 0-3 are this hook, the counter and malloc itself.
-        for (int f = 3; f < used[i]->depth; ++f) {
+        // Frame 0 is this hook. The counter, malloc and operator new come next, as many frames
+        // of them as the build did not inline: all are printed, so that none of the caller's is
+        // skipped.
+        for (int f = 1; f < used[i]->depth; ++f) {
             Dl_info where{};
             const auto address = reinterpret_cast<std::uintptr_t>(used[i]->frames[f]);
             if (!dladdr(used[i]->frames[f], &where) || !where.dli_fname) {

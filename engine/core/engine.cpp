@@ -511,12 +511,17 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    FindGameObjectsWithTag(tag, out);
+    CollectWithTag(tag, out);
     return out;
 }
 
 void Engine::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     out.clear();
+    GameObject::KeepRoom(out);
+    CollectWithTag(tag, out);
+}
+
+void Engine::CollectWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     for (auto& o : objects_)
         if (o && Visible(*o) && o->tag_ == tag) out.push_back(o.get());
 }

@@ -159,14 +159,20 @@ class GameObject : public Object {
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        AppendComponents(out);
+        CollectComponents(out);
         return out;
     }
-    // Adds them to the end of `out`: a list the caller keeps allocates nothing once grown.
+    // Adds them to the end of `out`: a list the caller keeps allocates nothing once grown (it
+    // is given room for kKeptListRoom from the start).
     template <class T>
     void AppendComponents(std::vector<T*>& out) const {
-        for (auto& c : components_)
-            if (auto* t = As<T>(c.get())) out.push_back(t);
+        KeepRoom(out);
+        CollectComponents(out);
+    }
+    static constexpr std::size_t kKeptListRoom = 64;
+    template <class T>
+    static void KeepRoom(std::vector<T>& list) {
+        if (list.capacity() < kKeptListRoom) list.reserve(kKeptListRoom);
     }
     Component* GetComponent(std::string_view typeName) const;
     // Depth first from this object; includeInactive also searches switched-off children.
@@ -188,6 +194,7 @@ class GameObject : public Object {
     // The same added to the end of a list the caller keeps.
     template <class T>
     void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        KeepRoom(out);
         CollectInChildren<T>(out, includeInactive);
     }
     template <class T>
@@ -221,9 +228,14 @@ class GameObject : public Object {
     friend class Transform;
     explicit GameObject(std::string name);
     template <class T>
+    void CollectComponents(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = As<T>(c.get())) out.push_back(t);
+    }
+    template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
-        AppendComponents(out);
+        CollectComponents(out);
         for (Transform* child : transform_.children_)
             child->gameObject().template CollectInChildren<T>(out, includeInactive);
     }

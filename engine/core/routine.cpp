@@ -10,10 +10,13 @@ namespace engine {
 namespace {
 
 // Coroutine frames by size class; freed frames are kept for the next routine of that size.
+// New frames are cut from large blocks taken a few at a time, so that a routine of a size not
+// seen before (or more of them at once than before) still allocates nothing most of the time.
 class FramePool {
   public:
     static constexpr std::size_t kGranule = 64;
-    static constexpr std::size_t kClasses = 32;  // up to 2 KiB pooled
+    static constexpr std::size_t kClasses = 128;  // up to 8 KiB pooled
+    static constexpr std::size_t kBlockBytes = 256 * 1024;
 
     void* Allocate(std::size_t size) {
         std::size_t cls = (size + kGranule - 1) / kGranule;
@@ -22,7 +25,20 @@ class FramePool {
             free_[cls] = n->next;
             return n;
         }
-        return std::malloc(cls * kGranule);
+        const std::size_t bytes = cls * kGranule;
+        if (static_cast<std::size_t>(end_ - next_) < bytes) {
+            // The rest of the old block is too small for this frame; it is left unused. Each
+            // block begins with the address of the one before, so all stay within reach.
+            char* block = static_cast<char*>(std::malloc(kBlockBytes));
+            if (!block) return std::malloc(bytes);
+            *reinterpret_cast<char**>(block) = blocks_;
+            blocks_ = block;
+            next_ = block + kGranule;
+            end_ = block + kBlockBytes;
+        }
+        void* frame = next_;
+        next_ += bytes;
+        return frame;
     }
     void Release(void* p, std::size_t size) {
         std::size_t cls = (size + kGranule - 1) / kGranule;
@@ -40,6 +56,9 @@ class FramePool {
         FreeNode* next;
     };
     std::array<FreeNode*, kClasses> free_{};
+    char* blocks_ = nullptr;  // the newest block
+    char* next_ = nullptr;    // its unused rest
+    char* end_ = nullptr;
 };
 
 FramePool& Pool() {
