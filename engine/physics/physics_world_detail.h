@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/chunk_pool.h"
 #include "engine/physics/bullet_memory.h"
 #include "engine/physics/physics_world.h"
 
@@ -68,6 +69,11 @@ struct PhysicsWorld::Impl {
 };
 
 struct PhysicsWorld::Body {
+    // Bodies come and go with their objects; their memory is kept and handed out again.
+    static void* operator new(std::size_t size) { return ChunkPool<sizeof(Body)>::Take(size); }
+    static void operator delete(void* p, std::size_t size) {
+        ChunkPool<sizeof(Body)>::Give(p, size);
+    }
     BodyId id;
     bool alive = false;
     std::uint64_t serial = 0;
