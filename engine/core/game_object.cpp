@@ -1,5 +1,6 @@
 #include "engine/core/game_object.h"
 
+#include "engine/core/chunk_pool.h"
 #include "engine/core/engine.h"
 
 namespace engine {
@@ -131,6 +132,28 @@ bool Transform::IsChildOf(const Transform& other) const {
 }
 
 // ---------------------------------------------------------------- GameObject
+
+namespace {
+SizeClassPool& ObjectMemory() {
+    static SizeClassPool pool;
+    return pool;
+}
+using TokenPool = ChunkPool<32, 256>;
+}  // namespace
+
+void* Object::operator new(std::size_t size) {
+    return ObjectMemory().Take(size);
+}
+void Object::operator delete(void* p, std::size_t size) {
+    ObjectMemory().Give(p, size);
+}
+
+void* detail::TakeTokenMemory(std::size_t bytes) {
+    return TokenPool::Take(bytes);
+}
+void detail::GiveTokenMemory(void* p, std::size_t bytes) {
+    TokenPool::Give(p, bytes);
+}
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 

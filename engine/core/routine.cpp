@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "engine/core/chunk_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/schedulers.h"
@@ -9,60 +10,9 @@
 namespace engine {
 namespace {
 
-// Coroutine frames by size class; freed frames are kept for the next routine of that size.
-// New frames are cut from large blocks taken a few at a time, so that a routine of a size not
-// seen before (or more of them at once than before) still allocates nothing most of the time.
-class FramePool {
-  public:
-    static constexpr std::size_t kGranule = 64;
-    static constexpr std::size_t kClasses = 128;  // up to 8 KiB pooled
-    static constexpr std::size_t kBlockBytes = 256 * 1024;
-
-    void* Allocate(std::size_t size) {
-        std::size_t cls = (size + kGranule - 1) / kGranule;
-        if (cls >= kClasses) return std::malloc(size);
-        if (FreeNode* n = free_[cls]) {
-            free_[cls] = n->next;
-            return n;
-        }
-        const std::size_t bytes = cls * kGranule;
-        if (static_cast<std::size_t>(end_ - next_) < bytes) {
-            // The rest of the old block is too small for this frame; it is left unused. Each
-            // block begins with the address of the one before, so all stay within reach.
-            char* block = static_cast<char*>(std::malloc(kBlockBytes));
-            if (!block) return std::malloc(bytes);
-            *reinterpret_cast<char**>(block) = blocks_;
-            blocks_ = block;
-            next_ = block + kGranule;
-            end_ = block + kBlockBytes;
-        }
-        void* frame = next_;
-        next_ += bytes;
-        return frame;
-    }
-    void Release(void* p, std::size_t size) {
-        std::size_t cls = (size + kGranule - 1) / kGranule;
-        if (cls >= kClasses) {
-            std::free(p);
-            return;
-        }
-        auto* n = static_cast<FreeNode*>(p);
-        n->next = free_[cls];
-        free_[cls] = n;
-    }
-
-  private:
-    struct FreeNode {
-        FreeNode* next;
-    };
-    std::array<FreeNode*, kClasses> free_{};
-    char* blocks_ = nullptr;  // the newest block
-    char* next_ = nullptr;    // its unused rest
-    char* end_ = nullptr;
-};
-
-FramePool& Pool() {
-    static FramePool pool;
+// Coroutine frames come and go with every routine; freed ones are handed out again.
+SizeClassPool& Pool() {
+    static SizeClassPool pool;
     return pool;
 }
 
@@ -71,10 +21,10 @@ RoutineScheduler* g_active = nullptr;
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
-    return Pool().Allocate(size);
+    return Pool().Take(size);
 }
 void Routine::promise_type::operator delete(void* p, std::size_t size) {
-    Pool().Release(p, size);
+    Pool().Give(p, size);
 }
 
 void Routine::promise_type::unhandled_exception() {
