@@ -9,6 +9,8 @@
 #include <mutex>
 #include <new>
 
+#include "engine/core/chunk_pool.h"
+
 namespace engine {
 
 namespace {
@@ -159,6 +161,7 @@ void Free(void* block) {
 
 void UseRecyclingBulletMemory() {
     static const bool installed = [] {
+        if (!detail::kPoolMemory) return false;  // AddressSanitizer watches Bullet's blocks
         ThePool();
         btAlignedAllocSetCustomAligned(Allocate, Free);
         return true;

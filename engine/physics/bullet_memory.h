@@ -10,8 +10,8 @@
 namespace engine {
 
 // Routes Bullet's aligned allocations through the recycling allocator, once for the process;
-// later calls do nothing. Call it before making any Bullet object (PhysicsWorld does). A block
-// Bullet took before it is still freed correctly.
+// later calls do nothing, and so does the first under AddressSanitizer. Call it before making any
+// Bullet object (PhysicsWorld does). A block Bullet took before it is still freed correctly.
 void UseRecyclingBulletMemory();
 
 // What the allocator holds, for tests and benchmarks.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/chunk_pool.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -19,10 +20,15 @@ bool Aligned(const void* p, std::uintptr_t alignment) {
 
 class BulletMemoryTest : public ::testing::Test {
   protected:
-    void SetUp() override { UseRecyclingBulletMemory(); }
+    void SetUp() override {
+        if (!detail::kPoolMemory)
+            GTEST_SKIP() << "Bullet keeps its own memory under AddressSanitizer";
+        UseRecyclingBulletMemory();
+    }
 };
 
 TEST(BulletMemoryInstall, APhysicsWorldRoutesBulletThroughThePool) {
+    if (!detail::kPoolMemory) GTEST_SKIP() << "Bullet keeps its own memory under AddressSanitizer";
     PhysicsWorld world;
     const std::size_t before = BulletMemoryUsed().blocksInUse;
     void* block = btAlignedAlloc(40, 16);
