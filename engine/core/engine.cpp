@@ -17,8 +17,14 @@ struct SingletonEntry {
     void (*reset)();
 };
 
+// Room for every singleton of the game from the start: one first used mid-level registers
+// without growing the list.
 std::vector<SingletonEntry>& SingletonList() {
-    static std::vector<SingletonEntry> list;
+    static std::vector<SingletonEntry> list = [] {
+        std::vector<SingletonEntry> l;
+        l.reserve(128);
+        return l;
+    }();
     return list;
 }
 

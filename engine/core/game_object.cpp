@@ -170,6 +170,8 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     if (!component) return nullptr;
     Component* raw = component.get();
     raw->gameObject_ = this;
+    // Room for a usual object's components at once, rather than growing one at a time.
+    if (components_.capacity() == 0) components_.reserve(4);
     components_.push_back(std::move(component));
     if (Engine* e = Engine::Current()) e->OnComponentAdded(*raw);
     return raw;
