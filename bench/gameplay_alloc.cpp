@@ -182,7 +182,6 @@ class AllocationProbe : public engine::EngineSystem {
             heldSteady = false;
         }
         if (heldSteady) KeepHeldStacks();
-        g_heldSteady = false;
         if (g_frames.size() < g_frames.capacity()) g_frames.push_back({now - last_, phase});
         std::copy_n(g_frameStacks.begin(), g_frameStackCount, g_heldStacks.begin());
         g_heldStackCount = g_frameStackCount;
@@ -236,7 +235,6 @@ void RunGamePlay(benchmark::State& state, const char* name, bool autoplay) {
             if (systems) systems();
             engine::Engine::Get().System<AllocationProbe>();
         };
-        g_heldSteady = false;
         g_heldStackCount = 0;
         g_frameStackCount = 0;
         g_recording = true;
