@@ -187,7 +187,29 @@ std::string Meters(float distance) {
 
 }  // namespace
 
+// The lists and texts start with room for a busy level, so that the bot's looks allocate
+// nothing from the first one.
+constexpr std::size_t kListRoom = 256;
+constexpr std::size_t kTextRoom = 256;
+
 struct AutoplayBot::Lists {
+    Lists() {
+        words.reserve(32);
+        panel.buttons.reserve(kListRoom);
+        panel.name.reserve(32);
+        panel.path.reserve(kTextRoom);
+        targets.out.reserve(kListRoom);
+        targets.enemies.reserve(kListRoom);
+        targets.buildings.reserve(kListRoom);
+        buttons.reserve(kListRoom);
+        controllers.reserve(kListRoom);
+        killZones.reserve(kListRoom);
+        colliders.reserve(kListRoom);
+        guns.reserve(kListRoom);
+        pickups.reserve(kListRoom);
+        gunButton.reserve(kTextRoom);
+        path.reserve(kTextRoom);
+    }
     Words words;  // a button's or a panel's name
     PanelLists panel;
     TargetLists targets;
@@ -210,7 +232,12 @@ struct AutoplayBot::Sight {
     const game::GatlingGun* gun = nullptr;  // the form's own gun, if it has one
 };
 
-AutoplayBot::AutoplayBot() : lists_(std::make_unique<Lists>()) {}
+AutoplayBot::AutoplayBot() : lists_(std::make_unique<Lists>()) {
+    for (std::string* text : {&decision_, &aim_, &goal_, &detail_, &line_, &click_, &want_})
+        text->reserve(kTextRoom);
+    path_.reserve(kListRoom);
+    zones_.reserve(kListRoom);
+}
 AutoplayBot::~AutoplayBot() = default;
 
 void AutoplayBot::SetChaos(double seconds, std::uint64_t seed) {

@@ -99,6 +99,12 @@ class Animator : public Component {
 
 class AnimSystem : public EngineSystem {
   public:
+    // Room for a level's animators from the start, so that one switched on mid-level does
+    // not grow the lists.
+    AnimSystem() {
+        animators_.reserve(256);
+        batch_.reserve(256);
+    }
     SystemOrder Order() const override { return SystemOrder::Animation; }
     void PreUpdate() override;
     void Add(Animator& animator);

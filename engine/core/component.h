@@ -12,6 +12,8 @@
 // - OnDestroy: when the component or its object is destroyed (end of frame), after OnDisable.
 // - OnTriggerEnter / OnTriggerExit: from the physics step, while enabled.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,7 +99,43 @@ class Component : public Object {
     bool startQueued_ = false;
     bool destroying_ = false;
     bool updatable_ = false;  // started, enabled and active: the Update loop's only test
-    std::vector<std::uint32_t> routines_;
+    // The scheduler slots of the routines it runs: a few in place, so that starting one
+    // allocates nothing; more spill to a list that keeps its room.
+    class RoutineSlots {
+      public:
+        bool empty() const { return size_ == 0; }
+        std::size_t size() const { return size_; }
+        std::uint32_t operator[](std::size_t i) const {
+            return i < kInPlace ? inPlace_[i] : spill_[i - kInPlace];
+        }
+        void push_back(std::uint32_t slot) {
+            if (size_ < kInPlace)
+                inPlace_[size_] = slot;
+            else
+                spill_.push_back(slot);
+            ++size_;
+        }
+        // Takes `slot` out, the last one moving into its place.
+        void SwapRemove(std::uint32_t slot) {
+            for (std::size_t i = 0; i < size_; ++i) {
+                if ((*this)[i] != slot) continue;
+                At(i) = (*this)[size_ - 1];
+                if (size_ > kInPlace) spill_.pop_back();
+                --size_;
+                return;
+            }
+        }
+
+      private:
+        static constexpr std::size_t kInPlace = 4;
+        std::uint32_t& At(std::size_t i) {
+            return i < kInPlace ? inPlace_[i] : spill_[i - kInPlace];
+        }
+        std::uint32_t inPlace_[kInPlace] = {};
+        std::size_t size_ = 0;
+        std::vector<std::uint32_t> spill_;
+    };
+    RoutineSlots routines_;
 };
 
 }  // namespace engine

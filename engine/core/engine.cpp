@@ -17,8 +17,14 @@ struct SingletonEntry {
     void (*reset)();
 };
 
+// Room for every singleton of the game from the start: one first used mid-level registers
+// without growing the list.
 std::vector<SingletonEntry>& SingletonList() {
-    static std::vector<SingletonEntry> list;
+    static std::vector<SingletonEntry> list = [] {
+        std::vector<SingletonEntry> l;
+        l.reserve(128);
+        return l;
+    }();
     return list;
 }
 
@@ -47,6 +53,18 @@ Engine::Engine(EngineConfig config)
     Input::Reset();
     Random::InitState(config_.seed);
     Log::SetClockSource(this);
+    // The lists a frame fills and empties again start with room for a busy frame, so that the
+    // first fight or first explosion of a level does not have to grow them.
+    constexpr std::size_t kFrameListRoom = 256;
+    deadComponents_.reserve(kFrameListRoom);
+    startQueue_.reserve(kFrameListRoom);
+    startBatch_.reserve(kFrameListRoom);
+    pendingDestroy_.reserve(kFrameListRoom);
+    pendingComponentDestroy_.reserve(kFrameListRoom);
+    spareDestroy_.reserve(kFrameListRoom);
+    spareComponentDestroy_.reserve(kFrameListRoom);
+    spareSubtree_.reserve(kFrameListRoom);
+    delayedDestroys_.reserve(kFrameListRoom);
 }
 
 Engine::~Engine() {
@@ -396,8 +414,11 @@ void Engine::DestroyComponentNow(Component& c) {
 }
 
 void Engine::DestroyNow(GameObject& object) {
-    // The whole subtree, parents before children.
-    std::vector<GameObject*> subtree{&object};
+    // The whole subtree, parents before children, in the room the last one left (a destroy
+    // within this one's handlers starts a list of its own).
+    std::vector<GameObject*> subtree = std::move(spareSubtree_);
+    subtree.clear();
+    subtree.push_back(&object);
     for (std::size_t i = 0; i < subtree.size(); ++i)
         for (Transform* c : subtree[i]->transform_.children_) subtree.push_back(c->owner_);
 
@@ -430,6 +451,8 @@ void Engine::DestroyNow(GameObject& object) {
         o->Kill();
     }
     listsDirty_ = true;
+    subtree.clear();
+    spareSubtree_ = std::move(subtree);
 }
 
 void Engine::CompactLists() {
@@ -494,12 +517,17 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    FindGameObjectsWithTag(tag, out);
+    CollectWithTag(tag, out);
     return out;
 }
 
 void Engine::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     out.clear();
+    GameObject::KeepRoom(out);
+    CollectWithTag(tag, out);
+}
+
+void Engine::CollectWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     for (auto& o : objects_)
         if (o && Visible(*o) && o->tag_ == tag) out.push_back(o.get());
 }

@@ -124,17 +124,16 @@ class Engine final : public Log::ClockSource {
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        FindObjectsOfType(out, includeInactive);
+        CollectObjectsOfType(out, includeInactive);
         return out;
     }
     // The same into a list the caller keeps (cleared first): asked every frame, it allocates
-    // nothing once the list has grown.
+    // nothing once the list has grown (it is given room for GameObject::kKeptListRoom at once).
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
         out.clear();
-        for (auto& o : objects_)
-            if (!o->destroying_ && !o->constructing_ && (includeInactive || o->activeInHierarchy_))
-                o->AppendComponents(out);
+        GameObject::KeepRoom(out);
+        CollectObjectsOfType(out, includeInactive);
     }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
@@ -193,11 +192,18 @@ class Engine final : public Log::ClockSource {
     void OnComponentEnabledChanged(Component& c);
 
   private:
+    template <class T>
+    void CollectObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+        for (auto& o : objects_)
+            if (!o->destroying_ && !o->constructing_ && (includeInactive || o->activeInHierarchy_))
+                o->CollectComponents(out);
+    }
     struct SystemEntry {
         std::type_index type;
         std::unique_ptr<EngineSystem> system;
     };
     void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+    void CollectWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     GameObject* NewObject(std::string name, bool deferred);
     void Activate(GameObject& object);
     void Deactivate(GameObject& object);
@@ -235,6 +241,7 @@ class Engine final : public Log::ClockSource {
     // Room the two lists above had before RunDestroys took them, given back for the next round.
     std::vector<GameObject*> spareDestroy_;
     std::vector<Component*> spareComponentDestroy_;
+    std::vector<GameObject*> spareSubtree_;  // DestroyNow's list of an object and its children
     struct DelayedDestroy {
         double time;
         std::uint64_t seq;

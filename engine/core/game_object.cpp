@@ -1,5 +1,6 @@
 #include "engine/core/game_object.h"
 
+#include "engine/core/chunk_pool.h"
 #include "engine/core/engine.h"
 
 namespace engine {
@@ -132,6 +133,28 @@ bool Transform::IsChildOf(const Transform& other) const {
 
 // ---------------------------------------------------------------- GameObject
 
+namespace {
+SizeClassPool& ObjectMemory() {
+    static SizeClassPool pool;
+    return pool;
+}
+using TokenPool = ChunkPool<32, 256>;
+}  // namespace
+
+void* Object::operator new(std::size_t size) {
+    return ObjectMemory().Take(size);
+}
+void Object::operator delete(void* p, std::size_t size) {
+    ObjectMemory().Give(p, size);
+}
+
+void* detail::TakeTokenMemory(std::size_t bytes) {
+    return TokenPool::Take(bytes);
+}
+void detail::GiveTokenMemory(void* p, std::size_t bytes) {
+    TokenPool::Give(p, bytes);
+}
+
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
@@ -147,6 +170,8 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     if (!component) return nullptr;
     Component* raw = component.get();
     raw->gameObject_ = this;
+    // Room for a usual object's components at once, rather than growing one at a time.
+    if (components_.capacity() == 0) components_.reserve(4);
     components_.push_back(std::move(component));
     if (Engine* e = Engine::Current()) e->OnComponentAdded(*raw);
     return raw;

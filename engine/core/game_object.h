@@ -1,6 +1,8 @@
 #pragma once
 // Scene objects and their transforms.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -133,20 +135,22 @@ class GameObject : public Object {
         return nullptr;
     }
     // `c` as a T, or nullptr: what dynamic_cast says, remembered for each class of component
-    // so that searches of many objects do not ask it again and again.
+    // so that searches of many objects do not ask it again and again. The memory is a fixed
+    // table, so that a class met for the first time mid-game allocates nothing; a class
+    // numbered beyond it is asked every time.
+    static constexpr std::size_t kCastCacheSlots = 512;
     template <class T>
     static T* As(Component* c) {
         if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>) {
             const TypeInfo* exact = c->exactType();
-            if (exact && exact->castIndex >= 0) {
+            if (exact && exact->castIndex >= 0 &&
+                static_cast<std::size_t>(exact->castIndex) < kCastCacheSlots) {
                 // By class: 0 not asked yet, 1 a T, 2 not.
-                static std::vector<signed char> known;
-                const auto i = static_cast<std::size_t>(exact->castIndex);
-                if (i < known.size() && known[i] != 0)
-                    return known[i] == 1 ? static_cast<T*>(c) : nullptr;
+                static std::array<signed char, kCastCacheSlots> known{};
+                signed char& k = known[static_cast<std::size_t>(exact->castIndex)];
+                if (k != 0) return k == 1 ? static_cast<T*>(c) : nullptr;
                 T* t = dynamic_cast<T*>(c);
-                if (known.size() <= i) known.resize(i + 1, 0);
-                known[i] = t ? 1 : 2;
+                k = t ? 1 : 2;
                 return t;
             }
         }
@@ -155,14 +159,20 @@ class GameObject : public Object {
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        AppendComponents(out);
+        CollectComponents(out);
         return out;
     }
-    // Adds them to the end of `out`: a list the caller keeps allocates nothing once grown.
+    // Adds them to the end of `out`: a list the caller keeps allocates nothing once grown (it
+    // is given room for kKeptListRoom from the start).
     template <class T>
     void AppendComponents(std::vector<T*>& out) const {
-        for (auto& c : components_)
-            if (auto* t = As<T>(c.get())) out.push_back(t);
+        KeepRoom(out);
+        CollectComponents(out);
+    }
+    static constexpr std::size_t kKeptListRoom = 64;
+    template <class T>
+    static void KeepRoom(std::vector<T>& list) {
+        if (list.capacity() < kKeptListRoom) list.reserve(kKeptListRoom);
     }
     Component* GetComponent(std::string_view typeName) const;
     // Depth first from this object; includeInactive also searches switched-off children.
@@ -184,6 +194,7 @@ class GameObject : public Object {
     // The same added to the end of a list the caller keeps.
     template <class T>
     void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        KeepRoom(out);
         CollectInChildren<T>(out, includeInactive);
     }
     template <class T>
@@ -217,9 +228,14 @@ class GameObject : public Object {
     friend class Transform;
     explicit GameObject(std::string name);
     template <class T>
+    void CollectComponents(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = As<T>(c.get())) out.push_back(t);
+    }
+    template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
-        AppendComponents(out);
+        CollectComponents(out);
         for (Transform* child : transform_.children_)
             child->gameObject().template CollectInChildren<T>(out, includeInactive);
     }

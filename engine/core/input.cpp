@@ -29,13 +29,24 @@ struct QueuedEvent {
 
 // Events in order. Cleared, the list keeps its events and their names' room, so queueing
 // allocates nothing once it has held as many events as a frame brings.
+// It starts with room for a busy frame's events and for names as long as a UI path usually is.
 struct EventList {
+    static constexpr std::size_t kEvents = 16;
+    static constexpr std::size_t kNameRoom = 96;
     std::vector<QueuedEvent> events;
     std::size_t count = 0;
 
+    EventList() {
+        events.reserve(kEvents);
+        for (std::size_t i = 0; i < kEvents; ++i) AddRoom();
+    }
+    void AddRoom() {
+        events.emplace_back();
+        events.back().name.reserve(kNameRoom);
+    }
     void Add(QueuedEvent::Kind kind, std::string_view name, Input::AdAction ad, bool down,
              float value) {
-        if (count == events.size()) events.emplace_back();
+        if (count == events.size()) AddRoom();
         QueuedEvent& e = events[count++];
         e.kind = kind;
         e.name.assign(name);
@@ -47,6 +58,11 @@ struct EventList {
 };
 
 struct InputState {
+    InputState() {
+        keys.reserve(32);
+        axes.reserve(32);
+        heard.reserve(EventList::kNameRoom);
+    }
     std::vector<KeyState> keys;
     std::vector<AxisState> axes;
     EventList queue;

@@ -10,6 +10,12 @@ bool InvokeScheduler::Later(const Entry& a, const Entry& b) {
     return a.seq > b.seq;
 }
 
+InvokeScheduler::InvokeScheduler() {
+    // Room for a level's timed calls, so that a busy moment of play does not grow the lists.
+    heap_.reserve(256);
+    deferred_.reserve(256);
+}
+
 void InvokeScheduler::Add(Component& c, const MethodInfo& method, double now, float delay,
                           float period) {
     double d = delay > 0 ? delay : 0.0;

@@ -4,16 +4,41 @@
 // "the target is gone" is answered everywhere. Never keep a raw pointer past the frame it was
 // looked up in: keep a Ref.
 
+#include <cstddef>
 #include <memory>
 
 namespace engine {
 
+namespace detail {
+// The liveness tokens' memory: small blocks kept for the process and handed out again, so that
+// making an object mid-game does not go to the C++ allocator for its token. One thread only.
+void* TakeTokenMemory(std::size_t bytes);
+void GiveTokenMemory(void* p, std::size_t bytes);
+template <class T>
+struct TokenAllocator {
+    using value_type = T;
+    TokenAllocator() = default;
+    template <class U>
+    TokenAllocator(const TokenAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(TakeTokenMemory(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { GiveTokenMemory(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const TokenAllocator<U>&) const {
+        return true;
+    }
+};
+}  // namespace detail
+
 class Object {
   public:
-    Object() : alive_(std::make_shared<char>(0)) {}
+    Object() : alive_(std::allocate_shared<char>(detail::TokenAllocator<char>(), 0)) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object() = default;
+    // Scene objects and components come and go as the game runs; their memory is kept for the
+    // process and handed out again (see SizeClassPool). One thread only.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     // False from the moment the engine destroys the object (end of frame), even if memory
     // is still around for the rest of the teardown.

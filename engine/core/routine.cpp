@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "engine/core/chunk_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/schedulers.h"
@@ -9,41 +10,9 @@
 namespace engine {
 namespace {
 
-// Coroutine frames by size class; freed frames are kept for the next routine of that size.
-class FramePool {
-  public:
-    static constexpr std::size_t kGranule = 64;
-    static constexpr std::size_t kClasses = 32;  // up to 2 KiB pooled
-
-    void* Allocate(std::size_t size) {
-        std::size_t cls = (size + kGranule - 1) / kGranule;
-        if (cls >= kClasses) return std::malloc(size);
-        if (FreeNode* n = free_[cls]) {
-            free_[cls] = n->next;
-            return n;
-        }
-        return std::malloc(cls * kGranule);
-    }
-    void Release(void* p, std::size_t size) {
-        std::size_t cls = (size + kGranule - 1) / kGranule;
-        if (cls >= kClasses) {
-            std::free(p);
-            return;
-        }
-        auto* n = static_cast<FreeNode*>(p);
-        n->next = free_[cls];
-        free_[cls] = n;
-    }
-
-  private:
-    struct FreeNode {
-        FreeNode* next;
-    };
-    std::array<FreeNode*, kClasses> free_{};
-};
-
-FramePool& Pool() {
-    static FramePool pool;
+// Coroutine frames come and go with every routine; freed ones are handed out again.
+SizeClassPool& Pool() {
+    static SizeClassPool pool;
     return pool;
 }
 
@@ -52,10 +21,10 @@ RoutineScheduler* g_active = nullptr;
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
-    return Pool().Allocate(size);
+    return Pool().Take(size);
 }
 void Routine::promise_type::operator delete(void* p, std::size_t size) {
-    Pool().Release(p, size);
+    Pool().Give(p, size);
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -95,7 +64,17 @@ void detail::SuspendUntil(Routine::Handle h, bool (*test)(void*), void* context)
 }
 
 RoutineScheduler::RoutineScheduler() {
-    slots_.reserve(64);
+    // Room for a level's worth of routines and waits, so that a busy moment of play does not
+    // have to grow the lists.
+    constexpr std::size_t kRoom = 256;
+    slots_.reserve(kRoom);
+    freeSlots_.reserve(kRoom);
+    scaled_.reserve(kRoom);
+    realtime_.reserve(kRoom);
+    deferred_.reserve(kRoom);
+    batch_.reserve(kRoom);
+    polls_.reserve(kRoom);
+    pollsKept_.reserve(kRoom);
     g_active = this;
 }
 
@@ -182,14 +161,7 @@ void RoutineScheduler::Free(std::uint32_t idx) {
     s.stopRequested = false;
     ++s.generation;
     --active_;
-    if (owner) {
-        auto& list = owner->routines_;
-        auto it = std::find(list.begin(), list.end(), idx);
-        if (it != list.end()) {
-            *it = list.back();
-            list.pop_back();
-        }
-    }
+    if (owner) owner->routines_.SwapRemove(idx);
     freeSlots_.push_back(idx);
     if (root) root.destroy();
 }

@@ -98,6 +98,7 @@ class RoutineScheduler {
 
 class InvokeScheduler {
   public:
+    InvokeScheduler();
     // period < 0: a single call.
     void Add(Component& c, const MethodInfo& method, double now, float delay, float period);
     void Cancel(const Component& c);

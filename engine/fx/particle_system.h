@@ -44,6 +44,9 @@ class ParticleSystem : public Component {
 
 class FxSystem : public EngineSystem {
   public:
+    // Room for a fight's effects from the start, so that one played mid-level does not grow
+    // the list.
+    FxSystem() { playing_.reserve(256); }
     SystemOrder Order() const override { return SystemOrder::Effects; }
     void PreUpdate() override;
     void Add(ParticleSystem& effect);

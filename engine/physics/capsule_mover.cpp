@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -25,6 +27,21 @@ ShapeDesc BodyShape(const CapsuleMoverSettings& s) {
     return ShapeDesc::Capsule(s.radius, std::max(s.height, 2 * s.radius), 1, s.center);
 }
 
+// Contact lists of movers gone, kept for the next ones: a character switched on mid-level
+// then finds one with room. The first mover brings room for a few more. Never destroyed, as a
+// mover may outlive other statics; one thread only.
+constexpr std::size_t kContactRoom = 16;
+constexpr std::size_t kSpareLists = 8;
+std::vector<std::vector<Penetration>>& SpareContacts() {
+    static auto* spare = [] {
+        auto* lists = new std::vector<std::vector<Penetration>>(kSpareLists);
+        for (auto& l : *lists) l.reserve(kContactRoom);
+        lists->reserve(4 * kSpareLists);
+        return lists;
+    }();
+    return *spare;
+}
+
 }  // namespace
 
 CapsuleMover::CapsuleMover(PhysicsWorld& world, const CapsuleMoverSettings& settings,
@@ -33,7 +50,12 @@ CapsuleMover::CapsuleMover(PhysicsWorld& world, const CapsuleMoverSettings& sett
       settings_(Sane(settings) ? settings : CapsuleMoverSettings{}),
       position_(position) {
     // A character wedged in a corner touches a handful of things; room for them from the start.
-    contacts_.reserve(16);
+    auto& spare = SpareContacts();
+    if (!spare.empty()) {
+        contacts_ = std::move(spare.back());
+        spare.pop_back();
+    }
+    contacts_.reserve(kContactRoom);
     BodyDesc desc;
     desc.shape = BodyShape(settings_);
     desc.type = BodyType::Kinematic;
@@ -44,6 +66,11 @@ CapsuleMover::CapsuleMover(PhysicsWorld& world, const CapsuleMoverSettings& sett
 
 CapsuleMover::~CapsuleMover() {
     world_.DestroyBody(body_);
+    auto& spare = SpareContacts();
+    if (spare.size() < spare.capacity()) {
+        contacts_.clear();
+        spare.push_back(std::move(contacts_));
+    }
 }
 
 bool CapsuleMover::SetSettings(const CapsuleMoverSettings& settings) {

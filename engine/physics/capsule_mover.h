@@ -7,9 +7,11 @@
 // The capsule stands upright (axis Y). Its body is a kinematic body in the world, so triggers
 // see it and it pushes dynamic bodies. Triggers never block it.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/chunk_pool.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -39,6 +41,14 @@ class CapsuleMover {
     ~CapsuleMover();
     CapsuleMover(const CapsuleMover&) = delete;
     CapsuleMover& operator=(const CapsuleMover&) = delete;
+    // Movers come and go with the characters switched on and off; their memory is kept and
+    // handed out again.
+    static void* operator new(std::size_t size) {
+        return ChunkPool<sizeof(CapsuleMover), 16>::Take(size);
+    }
+    static void operator delete(void* p, std::size_t size) {
+        ChunkPool<sizeof(CapsuleMover), 16>::Give(p, size);
+    }
 
     // Moves by `motion`. Returns MoveFlags.
     unsigned Move(Vector3 motion);

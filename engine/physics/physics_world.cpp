@@ -139,6 +139,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     scratch_.reserve(kPairsAhead);
     events_.reserve(kPairsAhead);
     toRetest_.reserve(kPairsAhead);
+    dropped_.reserve(kPairsAhead);
 }
 
 PhysicsWorld::~PhysicsWorld() {

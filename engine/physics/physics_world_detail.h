@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/chunk_pool.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -54,6 +56,10 @@ inline bool Finite(Vector3 v) {
 }  // namespace detail
 
 struct PhysicsWorld::Impl {
+    // First, so that every Bullet object below allocates through the recycling allocator.
+    struct Memory {
+        Memory() { UseRecyclingBulletMemory(); }
+    } memory;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -63,6 +69,11 @@ struct PhysicsWorld::Impl {
 };
 
 struct PhysicsWorld::Body {
+    // Bodies come and go with their objects; their memory is kept and handed out again.
+    static void* operator new(std::size_t size) { return ChunkPool<sizeof(Body)>::Take(size); }
+    static void operator delete(void* p, std::size_t size) {
+        ChunkPool<sizeof(Body)>::Give(p, size);
+    }
     BodyId id;
     bool alive = false;
     std::uint64_t serial = 0;

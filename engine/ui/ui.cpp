@@ -1,6 +1,7 @@
 #include "engine/ui/ui.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "engine/core/game_object.h"
@@ -59,14 +60,15 @@ void Button::AddListener(std::function<void()> listener) {
 
 namespace {
 
-void RunBinding(const Button& button, const ButtonBinding& b) {
+// `b` is the click's own copy: its argument may be changed to what the method takes.
+void RunBinding(const Button& button, ButtonBinding& b) {
     GameObject* target = b.target.Get();
     if (!target) {
         Log::Warning("Button " + button.name() + ": the target of " + b.component + "." + b.method +
                      " is missing");
         return;
     }
-    MethodArg arg = b.argument;
+    MethodArg& arg = b.argument;
     if (b.component == "GameObject") {
         if (b.method == "SetActive" && arg.kind == MethodArg::Kind::Bool)
             target->SetActive(arg.b);
@@ -88,14 +90,31 @@ void RunBinding(const Button& button, const ButtonBinding& b) {
     c->CallMethod(b.method, arg);
 }
 
+// What a click runs, copied first: a binding may add listeners or change this button's
+// bindings. One copy for each depth of clicks within clicks, kept from click to click, so that
+// the copy goes into room it already has.
+struct ClickCopy {
+    std::vector<ButtonBinding> bindings;
+    std::vector<std::function<void()>> listeners;
+};
+std::vector<std::unique_ptr<ClickCopy>> g_clickCopies;
+std::size_t g_clickDepth = 0;
+
 }  // namespace
 
 void Button::Click() {
-    // Copies: a binding may add listeners or change this button's bindings.
-    const std::vector<ButtonBinding> bindings = onClick;
-    const std::vector<std::function<void()>> listeners = listeners_;
-    for (const ButtonBinding& b : bindings) RunBinding(*this, b);
-    for (const auto& l : listeners) l();
+    if (g_clickCopies.size() <= g_clickDepth)
+        g_clickCopies.push_back(std::make_unique<ClickCopy>());
+    ClickCopy& copy = *g_clickCopies[g_clickDepth];
+    ++g_clickDepth;
+    copy.bindings = onClick;
+    copy.listeners = listeners_;
+    for (ButtonBinding& b : copy.bindings) RunBinding(*this, b);
+    for (const auto& l : copy.listeners) l();
+    // The texts keep their room; the handles and the listeners' captures are let go.
+    for (ButtonBinding& b : copy.bindings) b.target.Reset();
+    copy.listeners.clear();
+    --g_clickDepth;
 }
 
 UiRect ScreenRect(const GameObject& object, Vector2 screenSize) {

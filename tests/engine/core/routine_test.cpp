@@ -156,6 +156,30 @@ TEST_F(RoutineTest, WaitUntilAndStopOne) {
               (std::vector<std::string>{"frame@0", "frame@1", "frame@2", "frame@3", "until@4"}));
 }
 
+// More routines than a component keeps in place: stopping some from the middle, then switching
+// the object off, ends exactly the right ones.
+TEST_F(RoutineTest, ManyRoutinesOfOneComponentStopOneByOneAndAllAtOnce) {
+    const char* const names[] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6"};
+    std::vector<RoutineHandle> handles;
+    for (const char* name : names) handles.push_back(r->StartRoutine(r->Steps(name, 0.5f)));
+    EXPECT_EQ(engine.routines().ActiveCount(), 7u);
+    r->StopRoutine(handles[1]);
+    r->StopRoutine(handles[5]);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(handles[i].Running(), i != 1 && i != 5) << i;
+    r->StopRoutine(handles[6]);
+    r->StopRoutine(handles[0]);
+    engine.StepFrames(31);  // 0.5 s on: the ones left end
+    std::vector<std::string> ends;
+    for (const std::string& line : r->log)
+        if (line.find(":end@") != std::string::npos) ends.push_back(line);
+    EXPECT_EQ(ends, (std::vector<std::string>{"r2:end@30", "r3:end@30", "r4:end@30"}));
+    for (int i = 0; i < 6; ++i) handles[i] = r->StartRoutine(r->Frames());
+    EXPECT_EQ(engine.routines().ActiveCount(), 6u);
+    r->gameObject().SetActive(false);
+    EXPECT_EQ(engine.routines().ActiveCount(), 0u);
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(handles[i].Running()) << i;
+}
+
 TEST_F(RoutineTest, DestroyingOwnerEndsRoutineAndStartOnInactiveObjectWarns) {
     ScopedLogCapture logs;
     RoutineHandle h = r->StartRoutine(r->Frames());

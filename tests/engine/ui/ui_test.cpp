@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
@@ -22,13 +24,19 @@ class Receiver : public Component {
     void Level(int i) { calls.push_back("Level " + std::to_string(i)); }
     void Volume(float f) { calls.push_back("Volume " + std::to_string(f)); }
     void Scene(const std::string& s) { calls.push_back("Scene " + s); }
+    std::function<void()> hook;  // run by Hook, once
+    void Hook() {
+        calls.push_back("Hook");
+        if (auto h = std::exchange(hook, nullptr)) h();
+    }
 };
 
 TRIFORM_DEFINE_TYPE(Receiver, t) {
     t.Method("Resume", &Receiver::Resume)
         .Method("Level", &Receiver::Level)
         .Method("Volume", &Receiver::Volume)
-        .Method("Scene", &Receiver::Scene);
+        .Method("Scene", &Receiver::Scene)
+        .Method("Hook", &Receiver::Hook);
 }
 
 MethodArg Int(int i) {
@@ -96,6 +104,32 @@ TEST_F(UiTest, ClickOnAVisibleInteractableButtonRunsItsBindingsInOrder) {
               (std::vector<std::string>{"Resume", "Level 3", "Volume 2.000000", "Scene MainMenu"}));
     EXPECT_EQ(listened, 1);
     EXPECT_EQ(logs->CountContaining(LogLevel::Warning, "click ignored"), 0);
+}
+
+// A click runs the bindings the button had when it was pressed, even when one of them rebinds
+// the button and presses another one; the argument a float method was given stays a whole
+// number in the button.
+TEST_F(UiTest, AClickRunsTheBindingsItStartedWithThroughRebindsAndClicksWithin) {
+    Bind("Hook");
+    Bind("Volume", Int(2));
+    Button* other = Child(menu, "OtherButton")->AddComponent<Button>();
+    other->onClick.push_back({Ref<GameObject>(controller), "Receiver", "Level", Int(7)});
+    other->onClick.push_back({Ref<GameObject>(controller), "Receiver", "Volume", Int(4)});
+    receiver->hook = [&] {
+        button->onClick.clear();
+        Bind("Resume");
+        other->Click();
+    };
+
+    ClickPath(kPath);
+    EXPECT_EQ(receiver->calls,
+              (std::vector<std::string>{"Hook", "Level 7", "Volume 4.000000", "Volume 2.000000"}));
+    EXPECT_EQ(other->onClick[1].argument.kind, MethodArg::Kind::Int);
+    ASSERT_EQ(button->onClick.size(), 1u);
+
+    receiver->calls.clear();
+    ClickPath(kPath);
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Resume"}));
 }
 
 TEST_F(UiTest, ClicksThatCannotPressLogWhyAndCallNothing) {
