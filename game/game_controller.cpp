@@ -182,9 +182,9 @@ TRIFORM_DEFINE_TYPE(GameController, t) {
         .Method("MainMenu", &GameController::MainMenu)
         .Method("ShowAds", &GameController::ShowAds);
     t.Help("robotMaterail", "the robot's material; the chosen skin becomes its main texture")
-        .Help("robotTextures", "robot skins; entries 0 and 1 are used")
-        .Help("deerTextures", "deer skins; entries 0 and 1 are used")
-        .Help("carTextures", "car skins; entries 0 and 1 are used")
+        .Help("robotTextures", "robot skins, one per skin index")
+        .Help("deerTextures", "deer skins, one per skin index")
+        .Help("carTextures", "car skins, one per skin index")
         .Help("deerRobot", "the robot-to-deer change button")
         .Help("carRobot", "the robot-to-car change button")
         .Help("joystickControl", "the on-screen joystick")
