@@ -114,7 +114,8 @@ void EnemyBuilding::HideBar() {
 // Every collider of the building's own object: a kill-zone building has a solid body and a
 // trigger, and neither may outlive the building's count.
 void EnemyBuilding::CollidersOff() {
-    for (engine::Collider* c : gameObject().GetComponents<engine::Collider>()) c->SetEnabled(false);
+    gameObject().ForEachComponent<engine::Collider>(
+        [](engine::Collider& c) { c.SetEnabled(false); });
 }
 
 TRIFORM_DEFINE_TYPE(EnemyBuilding, t) {

@@ -79,10 +79,17 @@ float DistanceTo(const engine::Collider& collider, engine::Vector3 point) {
 
 // Lists kept between frames so that the reach display, redone every frame, allocates nothing
 // once they have grown.
-std::vector<engine::Image*> g_images;
-std::vector<engine::Text*> g_texts;
-std::vector<engine::GameObject*> g_candidates;
-std::vector<engine::Collider*> g_colliders;
+// They start with their room, before the first frame.
+template <class T>
+std::vector<T> WithRoom() {
+    std::vector<T> list;
+    engine::GameObject::KeepRoom(list);
+    return list;
+}
+std::vector<engine::Image*> g_images = WithRoom<engine::Image*>();
+std::vector<engine::Text*> g_texts = WithRoom<engine::Text*>();
+std::vector<engine::GameObject*> g_candidates = WithRoom<engine::GameObject*>();
+std::vector<engine::Collider*> g_colliders = WithRoom<engine::Collider*>();
 
 void Paint(engine::GameObject& object, engine::Color color) {
     g_images.clear();

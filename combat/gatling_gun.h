@@ -61,6 +61,8 @@ class GatlingGun : public engine::Component {
     engine::Ref<engine::Text> reticleLabel;  // says whether anything is in reach
     engine::Ref<engine::GameObject> outOfReachMessage;
 
+    // The list of what is in the sphere has its room from the start, not from the first target.
+    GatlingGun() { inRange_.reserve(engine::GameObject::kKeptListRoom); }
     void Update() override;
     void OnDisable() override;
     void OnTriggerEnter(engine::Collider& other) override;

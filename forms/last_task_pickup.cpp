@@ -24,7 +24,8 @@ void LastTaskPickup::Update() {
 void LastTaskPickup::Offer(bool on) {
     settled_ = true;
     offered_ = on;
-    for (engine::Collider* c : gameObject().GetComponents<engine::Collider>()) c->SetEnabled(on);
+    gameObject().ForEachComponent<engine::Collider>(
+        [on](engine::Collider& c) { c.SetEnabled(on); });
     if (engine::Transform* part = transform().GetChild(0)) part->gameObject().SetActive(on);
 }
 

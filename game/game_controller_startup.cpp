@@ -1,6 +1,8 @@
 // GameController: level start-up and the active form.
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
@@ -69,6 +71,15 @@ void GameController::Start() {
         SwitchObject(Game_Elements.Timer, false);
         if (!manager.Initialized) InitializeGame();
         return;
+    }
+
+    // The instruction label takes each objective's text in turn: room for the longest now, so
+    // that showing one in the middle of play takes no memory.
+    if (engine::Text* label = Game_Elements.InstructionText.Get()) {
+        std::size_t longest = label->text.size();
+        for (const Objectives_Info& objective : level->Objectives)
+            if (objective.Instruction) longest = std::max(longest, objective.Instruction->size());
+        label->text.reserve(longest);
     }
 
     isTimerEnabled = level->isTimeBased;
@@ -324,7 +335,7 @@ void GameController::ShowInstruction() {
         return;
     const Objectives_Info& objective = level->Objectives[static_cast<std::size_t>(FinishCount)];
     if (engine::Text* label = Game_Elements.InstructionText.Get())
-        label->text = objective.Instruction.value_or(std::string());
+        label->text.assign(objective.Instruction ? *objective.Instruction : std::string_view());
     ++FinishCount;
 }
 

@@ -169,6 +169,13 @@ class GameObject : public Object {
         KeepRoom(out);
         CollectComponents(out);
     }
+    // Calls `visit(T&)` for each of them in order, with no list in between (the visit must not
+    // add or remove components of this object).
+    template <class T, class Visit>
+    void ForEachComponent(Visit&& visit) const {
+        for (auto& c : components_)
+            if (auto* t = As<T>(c.get())) visit(*t);
+    }
     static constexpr std::size_t kKeptListRoom = 64;
     template <class T>
     static void KeepRoom(std::vector<T>& list) {
