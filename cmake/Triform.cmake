@@ -10,6 +10,11 @@
 option(TRIFORM_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
 set(TRIFORM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
 option(TRIFORM_PRECOMPILE_HEADERS "Precompile the outside headers the test programs include" ON)
+# A Release's test programs (not the libraries they test, nor the game) are optimised less:
+# their code runs once and -O3 spends most of their compile time.
+set(TRIFORM_TEST_RELEASE_OPTIMIZATION "-O1" CACHE STRING
+  "Optimisation of the test programs' own sources in a Release")
+set(_triform_test_optimization "$<$<CONFIG:Release>:${TRIFORM_TEST_RELEASE_OPTIMIZATION}>")
 
 # The headers of the test programs' precompiled header (with GoogleTest's): the standard
 # library's most used parts and nlohmann's JSON, which the engine's headers pull in nearly
@@ -36,11 +41,12 @@ function(_triform_speed target pch)
   endif()
 endfunction()
 
-# _triform_pch_target(NAME HEADERS... DEPS libs... [DEFINITIONS defs...]): an object library
-# that only compiles a precompiled header for the targets that reuse it. It must see the same
-# compile options as they do, so it takes their warnings, definitions and libraries.
+# _triform_pch_target(NAME HEADERS... DEPS libs... [DEFINITIONS defs...] [OPTIONS opts...]): an
+# object library that only compiles a precompiled header for the targets that reuse it. It must
+# see the same compile options as they do, so it takes their warnings, definitions, options and
+# libraries.
 function(_triform_pch_target name)
-  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS;DEFINITIONS;OPTIONS" ${ARGN})
   if(NOT TRIFORM_PRECOMPILE_HEADERS)
     return()
   endif()
@@ -49,6 +55,7 @@ function(_triform_pch_target name)
   add_library(${name} OBJECT "${stub}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} triform_warnings)
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
   if(TRIFORM_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
@@ -77,6 +84,7 @@ function(triform_test name)
   target_compile_definitions(${name} PRIVATE
     TRIFORM_CONTENT_DIR="${TRIFORM_CONTENT_DIR}" TRIFORM_FIXTURES_DIR="${TRIFORM_FIXTURES_DIR}"
     TRIFORM_SOURCE_DIR="${TRIFORM_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE ${_triform_test_optimization})
   _triform_speed(${name} triform_test_pch)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
