@@ -8,7 +8,7 @@ namespace ads {
 namespace {
 
 // The wrapper is expected to exist; a scene without one gets a warning instead of a crash.
-Mediation* Wrapper() {
+Mediation* CallingWrapper() {
     if (Mediation::Instance == nullptr) engine::Log::Warning("Mediation Instance Not Found !");
     return Mediation::Instance;
 }
@@ -21,7 +21,7 @@ void AdsCalling::Start() {
 
 engine::Routine AdsCalling::RequestAds() {
     co_await engine::Wait(5.0f);
-    if (Mediation* mediation = Wrapper()) {
+    if (Mediation* mediation = CallingWrapper()) {
         mediation->RequestBanner();
         mediation->RequestInterstitial();
         mediation->RequestRewarded();
@@ -39,18 +39,18 @@ engine::Routine AdsCalling::ShowAds() {
 }
 
 void AdsCalling::showbanner() {
-    if (Mediation* mediation = Wrapper()) mediation->ShowBanner();
+    if (Mediation* mediation = CallingWrapper()) mediation->ShowBanner();
 }
 
 void AdsCalling::showinter() {
-    if (Mediation* mediation = Wrapper()) {
+    if (Mediation* mediation = CallingWrapper()) {
         mediation->ShowInterstitial();
         mediation->RequestInterstitial();
     }
 }
 
 void AdsCalling::showreward() {
-    if (Mediation* mediation = Wrapper()) {
+    if (Mediation* mediation = CallingWrapper()) {
         mediation->ShowRewarded();
         mediation->RequestRewarded();
     }

@@ -13,7 +13,7 @@ namespace {
 // Detour brakes smoothly and creeps the last few centimetres; closer than this is there.
 constexpr float kArrivalSlack = 0.1f;
 
-bool Finite(Vector3 v) {
+bool FinitePoint(Vector3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 Vector3 FromDt(const float* v) {
@@ -71,7 +71,7 @@ bool NavCrowd::Valid(int agent) const {
 }
 
 int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
-    if (count_ >= capacity_ || !Finite(position)) return kNoAgent;
+    if (count_ >= capacity_ || !FinitePoint(position)) return kNoAgent;
     Vector3 at;
     if (!mesh_.FindNearest(position, kSearchExtents, &at)) return kNoAgent;
     dtCrowdAgentParams p{};
@@ -140,7 +140,7 @@ bool NavCrowd::Request(int agent) {
 }
 
 bool NavCrowd::SetDestination(int agent, Vector3 target) {
-    if (!Valid(agent) || !Finite(target)) return false;
+    if (!Valid(agent) || !FinitePoint(target)) return false;
     Agent& a = agents_[static_cast<std::size_t>(agent)];
     Agent before = a;
     a.destination = target;
@@ -164,7 +164,7 @@ void NavCrowd::Stop(int agent) {
 }
 
 bool NavCrowd::Warp(int agent, Vector3 position) {
-    if (!Valid(agent) || !Finite(position)) return false;
+    if (!Valid(agent) || !FinitePoint(position)) return false;
     dtPolyRef ref = 0;
     Vector3 at;
     if (!mesh_.FindNearestPoly(position, kSearchExtents, &ref, &at)) return false;

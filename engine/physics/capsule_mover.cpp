@@ -11,13 +11,13 @@ namespace {
 
 constexpr float kTiny = 1e-6f;
 
-bool Finite(Vector3 v) {
+bool FiniteVector(Vector3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 bool Sane(const CapsuleMoverSettings& s) {
     return std::isfinite(s.radius) && s.radius > 0 && std::isfinite(s.height) && s.height > 0 &&
-           Finite(s.center) && std::isfinite(s.stepOffset) && s.stepOffset >= 0 &&
+           FiniteVector(s.center) && std::isfinite(s.stepOffset) && s.stepOffset >= 0 &&
            std::isfinite(s.slopeLimit) && s.slopeLimit >= 0 && s.slopeLimit <= 90 &&
            std::isfinite(s.skinWidth) && s.skinWidth >= 0 && std::isfinite(s.groundSnap) &&
            s.groundSnap >= 0;
@@ -85,7 +85,7 @@ void CapsuleMover::SetEnabled(bool enabled) {
 }
 
 void CapsuleMover::SetPosition(Vector3 position) {
-    if (!Finite(position)) return;
+    if (!FiniteVector(position)) return;
     position_ = position;
     grounded_ = false;
     verticalSpeed_ = 0;
@@ -141,7 +141,7 @@ bool CapsuleMover::OnEdgeOfGround(const SweepHit& hit, Vector3 center) const {
 
 unsigned CapsuleMover::Move(Vector3 motion) {
     lastDisplacement_ = {};
-    if (!Finite(motion) || !world_.InSimulation(body_)) return kMoveNone;
+    if (!FiniteVector(motion) || !world_.InSimulation(body_)) return kMoveNone;
     unsigned flags = kMoveNone;
     const Vector3 start = Center();
     Vector3 c = start;
@@ -235,7 +235,7 @@ unsigned CapsuleMover::Move(Vector3 motion) {
 }
 
 unsigned CapsuleMover::Simulate(Vector3 walkVelocity, float dt) {
-    if (!(dt > 0) || !Finite(walkVelocity)) return kMoveNone;
+    if (!(dt > 0) || !FiniteVector(walkVelocity)) return kMoveNone;
     verticalSpeed_ += world_.Gravity().y * dt;
     Vector3 motion{walkVelocity.x * dt, verticalSpeed_ * dt, walkVelocity.z * dt};
     unsigned flags = Move(motion);

@@ -10,7 +10,7 @@
 namespace engine {
 
 namespace {
-bool Finite(Vector3 v) {
+bool AllFinite(Vector3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 }  // namespace
@@ -28,7 +28,7 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
-    if (!Finite(force)) return;
+    if (!AllFinite(force)) return;
     const float m = mass > 0 ? mass : 1.0f;
     switch (mode) {
         case ForceMode::Force:
@@ -59,7 +59,7 @@ Vector3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(Vector3 v) {
-    if (!Finite(v)) return;
+    if (!AllFinite(v)) return;
     if (system_ && collider_)
         system_->world().SetLinearVelocity(collider_->body(), v);
     else
@@ -76,7 +76,7 @@ void Rigidbody::SetAngularVelocity(Vector3 v) {
 }
 
 void Rigidbody::MovePosition(Vector3 position) {
-    if (!Finite(position)) return;
+    if (!AllFinite(position)) return;
     hasMoveTarget_ = true;
     movePosition_ = position;
 }

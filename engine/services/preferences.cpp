@@ -26,7 +26,7 @@ struct PrefsState {
     std::set<std::string, std::less<>> warned;
 };
 
-PrefsState& State() {
+PrefsState& Prefs() {
     static PrefsState state;
     return state;
 }
@@ -144,7 +144,7 @@ void Load(PrefsState& s, std::string path) {
 
 // The store for the data folder as it resolves now.
 PrefsState& Current() {
-    PrefsState& s = State();
+    PrefsState& s = Prefs();
     std::string path = DataFolder::File(PlayerPrefs::kFileName);
     if (path != s.path) Load(s, std::move(path));
     return s;
@@ -246,7 +246,7 @@ bool PlayerPrefs::Save() {
 }
 
 void PlayerPrefs::Reload() {
-    PrefsState& s = State();
+    PrefsState& s = Prefs();
     s.path.clear();
     s.values = nlohmann::json::object();
     s.dirty = false;

@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 
 // The character's heading on the ground plane.
-Vector3 Heading(const Transform& t) {
+Vector3 GroundHeading(const Transform& t) {
     Vector3 f = t.forward();
     f.y = 0;
     if (f.SqrMagnitude() < 1e-8f) {
@@ -32,7 +32,7 @@ void ThirdPersonCamera::SetCharacter(Transform* newCharacter) {
 Vector3 ThirdPersonCamera::GoalPosition() const {
     const GameObject* c = character.Get();
     if (!c) return transform().position();
-    const Vector3 f = Heading(c->transform());
+    const Vector3 f = GroundHeading(c->transform());
     const Vector3 right = Vector3::Cross(Vector3::Up(), f);
     return c->transform().position() + right * sideOffset + Vector3::Up() * height - f * distance;
 }
@@ -40,7 +40,7 @@ Vector3 ThirdPersonCamera::GoalPosition() const {
 Vector3 ThirdPersonCamera::LookPoint() const {
     const GameObject* c = character.Get();
     if (!c) return transform().position() + transform().forward();
-    const Vector3 f = Heading(c->transform());
+    const Vector3 f = GroundHeading(c->transform());
     const Vector3 right = Vector3::Cross(Vector3::Up(), f);
     return c->transform().position() + right * sideOffset + Vector3::Up() * lookHeight;
 }

@@ -16,7 +16,7 @@ Vector2 ClampToCircle(Vector2 v) {
     return length > 1.0f ? v * (1.0f / length) : v;
 }
 
-float AxisOrZero(const std::string& name) {
+float StickAxisOrZero(const std::string& name) {
     return name.empty() ? 0.0f : std::clamp(Input::GetAxis(name), -1.0f, 1.0f);
 }
 
@@ -25,7 +25,7 @@ float AxisOrZero(const std::string& name) {
 Vector2 OnScreenJoystick::Value() const {
     if (!isActiveAndEnabled()) return {};
     if (isHeld()) return value_;
-    return ClampToCircle({AxisOrZero(horizontalAxis), AxisOrZero(verticalAxis)});
+    return ClampToCircle({StickAxisOrZero(horizontalAxis), StickAxisOrZero(verticalAxis)});
 }
 
 void OnScreenJoystick::SetInput(Vector2 value) {

@@ -5,7 +5,7 @@
 namespace engine {
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kStep = 1.0f / 60.0f;
 
 // A floor whose top is at y = 0, and a character whose position is its feet.
 class MoverTest : public ::testing::Test {
@@ -24,11 +24,12 @@ class MoverTest : public ::testing::Test {
     // Settles onto the floor so the mover knows it stands.
     std::unique_ptr<CapsuleMover> Spawn(Vector3 feet) {
         auto m = std::make_unique<CapsuleMover>(world, settings, feet + Vector3{0, 0.05f, 0});
-        for (int i = 0; i < 10; ++i) m->Simulate({}, kDt);
+        for (int i = 0; i < 10; ++i) m->Simulate({}, kStep);
         return m;
     }
     void Walk(CapsuleMover& m, Vector3 velocity, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5f); ++i) m.Simulate(velocity, kDt);
+        for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i)
+            m.Simulate(velocity, kStep);
     }
 
     PhysicsWorld world;
@@ -82,7 +83,7 @@ TEST_F(MoverTest, StaysOnTheGroundWalkingDownASlope) {
     ASSERT_TRUE(m->isGrounded());
     int airborne = 0;
     for (int i = 0; i < 60; ++i) {
-        m->Simulate({4, 0, 0}, kDt);
+        m->Simulate({4, 0, 0}, kStep);
         if (!m->isGrounded()) ++airborne;
     }
     EXPECT_EQ(airborne, 0);
@@ -97,7 +98,7 @@ TEST_F(MoverTest, JumpsFromTheGroundOnlyAndLandsAgain) {
     float peak = 0;
     bool landed = false;
     for (int i = 0; i < 120; ++i) {
-        m->Simulate({}, kDt);
+        m->Simulate({}, kStep);
         peak = std::max(peak, m->position().y);
         if (i > 5 && m->isGrounded()) {
             landed = true;
@@ -115,7 +116,7 @@ TEST_F(MoverTest, CeilingStopsAJump) {
     auto m = Spawn({0, 0, 0});
     m->Jump(8.0f);
     bool bumped = false;
-    for (int i = 0; i < 60; ++i) bumped |= (m->Simulate({}, kDt) & kMoveAbove) != 0;
+    for (int i = 0; i < 60; ++i) bumped |= (m->Simulate({}, kStep) & kMoveAbove) != 0;
     EXPECT_TRUE(bumped);
     EXPECT_TRUE(m->isGrounded());
 }
@@ -146,8 +147,8 @@ TEST_F(MoverTest, WalksThroughTriggersThatSeeIt) {
     CapsuleMover m(world, settings, {0, 0.05f, 0}, 9);
     int enters = 0, exits = 0;
     for (int i = 0; i < 90; ++i) {
-        m.Simulate({4, 0, 0}, kDt);
-        world.Step(kDt);
+        m.Simulate({4, 0, 0}, kStep);
+        world.Step(kStep);
         for (const auto& e : world.Events()) {
             EXPECT_EQ(e.userDataA, 7u);
             EXPECT_EQ(e.userDataB, 9u);

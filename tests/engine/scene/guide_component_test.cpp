@@ -43,15 +43,15 @@ TRIFORM_DEFINE_TYPE(Beacon, t) {
 namespace {
 
 // The scene layer's fixture scenes, for the lifetime of the object.
-struct FixtureScenes {
-    FixtureScenes() {
+struct GuideFixtureScenes {
+    GuideFixtureScenes() {
         engine::ContentPaths::SetScenesDirectory(TRIFORM_FIXTURES_DIR "/scene_layer/scenes");
     }
-    ~FixtureScenes() { engine::ContentPaths::Reset(); }
+    ~GuideFixtureScenes() { engine::ContentPaths::Reset(); }
 };
 
 TEST(GuideComponent, LoadsFromASceneFileWithItsFieldsAndDefaults) {
-    FixtureScenes scenes;
+    GuideFixtureScenes scenes;
     engine::Engine engine;
     engine::ScopedLogCapture logs;
     engine::TypeRegistry::Add<Beacon>();
