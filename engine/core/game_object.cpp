@@ -6,6 +6,27 @@ namespace engine {
 
 // ---------------------------------------------------------------- Transform
 
+Transform::~Transform() {
+    if (listed_) changed_[listIndex_] = nullptr;
+}
+
+void Transform::List() {
+    listed_ = true;
+    listIndex_ = static_cast<std::uint32_t>(changed_.size());
+    changed_.push_back(this);
+}
+
+void Transform::TakeChanged(std::vector<Transform*>& out) {
+    out.swap(changed_);
+    changed_.clear();
+    for (Transform* t : out)
+        if (t) t->listed_ = false;
+}
+
+void Transform::AddWatched(int count) {
+    for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ += count;
+}
+
 Vector3 Transform::position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
@@ -83,10 +104,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        if (watchedBelow_ != 0) parent_->AddWatched(-watchedBelow_);
     }
     parent_ = newParent;
     Touch();
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        if (watchedBelow_ != 0) parent_->AddWatched(watchedBelow_);
+    }
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);

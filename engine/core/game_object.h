@@ -19,7 +19,10 @@ enum class Space { Self, World };
 
 class Transform {
   public:
-    explicit Transform(GameObject& owner) : owner_(&owner) { Touch(); }
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
     GameObject& gameObject() const { return *owner_; }
 
     Vector3 localPosition() const { return localPosition_; }
@@ -31,17 +34,20 @@ class Transform {
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e), Touch(); }
 
-    // Change stamps, for systems that mirror transforms and want to skip the ones that stayed
-    // put. Every change to a transform (position, rotation, scale, parent) takes the next value
-    // of one counter shared by all; changeStamp() is the latest over this transform and those
-    // above it, so it is above a value kept from changeCount() exactly when the world pose or
-    // scale may have changed since.
-    std::uint64_t changeStamp() const {
-        std::uint64_t s = stamp_;
-        for (const Transform* t = parent_; t; t = t->parent_) s = s > t->stamp_ ? s : t->stamp_;
-        return s;
-    }
-    static std::uint64_t changeCount() { return changes_; }
+    // Watching, for a system that mirrors transforms and visits only the ones that changed (the
+    // physics system, for the objects its colliders sit on). Watch() adds a watcher to this
+    // transform, Unwatch() takes one away. A change to a transform (position, rotation, scale,
+    // parent) that is watched or has a watched one below it lists it once in the changed list,
+    // until TakeChanged() hands the list over; the watcher walks the subtree of each listed one,
+    // since a change moves everything below it too. A listed transform that is destroyed leaves
+    // a nullptr in its place.
+    void Watch() { AddWatched(1), ++watchers_; }
+    void Unwatch() { AddWatched(-1), --watchers_; }
+    int watchers() const { return watchers_; }
+    // This transform or one below it is watched.
+    bool watchedBelow() const { return watchedBelow_ != 0; }
+    // Swaps the changed list into `out` (whose old contents are dropped) and starts a new one.
+    static void TakeChanged(std::vector<Transform*>& out);
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -84,12 +90,19 @@ class Transform {
   private:
     friend class GameObject;
     friend class Engine;
-    void Touch() { stamp_ = ++changes_; }
+    void Touch() {
+        if (watchedBelow_ != 0 && !listed_) List();
+    }
+    void List();
+    void AddWatched(int count);
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
-    std::uint64_t stamp_ = 0;
-    static inline std::uint64_t changes_ = 0;
+    int watchers_ = 0;
+    int watchedBelow_ = 0;  // watchers on this transform and all below it
+    bool listed_ = false;
+    std::uint32_t listIndex_ = 0;
+    static inline std::vector<Transform*> changed_;
     std::vector<Transform*> children_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
