@@ -27,29 +27,6 @@ void Transform::AddWatched(int count) {
     for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ += count;
 }
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-
-void Transform::SetPosition(Vector3 p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Touch();
-}
-
-Quaternion Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
-}
-
-void Transform::SetRotation(Quaternion q) {
-    q = q.Normalized();
-    localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q;
-    Touch();
-}
-
-Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
-}
-
 Vector3 Transform::TransformPoint(Vector3 local) const {
     Vector3 p = localRotation_ * Vector3::Scale(localScale_, local) + localPosition_;
     return parent_ ? parent_->TransformPoint(p) : p;

@@ -36,26 +36,50 @@ class Transform {
 
     // Watching, for a system that mirrors transforms and visits only the ones that changed (the
     // physics system, for the objects its colliders sit on). Watch() adds a watcher to this
-    // transform, Unwatch() takes one away. A change to a transform (position, rotation, scale,
-    // parent) that is watched or has a watched one below it lists it once in the changed list,
-    // until TakeChanged() hands the list over; the watcher walks the subtree of each listed one,
-    // since a change moves everything below it too. A listed transform that is destroyed leaves
-    // a nullptr in its place.
-    void Watch() { AddWatched(1), ++watchers_; }
-    void Unwatch() { AddWatched(-1), --watchers_; }
+    // transform, Unwatch() takes it away again. A change to a transform (position, rotation,
+    // scale, parent) that is watched or has a watched one below it lists it once in the changed
+    // list, until TakeChanged() hands the list over; the watcher walks the subtree of each listed
+    // one, since a change moves everything below it too. A listed transform that is destroyed
+    // leaves a nullptr in its place. A watcher gives a tag of its own (the physics system: its
+    // collider's slot), which the transform keeps while that watcher is its only one, so the
+    // watcher can tell what it has there without looking at the object.
+    static constexpr std::uint32_t kNoWatchTag = ~std::uint32_t{0};
+    void Watch(std::uint32_t tag) {
+        AddWatched(1);
+        watchTag_ = watchers_++ == 0 ? tag : kNoWatchTag;
+    }
+    void Unwatch() {
+        AddWatched(-1);
+        if (--watchers_ == 0) watchTag_ = kNoWatchTag;
+    }
     int watchers() const { return watchers_; }
+    // The tag of the one watcher; kNoWatchTag when there is none, or there are or were several.
+    std::uint32_t watchTag() const { return watchTag_; }
     // This transform or one below it is watched.
     bool watchedBelow() const { return watchedBelow_ != 0; }
     // Swaps the changed list into `out` (whose old contents are dropped) and starts a new one.
     static void TakeChanged(std::vector<Transform*>& out);
 
-    Vector3 position() const;
-    void SetPosition(Vector3 p);
-    Quaternion rotation() const;
-    void SetRotation(Quaternion q);
+    Vector3 position() const {
+        return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    }
+    void SetPosition(Vector3 p) {
+        localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+        Touch();
+    }
+    Quaternion rotation() const {
+        return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+    }
+    void SetRotation(Quaternion q) {
+        q = q.Normalized();
+        localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q;
+        Touch();
+    }
     Vector3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+    }
 
     Vector3 forward() const { return rotation() * Vector3::Forward(); }
     Vector3 right() const { return rotation() * Vector3::Right(); }
@@ -100,6 +124,7 @@ class Transform {
     Transform* parent_ = nullptr;
     int watchers_ = 0;
     int watchedBelow_ = 0;  // watchers on this transform and all below it
+    std::uint32_t watchTag_ = kNoWatchTag;
     bool listed_ = false;
     std::uint32_t listIndex_ = 0;
     static inline std::vector<Transform*> changed_;

@@ -249,6 +249,13 @@ Vector3 NavCrowd::Velocity(int agent) const {
     return Valid(agent) ? FromDt(crowd_->getAgent(agent)->vel) : Vector3{};
 }
 
+Vector3 NavCrowd::Motion(int agent, Vector3* velocity) const {
+    if (!Valid(agent)) return *velocity = {}, Vector3{};
+    const dtCrowdAgent* ag = crowd_->getAgent(agent);
+    *velocity = FromDt(ag->vel);
+    return FromDt(ag->npos);
+}
+
 Vector3 NavCrowd::Destination(int agent) const {
     return Valid(agent) ? agents_[static_cast<std::size_t>(agent)].destination : Vector3{};
 }

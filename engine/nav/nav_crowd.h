@@ -59,6 +59,8 @@ class NavCrowd {
 
     Vector3 Position(int agent) const;
     Vector3 Velocity(int agent) const;
+    // Both at once: the position, and the velocity into `velocity`.
+    Vector3 Motion(int agent, Vector3* velocity) const;
     Vector3 Destination(int agent) const;
     bool HasDestination(int agent) const;
     // Along the path; 0 without a destination; the straight distance while the path is being

@@ -52,6 +52,17 @@ Vector3 Abs(Vector3 v) {
     return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }
 
+// std::remainder(x, 2 pi), without the library call for the angles a heading takes: within a
+// turn either way the remainder is x, x - 2 pi or x + 2 pi, each exact (the difference of two
+// floats within a factor of two of each other), so the number is the library's to the bit.
+float WrapAngle(float x) {
+    constexpr float kTurn = 2.0f * kPi;
+    if (!(std::fabs(x) < kTurn)) return std::remainder(x, kTurn);  // a whole turn's zero sign
+    if (x > kPi) return x - kTurn;
+    if (x < -kPi) return x + kTurn;
+    return x;
+}
+
 }  // namespace
 
 NavSystem::NavSystem() = default;
@@ -272,10 +283,10 @@ void NavSystem::Prepare(NavMeshAgent& agent) {
 void NavSystem::Write(NavMeshAgent& agent, float dt) {
     if (agent.crowdId_ == NavCrowd::kNoAgent) return;
     Transform& t = agent.transform();
-    t.SetPosition(crowd_->Position(agent.crowdId_));
+    Vector3 v;
+    t.SetPosition(crowd_->Motion(agent.crowdId_, &v));
     agent.written_ = t.position();
     if (!agent.updateRotation) return;
-    Vector3 v = crowd_->Velocity(agent.crowdId_);
     v.y = 0;
     if (v.SqrMagnitude() < 0.01f) return;
     const Quaternion now = t.rotation();
@@ -290,9 +301,9 @@ void NavSystem::Write(NavMeshAgent& agent, float dt) {
     // they are. The others turn toward it the short way round, at most at their turning speed.
     const Vector3 dir = v.Normalized();
     if (Vector3::Dot(agent.yawAhead_, dir) > 0.99999f) return;
-    const float delta = std::remainder(std::atan2(dir.x, dir.z) - agent.yaw_, 2.0f * kPi);
+    const float delta = WrapAngle(std::atan2(dir.x, dir.z) - agent.yaw_);
     const float most = agent.angularSpeed * kDeg2Rad * dt;
-    agent.yaw_ = std::remainder(agent.yaw_ + std::clamp(delta, -most, most), 2.0f * kPi);
+    agent.yaw_ = WrapAngle(agent.yaw_ + std::clamp(delta, -most, most));
     float s = 0, c = 1;
     sincosf(agent.yaw_ * 0.5f, &s, &c);
     t.SetRotation({0, s, 0, c});

@@ -122,7 +122,12 @@ class Collider : public Component {
     bool appliedTrigger_ = false;
     BodyType appliedType_ = BodyType::Static;
     bool shapeBad_ = false;
+    // A field changed since the shape was last built; with the scale it was built at, this
+    // tells whether a step needs to build it again.
+    bool fieldsChanged_ = true;
+    bool followsOthers_ = false;  // ShapeFollowsOthers(), kept while it takes part
     Rigidbody* owner_ = nullptr;  // set while this collider is its Rigidbody's body
+    Vector3 appliedScale_{};
     ShapeDesc applied_;
     Vector3 syncedPosition_{};
     Quaternion syncedRotation_{};

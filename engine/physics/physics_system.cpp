@@ -60,7 +60,7 @@ void PhysicsSystem::Enable(Collider& c) {
         world_.SetEnabled(c.body_, true);
         SyncPose(c);
         slots_[c.slot_].live = true;
-        c.transform().Watch();
+        c.transform().Watch(c.slot_);
         Mark(c.slot_);  // its fields and scale may have changed while it was off
         CountWalkable(slots_[c.slot_]);
     } else {
@@ -88,6 +88,9 @@ void PhysicsSystem::Enable(Collider& c) {
         d.userData = slot;
         c.body_ = c.MakeBody(world_, d);
         c.applied_ = d.shape;
+        c.appliedScale_ = t.lossyScale();
+        c.fieldsChanged_ = false;
+        c.followsOthers_ = c.ShapeFollowsOthers();
         c.appliedTrigger_ = d.isTrigger;
         c.appliedType_ = d.type;
         c.syncedPosition_ = d.position;
@@ -102,8 +105,8 @@ void PhysicsSystem::Enable(Collider& c) {
             c.shapeBad_ = true;
         }
         slots_[slot].mix = Mix(world_.Serial(c.body_));
-        if (c.ShapeFollowsOthers()) polled_.push_back(slot);
-        c.transform().Watch();
+        if (c.followsOthers_) polled_.push_back(slot);
+        c.transform().Watch(slot);
         Mark(slot);
         CountWalkable(slots_[slot]);
     }
@@ -130,7 +133,7 @@ void PhysicsSystem::Remove(Collider& c, bool objectGoing) {
     c.DropBody(world_);
     s = {};
     changed_[c.slot_ >> 6] &= ~(std::uint64_t{1} << (c.slot_ & 63));
-    if (c.ShapeFollowsOthers())
+    if (c.followsOthers_)
         polled_.erase(std::remove(polled_.begin(), polled_.end(), c.slot_), polled_.end());
     freeSlots_.push_back(c.slot_);
     c.system_ = nullptr;
@@ -201,6 +204,7 @@ void Collider::NoteChange() {
 }
 
 void PhysicsSystem::NoteChange(Collider& c) {
+    c.fieldsChanged_ = true;
     Slot& s = slots_[c.slot_];
     if (!s.live) return;  // taken up in full when it is enabled again
     Mark(c.slot_);
@@ -227,7 +231,12 @@ void PhysicsSystem::MarkColliders(GameObject& object) {
 // A change to a transform moves everything below it.
 void PhysicsSystem::MarkBelow(const Transform& t) {
     if (!t.watchedBelow()) return;
-    if (t.watchers() != 0) MarkColliders(t.gameObject());
+    if (t.watchers() != 0) {
+        if (const std::uint32_t slot = t.watchTag(); slot != Transform::kNoWatchTag)
+            Mark(slot);
+        else
+            MarkColliders(t.gameObject());
+    }
     for (int i = 0; i < t.childCount(); ++i) MarkBelow(*t.GetChild(i));
 }
 
@@ -248,14 +257,22 @@ void PhysicsSystem::SyncPose(Collider& c) {
 // as it stands, so a call for a collider that stayed as it was does nothing.
 void PhysicsSystem::SyncIn(Collider& c) {
     const bool mover = c.isMover_;
-    const ShapeDesc shape = c.WorldShape();
-    if (!(shape == c.applied_)) {
-        ShapeCheck check = c.ApplyShape(world_, shape);
-        c.applied_ = shape;
-        if (check == ShapeCheck::Invalid && !c.shapeBad_)
-            Log::Warning(ObjectPath(c.gameObject()) + ": " + c.Type().name + " " +
-                         c.BrokenReason(shape) + "; it collides with nothing until that is fixed");
-        c.shapeBad_ = check == ShapeCheck::Invalid;
+    // The shape is built from the fields and the scale alone, unless it follows another
+    // component: with neither changed it is the one applied.
+    const Vector3 scale = c.transform().lossyScale();
+    if (c.fieldsChanged_ || c.followsOthers_ || scale != c.appliedScale_) {
+        c.fieldsChanged_ = false;
+        c.appliedScale_ = scale;
+        const ShapeDesc shape = c.WorldShape();
+        if (!(shape == c.applied_)) {
+            ShapeCheck check = c.ApplyShape(world_, shape);
+            c.applied_ = shape;
+            if (check == ShapeCheck::Invalid && !c.shapeBad_)
+                Log::Warning(ObjectPath(c.gameObject()) + ": " + c.Type().name + " " +
+                             c.BrokenReason(shape) +
+                             "; it collides with nothing until that is fixed");
+            c.shapeBad_ = check == ShapeCheck::Invalid;
+        }
     }
     const bool trigger = c.isTrigger && !mover;
     if (trigger != c.appliedTrigger_) {
