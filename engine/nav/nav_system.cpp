@@ -210,7 +210,7 @@ void NavSystem::Grow() {
         const Vector3 at = crowd_->Position(a->crowdId_);
         const bool going = crowd_->HasDestination(a->crowdId_) && !crowd_->Arrived(a->crowdId_);
         const Vector3 to = crowd_->Destination(a->crowdId_);
-        a->crowdId_ = bigger->AddAgent(at, a->applied_);
+        a->crowdId_ = bigger->AddAgent(at, a->applied_, a);
         if (a->crowdId_ != NavCrowd::kNoAgent && going) bigger->SetDestination(a->crowdId_, to);
     }
     crowd_ = std::move(bigger);
@@ -235,10 +235,10 @@ void NavSystem::Place(NavMeshAgent& agent) {
     agent.tried_ = true;
     agent.triedAt_ = at;
     const NavAgentParams params = agent.Params();
-    int id = crowd_->AddAgent(at, params);
+    int id = crowd_->AddAgent(at, params, &agent);
     if (id == NavCrowd::kNoAgent && crowd_->count() >= crowd_->capacity()) {
         Grow();
-        id = crowd_->AddAgent(at, params);
+        id = crowd_->AddAgent(at, params, &agent);
     }
     if (id == NavCrowd::kNoAgent) {
         if (!agent.warnedOffMesh_)
@@ -364,9 +364,35 @@ void NavSystem::FixedStep(float dt) {
         if (!agents_.empty() && everBuilt_) WarnNoMesh();
         return;
     }
-    for (std::size_t i = 0; i < agents_.size(); ++i) Prepare(*agents_[i]);
-    crowd_->Update(dt);
-    for (std::size_t i = 0; i < agents_.size(); ++i) Write(*agents_[i], dt);
+    for (std::size_t i = 0; i < agents_.size(); ++i) {
+        FetchAhead(i);
+        Prepare(*agents_[i]);
+    }
+    // Each agent on the mesh writes where it went as soon as the crowd has taken up its move.
+    struct Step {
+        NavSystem* system;
+        float dt;
+    } step{this, dt};
+    crowd_->Update(
+        dt,
+        [](void* owner, int, void* context) {
+            const Step& s = *static_cast<Step*>(context);
+            s.system->Write(*static_cast<NavMeshAgent*>(owner), s.dt);
+        },
+        &step);
+}
+
+// Agents, their objects and the crowd's records of them lie about the heap: the passes over
+// the agents fetch what they read a few agents ahead, the agent first and then, once it is
+// near, what it points to.
+void NavSystem::FetchAhead(std::size_t i) const {
+    constexpr std::size_t kAgentAhead = 8, kObjectAhead = 4;
+    if (i + kAgentAhead < agents_.size()) __builtin_prefetch(agents_[i + kAgentAhead]);
+    if (i + kObjectAhead < agents_.size()) {
+        const NavMeshAgent& a = *agents_[i + kObjectAhead];
+        __builtin_prefetch(&a.transform());
+        if (a.crowdId_ != NavCrowd::kNoAgent) crowd_->Prefetch(a.crowdId_);
+    }
 }
 
 }  // namespace engine

@@ -67,6 +67,29 @@ class ColliderField {
 
 class Collider : public Component {
     TRIFORM_COMPONENT(Collider)
+  private:
+    friend class PhysicsSystem;
+    friend class CharacterMover;
+    // What a physics step reads of a collider that moved, first in the object and together, so
+    // that it takes few cache lines of the many colliders a step may visit.
+    PhysicsSystem* system_ = nullptr;
+    BodyId body_;
+    std::uint32_t slot_ = 0;
+    bool live_ = false;  // enabled in the world
+    bool isMover_ = false;
+    bool appliedTrigger_ = false;
+    BodyType appliedType_ = BodyType::Static;
+    bool shapeBad_ = false;
+    // A field changed since the shape was last built; with the scale it was built at, this
+    // tells whether a step needs to build it again.
+    bool fieldsChanged_ = true;
+    bool followsOthers_ = false;  // ShapeFollowsOthers(), kept while it takes part
+    Rigidbody* owner_ = nullptr;  // set while this collider is its Rigidbody's body
+    Vector3 appliedScale_{};
+    Vector3 syncedPosition_{};
+    Quaternion syncedRotation_{};
+
+  public:
     ColliderField<bool> isTrigger{this, false};
     ColliderField<Vector3> center{this, {}};
     ColliderField<bool> walkable{this, false};
@@ -103,8 +126,6 @@ class Collider : public Component {
     virtual bool ShapeFollowsOthers() const { return false; }
 
   private:
-    friend class PhysicsSystem;
-    friend class CharacterMover;
     template <class T>
     friend class ColliderField;
     // A field changed: the next step takes it up.
@@ -113,24 +134,7 @@ class Collider : public Component {
     }
     void NoteChange();
 
-    // What every physics step reads first, kept together beside the public fields.
-    PhysicsSystem* system_ = nullptr;
-    BodyId body_;
-    std::uint32_t slot_ = 0;
-    bool live_ = false;  // enabled in the world
-    bool isMover_ = false;
-    bool appliedTrigger_ = false;
-    BodyType appliedType_ = BodyType::Static;
-    bool shapeBad_ = false;
-    // A field changed since the shape was last built; with the scale it was built at, this
-    // tells whether a step needs to build it again.
-    bool fieldsChanged_ = true;
-    bool followsOthers_ = false;  // ShapeFollowsOthers(), kept while it takes part
-    Rigidbody* owner_ = nullptr;  // set while this collider is its Rigidbody's body
-    Vector3 appliedScale_{};
-    ShapeDesc applied_;
-    Vector3 syncedPosition_{};
-    Quaternion syncedRotation_{};
+    ShapeDesc applied_;  // what the body was last given
 };
 
 template <class T>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "engine/physics/physics_world_detail.h"
@@ -138,7 +139,6 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     overlaps_.reserve(kPairsAhead);
     scratch_.reserve(kPairsAhead);
     events_.reserve(kPairsAhead);
-    toRetest_.reserve(kPairsAhead);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -376,10 +376,8 @@ void PhysicsWorld::Flush() {
 }
 
 void PhysicsWorld::MarkForRetest(Body& b) {
-    b.rb->setUserIndex2(kLiveIndex);
-    if (b.retestQueued) return;
-    b.retestQueued = true;
-    toRetest_.push_back(&b);
+    if (b.rb->getUserIndex2() != kLiveIndex) b.rb->setUserIndex2(stepMark_);
+    placedSinceStep_ = true;
 }
 
 void PhysicsWorld::Refresh(Body& b) {
@@ -612,15 +610,14 @@ void PhysicsWorld::Step(float dt) {
     Flush();
     DropStaleOverlaps();
     // Nothing placed, added or removed and nothing awake: the step would change nothing.
-    if (toRetest_.empty() && !changed_ && !AnyDynamicAwake()) return;
+    if (!placedSinceStep_ && !changed_ && !AnyDynamicAwake()) return;
+    detail::g_stepMark = stepMark_;
     impl_->world.stepSimulation(dt, 0, dt);
     impl_->broadphase.m_deferedcollide = false;
     addedSinceStep_ = 0;
-    for (Body* b : toRetest_) {
-        b->retestQueued = false;
-        if (b->rb) b->rb->setUserIndex2(b->type == BodyType::Dynamic ? kLiveIndex : kRestIndex);
-    }
-    toRetest_.clear();
+    // What was placed before this step is at rest from now on.
+    if (++stepMark_ == std::numeric_limits<int>::max()) stepMark_ = 1;
+    placedSinceStep_ = false;
     changed_ = false;
 
     UpdateOverlaps();

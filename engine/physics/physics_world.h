@@ -233,7 +233,8 @@ class PhysicsWorld {
     std::vector<TriggerEvent> events_;
     struct Dropped;
     std::vector<Dropped> dropped_;     // taken out, not yet handed back from Bullet
-    std::vector<Body*> toRetest_;      // placed, reshaped or added since the last step
+    bool placedSinceStep_ = false;     // a body placed, reshaped or added since the last step
+    int stepMark_ = 1;                 // what such a body's user index 2 holds (see detail)
     bool changed_ = true;              // bodies added or removed since the last step
     bool overlapsMayBeStale_ = false;  // overlaps_ may hold pairs of bodies gone or disabled
     std::size_t dynamicInWorld_ = 0;
