@@ -266,13 +266,6 @@ Vector3 NavCrowd::Velocity(int agent) const {
     return Valid(agent) ? FromDt(crowd_->getAgent(agent)->vel) : Vector3{};
 }
 
-void NavCrowd::Prefetch(int agent) const {
-    if (!Valid(agent)) return;
-    const dtCrowdAgent* ag = crowd_->getAgent(agent);
-    __builtin_prefetch(ag->npos);
-    __builtin_prefetch(ag->vel);
-}
-
 Vector3 NavCrowd::Motion(int agent, Vector3* velocity) const {
     if (!Valid(agent)) return *velocity = {}, Vector3{};
     const dtCrowdAgent* ag = crowd_->getAgent(agent);

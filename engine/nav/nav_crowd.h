@@ -65,8 +65,6 @@ class NavCrowd {
 
     Vector3 Position(int agent) const;
     Vector3 Velocity(int agent) const;
-    // Asks the memory for what the calls below read of an agent, ahead of them.
-    void Prefetch(int agent) const;
     // Both at once: the position, and the velocity into `velocity`.
     Vector3 Motion(int agent, Vector3* velocity) const;
     Vector3 Destination(int agent) const;

@@ -382,17 +382,14 @@ void NavSystem::FixedStep(float dt) {
         &step);
 }
 
-// Agents, their objects and the crowd's records of them lie about the heap: the passes over
-// the agents fetch what they read a few agents ahead, the agent first and then, once it is
-// near, what it points to.
+// Agents and their objects lie about the heap: the pass over the agents before the crowd moves
+// fetches what it reads a few agents ahead, the agent first and then, once it is near, its
+// object's transform.
 void NavSystem::FetchAhead(std::size_t i) const {
     constexpr std::size_t kAgentAhead = 8, kObjectAhead = 4;
     if (i + kAgentAhead < agents_.size()) __builtin_prefetch(agents_[i + kAgentAhead]);
-    if (i + kObjectAhead < agents_.size()) {
-        const NavMeshAgent& a = *agents_[i + kObjectAhead];
-        __builtin_prefetch(&a.transform());
-        if (a.crowdId_ != NavCrowd::kNoAgent) crowd_->Prefetch(a.crowdId_);
-    }
+    if (i + kObjectAhead < agents_.size())
+        __builtin_prefetch(&agents_[i + kObjectAhead]->transform());
 }
 
 }  // namespace engine
