@@ -256,7 +256,7 @@ void NavSystem::Place(NavMeshAgent& agent) {
 }
 
 void NavSystem::Prepare(NavMeshAgent& agent) {
-    Transform& t = agent.transform();
+    Transform& t = agent.gameObject().transform();
     if (agent.crowdId_ == NavCrowd::kNoAgent) {
         // Off the mesh: try again once the object has been put somewhere else.
         if (!agent.tried_ || t.position() != agent.triedAt_) Place(agent);
@@ -282,7 +282,7 @@ void NavSystem::Prepare(NavMeshAgent& agent) {
 
 void NavSystem::Write(NavMeshAgent& agent, float dt) {
     if (agent.crowdId_ == NavCrowd::kNoAgent) return;
-    Transform& t = agent.transform();
+    Transform& t = agent.gameObject().transform();
     Vector3 v;
     t.SetPosition(crowd_->Motion(agent.crowdId_, &v));
     agent.written_ = t.position();
@@ -389,7 +389,7 @@ void NavSystem::FetchAhead(std::size_t i) const {
     constexpr std::size_t kAgentAhead = 8, kObjectAhead = 4;
     if (i + kAgentAhead < agents_.size()) __builtin_prefetch(agents_[i + kAgentAhead]);
     if (i + kObjectAhead < agents_.size())
-        __builtin_prefetch(&agents_[i + kObjectAhead]->transform());
+        __builtin_prefetch(&agents_[i + kObjectAhead]->gameObject().transform());
 }
 
 }  // namespace engine

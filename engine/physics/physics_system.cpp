@@ -244,7 +244,7 @@ void PhysicsSystem::MarkBelow(const Transform& t) {
 
 void PhysicsSystem::SyncPose(Collider& c) {
     if (c.system_ != this) return;
-    const Transform& t = c.transform();
+    const Transform& t = c.gameObject().transform();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (p == c.syncedPosition_ && q == c.syncedRotation_) return;
@@ -259,7 +259,7 @@ void PhysicsSystem::SyncIn(Collider& c) {
     const bool mover = c.isMover_;
     // The shape is built from the fields and the scale alone, unless it follows another
     // component: with neither changed it is the one applied.
-    const Vector3 scale = c.transform().lossyScale();
+    const Vector3 scale = c.gameObject().transform().lossyScale();
     if (c.fieldsChanged_ || c.followsOthers_ || scale != c.appliedScale_) {
         c.fieldsChanged_ = false;
         c.appliedScale_ = scale;
