@@ -347,13 +347,24 @@ void PhysicsSystem::FixedStep(float dt) {
         if (Collider* c = rb->collider_; c && c->system_ == this) Mark(c->slot_);
     // In slot order, as the colliders came. A collider marked meanwhile further on is taken up
     // in this pass, one already passed at the next step.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t w = 0; w < changed_.size(); ++w) {
         std::uint64_t passed = 0;
         while (const std::uint64_t bits = changed_[w] & ~passed) {
             const std::uint64_t bit = bits & (~bits + 1);
             changed_[w] &= ~bit;
             passed |= bit | (bit - 1);
-            const Slot& s = slots_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
+            const std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+            // Colliders lie about the heap: fetch the ones a few slots on (often marked too, as
+            // neighbours in the list came together), what a step reads of them.
+            if (i + kAhead < slots_.size())
+                if (const Collider* next = slots_[i + kAhead].collider) {
+                    const char* bytes = reinterpret_cast<const char*>(next);
+                    __builtin_prefetch(bytes);
+                    __builtin_prefetch(bytes + sizeof(Component));
+                    __builtin_prefetch(bytes + sizeof(Component) + 64);
+                }
+            const Slot& s = slots_[i];
             if (s.collider && s.live) SyncIn(*s.collider);
         }
     }
