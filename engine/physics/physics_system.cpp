@@ -355,8 +355,8 @@ void PhysicsSystem::FixedStep(float dt) {
             changed_[w] &= ~bit;
             passed |= bit | (bit - 1);
             const std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-            // Colliders lie about the heap: fetch the ones a few slots on (often marked too, as
-            // neighbours in the list came together), what a step reads of them.
+            // Colliders lie about the heap: fetch what a step reads of the ones a few slots on
+            // (often marked too, as neighbours in the list came together).
             if (i + kAhead < slots_.size())
                 if (const Collider* next = slots_[i + kAhead].collider) {
                     const char* bytes = reinterpret_cast<const char*>(next);
@@ -364,6 +364,13 @@ void PhysicsSystem::FixedStep(float dt) {
                     __builtin_prefetch(bytes + sizeof(Component));
                     __builtin_prefetch(bytes + sizeof(Component) + 64);
                 }
+            // And, nearer, their bodies: the world's record, then Bullet's.
+            if (i + kAhead / 2 < slots_.size())
+                if (const Collider* next = slots_[i + kAhead / 2].collider)
+                    world_.FetchAhead(next->body_, false);
+            if (i + kAhead / 4 < slots_.size())
+                if (const Collider* next = slots_[i + kAhead / 4].collider)
+                    world_.FetchAhead(next->body_, true);
             const Slot& s = slots_[i];
             if (s.collider && s.live) SyncIn(*s.collider);
         }

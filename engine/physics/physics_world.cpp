@@ -534,6 +534,19 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
     }
 }
 
+void PhysicsWorld::FetchAhead(BodyId id, bool bullet) const {
+    if (!id.valid() || id.index >= slots_.size()) return;
+    const char* at = reinterpret_cast<const char*>(slots_[id.index].get());
+    if (bullet) {
+        const Body* b = reinterpret_cast<const Body*>(at);
+        at = b ? reinterpret_cast<const char*>(b->rb.get()) : nullptr;
+    }
+    if (!at) return;
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    if (bullet) __builtin_prefetch(at + 128);
+}
+
 Vector3 PhysicsWorld::Position(BodyId id) const {
     const Body* b = Find(id);
     return b ? FromBt(b->rb->getWorldTransform().getOrigin()) : Vector3{};

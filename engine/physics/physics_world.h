@@ -150,6 +150,9 @@ class PhysicsWorld {
     // Places the body. For a kinematic body the move counts as motion over the next step, so
     // it pushes dynamic bodies on its way; for others it is a teleport.
     void SetPose(BodyId body, Vector3 position, Quaternion rotation);
+    // Asks the memory ahead for what SetPose reads of a body: its own record (`bullet` false),
+    // or, once that is near, Bullet's (`bullet` true). Changes nothing.
+    void FetchAhead(BodyId body, bool bullet) const;
     Vector3 Position(BodyId body) const;
     Quaternion Rotation(BodyId body) const;
 
