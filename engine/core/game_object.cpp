@@ -7,27 +7,25 @@ namespace engine {
 
 // ---------------------------------------------------------------- Transform
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+Transform::~Transform() {
+    if (listed_) changed_[listIndex_] = nullptr;
 }
 
-void Transform::SetPosition(Vector3 p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Touch();
+void Transform::List() {
+    listed_ = true;
+    listIndex_ = static_cast<std::uint32_t>(changed_.size());
+    changed_.push_back(this);
 }
 
-Quaternion Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+void Transform::TakeChanged(std::vector<Transform*>& out) {
+    out.swap(changed_);
+    changed_.clear();
+    for (Transform* t : out)
+        if (t) t->listed_ = false;
 }
 
-void Transform::SetRotation(Quaternion q) {
-    q = q.Normalized();
-    localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q;
-    Touch();
-}
-
-Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+void Transform::AddWatched(int count) {
+    for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ += count;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
@@ -84,10 +82,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        if (watchedBelow_ != 0) parent_->AddWatched(-watchedBelow_);
     }
     parent_ = newParent;
     Touch();
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        if (watchedBelow_ != 0) parent_->AddWatched(watchedBelow_);
+    }
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);

@@ -21,7 +21,10 @@ enum class Space { Self, World };
 
 class Transform {
   public:
-    explicit Transform(GameObject& owner) : owner_(&owner) { Touch(); }
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
     GameObject& gameObject() const { return *owner_; }
 
     Vector3 localPosition() const { return localPosition_; }
@@ -33,25 +36,52 @@ class Transform {
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e), Touch(); }
 
-    // Change stamps, for systems that mirror transforms and want to skip the ones that stayed
-    // put. Every change to a transform (position, rotation, scale, parent) takes the next value
-    // of one counter shared by all; changeStamp() is the latest over this transform and those
-    // above it, so it is above a value kept from changeCount() exactly when the world pose or
-    // scale may have changed since.
-    std::uint64_t changeStamp() const {
-        std::uint64_t s = stamp_;
-        for (const Transform* t = parent_; t; t = t->parent_) s = s > t->stamp_ ? s : t->stamp_;
-        return s;
+    // Watching, for a system that mirrors transforms and visits only the ones that changed (the
+    // physics system, for the objects its colliders sit on). Watch() adds a watcher to this
+    // transform, Unwatch() takes it away again. A change to a transform (position, rotation,
+    // scale, parent) that is watched or has a watched one below it lists it once in the changed
+    // list, until TakeChanged() hands the list over; the watcher walks the subtree of each listed
+    // one, since a change moves everything below it too. A listed transform that is destroyed
+    // leaves a nullptr in its place. A watcher gives a tag of its own (the physics system: its
+    // collider's slot), which the transform keeps while that watcher is its only one, so the
+    // watcher can tell what it has there without looking at the object.
+    static constexpr std::uint32_t kNoWatchTag = ~std::uint32_t{0};
+    void Watch(std::uint32_t tag) {
+        AddWatched(1);
+        watchTag_ = watchers_++ == 0 ? tag : kNoWatchTag;
     }
-    static std::uint64_t changeCount() { return changes_; }
+    void Unwatch() {
+        AddWatched(-1);
+        if (--watchers_ == 0) watchTag_ = kNoWatchTag;
+    }
+    int watchers() const { return watchers_; }
+    // The tag of the one watcher; kNoWatchTag when there is none, or there are or were several.
+    std::uint32_t watchTag() const { return watchTag_; }
+    // This transform or one below it is watched.
+    bool watchedBelow() const { return watchedBelow_ != 0; }
+    // Swaps the changed list into `out` (whose old contents are dropped) and starts a new one.
+    static void TakeChanged(std::vector<Transform*>& out);
 
-    Vector3 position() const;
-    void SetPosition(Vector3 p);
-    Quaternion rotation() const;
-    void SetRotation(Quaternion q);
+    Vector3 position() const {
+        return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    }
+    void SetPosition(Vector3 p) {
+        localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+        Touch();
+    }
+    Quaternion rotation() const {
+        return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+    }
+    void SetRotation(Quaternion q) {
+        q = q.Normalized();
+        localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q;
+        Touch();
+    }
     Vector3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+    }
 
     Vector3 forward() const { return rotation() * Vector3::Forward(); }
     Vector3 right() const { return rotation() * Vector3::Right(); }
@@ -86,12 +116,20 @@ class Transform {
   private:
     friend class GameObject;
     friend class Engine;
-    void Touch() { stamp_ = ++changes_; }
+    void Touch() {
+        if (watchedBelow_ != 0 && !listed_) List();
+    }
+    void List();
+    void AddWatched(int count);
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
-    std::uint64_t stamp_ = 0;
-    static inline std::uint64_t changes_ = 0;
+    int watchers_ = 0;
+    int watchedBelow_ = 0;  // watchers on this transform and all below it
+    std::uint32_t watchTag_ = kNoWatchTag;
+    bool listed_ = false;
+    std::uint32_t listIndex_ = 0;
+    static inline std::vector<Transform*> changed_;
     std::vector<Transform*> children_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};

@@ -22,6 +22,11 @@ Vector3 FromDt(const float* v) {
 float Distance(const float* a, Vector3 b) {
     return Vector3::Distance(FromDt(a), b);
 }
+bool Finding(unsigned char targetState) {
+    return targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
 
 bool Sane(const NavAgentParams& p) {
     auto nonneg = [](float v) { return std::isfinite(v) && v >= 0; };
@@ -70,7 +75,7 @@ bool NavCrowd::Valid(int agent) const {
     return agent >= 0 && agent < capacity_ && agents_[static_cast<std::size_t>(agent)].used;
 }
 
-int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
+int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params, void* owner) {
     if (count_ >= capacity_ || !FinitePoint(position)) return kNoAgent;
     Vector3 at;
     if (!mesh_.FindNearest(position, kSearchExtents, &at)) return kNoAgent;
@@ -83,6 +88,7 @@ int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
     Agent& a = agents_[static_cast<std::size_t>(idx)];
     a = Agent{};
     a.used = true;
+    a.owner = owner;
     a.params = Sane(params) ? params : NavAgentParams{};
     ++count_;
     live_.insert(std::lower_bound(live_.begin(), live_.end(), idx), idx);
@@ -136,7 +142,9 @@ bool NavCrowd::Request(int agent) {
     if (!mesh_.FindNearestPoly(a.destination, kSearchExtents, &ref, &at)) return false;
     const float nearest[3] = {at.x, at.y, at.z};
     a.destination = FromDt(nearest);
-    return crowd_->requestMoveTarget(agent, ref, nearest);
+    const bool asked = crowd_->requestMoveTarget(agent, ref, nearest);
+    a.finding = Finding(crowd_->getAgent(agent)->targetState);
+    return asked;
 }
 
 bool NavCrowd::SetDestination(int agent, Vector3 target) {
@@ -161,6 +169,7 @@ void NavCrowd::Stop(int agent) {
     a.arrived = false;
     a.remaining = 0;
     crowd_->resetMoveTarget(agent);
+    a.finding = false;
 }
 
 bool NavCrowd::Warp(int agent, Vector3 position) {
@@ -186,11 +195,12 @@ bool NavCrowd::Warp(int agent, Vector3 position) {
     ag->state = DT_CROWDAGENT_STATE_WALKING;
     ag->targetState = DT_CROWDAGENT_TARGET_NONE;
     Agent& a = agents_[static_cast<std::size_t>(agent)];
+    a.finding = false;
     if (a.hasDestination && !a.arrived && !Request(agent)) a.hasDestination = false;
     return true;
 }
 
-void NavCrowd::Update(float dt) {
+void NavCrowd::Update(float dt, Moved moved, void* context) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     // Two costly steps are taken only when they pay: the path shortcut check once every fourth
     // update of an agent (in turn, so the work is spread), and velocity sampling only for an
@@ -209,35 +219,42 @@ void NavCrowd::Update(float dt) {
     crowd_->update(dt, nullptr);
     for (const int i : live_) {
         Agent& a = agents_[static_cast<std::size_t>(i)];
-        if (!a.hasDestination) continue;
         const dtCrowdAgent* ag = crowd_->getAgent(i);
-        if (a.arrived) {
-            a.remaining = Distance(ag->npos, a.destination);
-            continue;
-        }
-        if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
-            a.hasDestination = false;
-            a.remaining = 0;
-            continue;
-        }
-        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
-            a.remaining = Distance(ag->npos, a.destination);
-            continue;
-        }
-        // Along the corners Detour keeps, then straight on to the corridor's end.
-        float d = 0;
-        const float* from = ag->npos;
-        for (int c = 0; c < ag->ncorners; ++c) {
-            d += dtVdist(from, &ag->cornerVerts[c * 3]);
-            from = &ag->cornerVerts[c * 3];
-        }
-        if (ag->ncorners == 0 || !(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
-            d += dtVdist(from, ag->corridor.getTarget());
-        a.remaining = d;
-        if (d <= std::max(a.params.stoppingDistance, kArrivalSlack)) {
-            a.arrived = true;
-            crowd_->resetMoveTarget(i);
-        }
+        TakeUp(i, a, *ag);
+        a.finding = Finding(ag->targetState);
+        if (moved) moved(a.owner, i, context);
+    }
+}
+
+// After an update: how far the agent has left to go, and whether it has arrived.
+void NavCrowd::TakeUp(int i, Agent& a, const dtCrowdAgent& ag) {
+    if (!a.hasDestination) return;
+    if (a.arrived) {
+        a.remaining = Distance(ag.npos, a.destination);
+        return;
+    }
+    if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED) {
+        a.hasDestination = false;
+        a.remaining = 0;
+        return;
+    }
+    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) {
+        a.remaining = Distance(ag.npos, a.destination);
+        return;
+    }
+    // Along the corners Detour keeps, then straight on to the corridor's end.
+    float d = 0;
+    const float* from = ag.npos;
+    for (int c = 0; c < ag.ncorners; ++c) {
+        d += dtVdist(from, &ag.cornerVerts[c * 3]);
+        from = &ag.cornerVerts[c * 3];
+    }
+    if (ag.ncorners == 0 || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END))
+        d += dtVdist(from, ag.corridor.getTarget());
+    a.remaining = d;
+    if (d <= std::max(a.params.stoppingDistance, kArrivalSlack)) {
+        a.arrived = true;
+        crowd_->resetMoveTarget(i);
     }
 }
 
@@ -247,6 +264,13 @@ Vector3 NavCrowd::Position(int agent) const {
 
 Vector3 NavCrowd::Velocity(int agent) const {
     return Valid(agent) ? FromDt(crowd_->getAgent(agent)->vel) : Vector3{};
+}
+
+Vector3 NavCrowd::Motion(int agent, Vector3* velocity) const {
+    if (!Valid(agent)) return *velocity = {}, Vector3{};
+    const dtCrowdAgent* ag = crowd_->getAgent(agent);
+    *velocity = FromDt(ag->vel);
+    return FromDt(ag->npos);
 }
 
 Vector3 NavCrowd::Destination(int agent) const {
@@ -264,10 +288,9 @@ float NavCrowd::RemainingDistance(int agent) const {
 }
 
 bool NavCrowd::PathPending(int agent) const {
-    if (!HasDestination(agent) || Arrived(agent)) return false;
-    unsigned char s = crowd_->getAgent(agent)->targetState;
-    return s == DT_CROWDAGENT_TARGET_REQUESTING || s == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-           s == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+    if (!Valid(agent)) return false;
+    const Agent& a = agents_[static_cast<std::size_t>(agent)];
+    return a.hasDestination && !a.arrived && a.finding;
 }
 
 bool NavCrowd::Arrived(int agent) const {

@@ -42,7 +42,8 @@ class NavCrowd {
     NavCrowd& operator=(const NavCrowd&) = delete;
 
     // kNoAgent when the crowd is full or no mesh lies within kSearchExtents of `position`.
-    int AddAgent(Vector3 position, const NavAgentParams& params);
+    // `owner` is the caller's, handed back by Update.
+    int AddAgent(Vector3 position, const NavAgentParams& params, void* owner = nullptr);
     void RemoveAgent(int agent);
     bool Valid(int agent) const;
     void SetParams(int agent, const NavAgentParams& params);
@@ -55,10 +56,17 @@ class NavCrowd {
     // Puts the agent somewhere else at once; its destination, if any, is asked for again.
     bool Warp(int agent, Vector3 position);
 
-    void Update(float dt);
+    // Moves every agent by dt. `moved`, if given, is called for each agent once its move is
+    // taken up (its position, remaining distance and arrival are as they now stand), with the
+    // agent's owner and `context`, in slot order: the caller's own work for each agent follows
+    // while what it reads of it is still at hand.
+    using Moved = void (*)(void* owner, int agent, void* context);
+    void Update(float dt, Moved moved = nullptr, void* context = nullptr);
 
     Vector3 Position(int agent) const;
     Vector3 Velocity(int agent) const;
+    // Both at once: the position, and the velocity into `velocity`.
+    Vector3 Motion(int agent, Vector3* velocity) const;
     Vector3 Destination(int agent) const;
     bool HasDestination(int agent) const;
     // Along the path; 0 without a destination; the straight distance while the path is being
@@ -82,9 +90,15 @@ class NavCrowd {
         bool arrived = false;
         float remaining = 0.0f;
         unsigned char flags = 0;  // Detour's steering flags as the params ask
+        // Detour's target state is one of those of a path being found, as it stood after the
+        // last update or request: read here, the script's question does not reach for Detour's
+        // record of the agent.
+        bool finding = false;
+        void* owner = nullptr;
     };
     static constexpr std::uint64_t kShortcutEvery = 4;
     static float BrakingSpeed(const Agent& a, const dtCrowdAgent& ag, float dt);
+    void TakeUp(int i, Agent& a, const dtCrowdAgent& ag);
     void Apply(int agent);
     bool Request(int agent);
 

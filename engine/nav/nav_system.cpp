@@ -52,6 +52,17 @@ Vector3 Abs(Vector3 v) {
     return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }
 
+// std::remainder(x, 2 pi), without the library call for the angles a heading takes: within a
+// turn either way the remainder is x, x - 2 pi or x + 2 pi, each exact (the difference of two
+// floats within a factor of two of each other), so the number is the library's to the bit.
+float WrapAngle(float x) {
+    constexpr float kTurn = 2.0f * kPi;
+    if (!(std::fabs(x) < kTurn)) return std::remainder(x, kTurn);  // a whole turn's zero sign
+    if (x > kPi) return x - kTurn;
+    if (x < -kPi) return x + kTurn;
+    return x;
+}
+
 }  // namespace
 
 NavSystem::NavSystem() = default;
@@ -199,7 +210,7 @@ void NavSystem::Grow() {
         const Vector3 at = crowd_->Position(a->crowdId_);
         const bool going = crowd_->HasDestination(a->crowdId_) && !crowd_->Arrived(a->crowdId_);
         const Vector3 to = crowd_->Destination(a->crowdId_);
-        a->crowdId_ = bigger->AddAgent(at, a->applied_);
+        a->crowdId_ = bigger->AddAgent(at, a->applied_, a);
         if (a->crowdId_ != NavCrowd::kNoAgent && going) bigger->SetDestination(a->crowdId_, to);
     }
     crowd_ = std::move(bigger);
@@ -224,10 +235,10 @@ void NavSystem::Place(NavMeshAgent& agent) {
     agent.tried_ = true;
     agent.triedAt_ = at;
     const NavAgentParams params = agent.Params();
-    int id = crowd_->AddAgent(at, params);
+    int id = crowd_->AddAgent(at, params, &agent);
     if (id == NavCrowd::kNoAgent && crowd_->count() >= crowd_->capacity()) {
         Grow();
-        id = crowd_->AddAgent(at, params);
+        id = crowd_->AddAgent(at, params, &agent);
     }
     if (id == NavCrowd::kNoAgent) {
         if (!agent.warnedOffMesh_)
@@ -245,7 +256,7 @@ void NavSystem::Place(NavMeshAgent& agent) {
 }
 
 void NavSystem::Prepare(NavMeshAgent& agent) {
-    Transform& t = agent.transform();
+    Transform& t = agent.gameObject().transform();
     if (agent.crowdId_ == NavCrowd::kNoAgent) {
         // Off the mesh: try again once the object has been put somewhere else.
         if (!agent.tried_ || t.position() != agent.triedAt_) Place(agent);
@@ -271,11 +282,11 @@ void NavSystem::Prepare(NavMeshAgent& agent) {
 
 void NavSystem::Write(NavMeshAgent& agent, float dt) {
     if (agent.crowdId_ == NavCrowd::kNoAgent) return;
-    Transform& t = agent.transform();
-    t.SetPosition(crowd_->Position(agent.crowdId_));
+    Transform& t = agent.gameObject().transform();
+    Vector3 v;
+    t.SetPosition(crowd_->Motion(agent.crowdId_, &v));
     agent.written_ = t.position();
     if (!agent.updateRotation) return;
-    Vector3 v = crowd_->Velocity(agent.crowdId_);
     v.y = 0;
     if (v.SqrMagnitude() < 0.01f) return;
     const Quaternion now = t.rotation();
@@ -290,9 +301,9 @@ void NavSystem::Write(NavMeshAgent& agent, float dt) {
     // they are. The others turn toward it the short way round, at most at their turning speed.
     const Vector3 dir = v.Normalized();
     if (Vector3::Dot(agent.yawAhead_, dir) > 0.99999f) return;
-    const float delta = std::remainder(std::atan2(dir.x, dir.z) - agent.yaw_, 2.0f * kPi);
+    const float delta = WrapAngle(std::atan2(dir.x, dir.z) - agent.yaw_);
     const float most = agent.angularSpeed * kDeg2Rad * dt;
-    agent.yaw_ = std::remainder(agent.yaw_ + std::clamp(delta, -most, most), 2.0f * kPi);
+    agent.yaw_ = WrapAngle(agent.yaw_ + std::clamp(delta, -most, most));
     float s = 0, c = 1;
     sincosf(agent.yaw_ * 0.5f, &s, &c);
     t.SetRotation({0, s, 0, c});
@@ -353,9 +364,32 @@ void NavSystem::FixedStep(float dt) {
         if (!agents_.empty() && everBuilt_) WarnNoMesh();
         return;
     }
-    for (std::size_t i = 0; i < agents_.size(); ++i) Prepare(*agents_[i]);
-    crowd_->Update(dt);
-    for (std::size_t i = 0; i < agents_.size(); ++i) Write(*agents_[i], dt);
+    for (std::size_t i = 0; i < agents_.size(); ++i) {
+        FetchAhead(i);
+        Prepare(*agents_[i]);
+    }
+    // Each agent on the mesh writes where it went as soon as the crowd has taken up its move.
+    struct Step {
+        NavSystem* system;
+        float dt;
+    } step{this, dt};
+    crowd_->Update(
+        dt,
+        [](void* owner, int, void* context) {
+            const Step& s = *static_cast<Step*>(context);
+            s.system->Write(*static_cast<NavMeshAgent*>(owner), s.dt);
+        },
+        &step);
+}
+
+// Agents and their objects lie about the heap: the pass over the agents before the crowd moves
+// fetches what it reads a few agents ahead, the agent first and then, once it is near, its
+// object's transform.
+void NavSystem::FetchAhead(std::size_t i) const {
+    constexpr std::size_t kAgentAhead = 8, kObjectAhead = 4;
+    if (i + kAgentAhead < agents_.size()) __builtin_prefetch(agents_[i + kAgentAhead]);
+    if (i + kObjectAhead < agents_.size())
+        __builtin_prefetch(&agents_[i + kObjectAhead]->gameObject().transform());
 }
 
 }  // namespace engine

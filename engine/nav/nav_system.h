@@ -65,6 +65,7 @@ class NavSystem : public EngineSystem {
     void Place(NavMeshAgent& agent);
     void Prepare(NavMeshAgent& agent);
     void Write(NavMeshAgent& agent, float dt);
+    void FetchAhead(std::size_t i) const;
     void Grow();
     void WarnNoMesh();
 

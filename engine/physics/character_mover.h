@@ -13,8 +13,8 @@ namespace engine {
 
 class CharacterMover : public Collider {
     TRIFORM_COMPONENT(CharacterMover)
-    float radius = 0.5f;
-    float height = 2.0f;
+    ColliderField<float> radius{this, 0.5f};
+    ColliderField<float> height{this, 2.0f};
     float stepOffset = 0.3f;
     float slopeLimit = 45.0f;  // degrees
     float skinWidth = 0.02f;

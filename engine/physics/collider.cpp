@@ -73,31 +73,6 @@ void Collider::ApplyPose(PhysicsWorld& world, Vector3 position, Quaternion rotat
     world.SetPose(body_, position, rotation);
 }
 
-Collider::ShapeFieldsReader Collider::ShapeFieldsOf() const {
-    return nullptr;
-}
-
-Collider::ShapeFieldsReader BoxCollider::ShapeFieldsOf() const {
-    return [](const Collider& collider, ShapeFields& out) {
-        const auto& c = static_cast<const BoxCollider&>(collider);
-        out = {{c.size.x, c.size.y, c.size.z, c.center.x, c.center.y, c.center.z}, 0};
-    };
-}
-
-Collider::ShapeFieldsReader SphereCollider::ShapeFieldsOf() const {
-    return [](const Collider& collider, ShapeFields& out) {
-        const auto& c = static_cast<const SphereCollider&>(collider);
-        out = {{c.radius, c.center.x, c.center.y, c.center.z, 0, 0}, 0};
-    };
-}
-
-Collider::ShapeFieldsReader CapsuleCollider::ShapeFieldsOf() const {
-    return [](const Collider& collider, ShapeFields& out) {
-        const auto& c = static_cast<const CapsuleCollider&>(collider);
-        out = {{c.radius, c.height, c.center.x, c.center.y, c.center.z, 0}, c.direction};
-    };
-}
-
 std::string Collider::BrokenReason(const ShapeDesc& shape) const {
     std::string reason;
     CheckShape(shape, &reason);

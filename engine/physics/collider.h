@@ -7,7 +7,9 @@
 // object's transform: it may be moved by hand each frame, as characters and agents are.
 // Sizes are in the object's own units; the object's scale applies. Fields may be changed at any
 // time (the gun's range sphere grows from radius 0 to 50 and back); the change takes effect at
-// the next physics step.
+// the next physics step. The fields that shape a collider tell it when they are written (see
+// ColliderField), as transforms tell their watchers, so a step visits only the colliders that
+// changed, not every one in the level.
 //
 // Triggers. After each physics step, every trigger overlap that began gets OnTriggerEnter and
 // every one that ended gets OnTriggerExit, on each enabled component of both objects: first the
@@ -39,14 +41,58 @@
 
 namespace engine {
 
+class Collider;
 class PhysicsSystem;
 class Rigidbody;
 
+// A field of a collider: reads as the value it holds, and tells its collider when a write
+// changes that value, whoever writes it (game code, a scene file through the field table, a
+// copy). Written as a whole: `box->size = {2, 1, 2}`, not `box->size.x = 2`.
+template <class T>
+class ColliderField {
+  public:
+    using value_type = T;
+    static constexpr bool kTellsOwner = true;  // for the field tables
+    ColliderField(Collider* owner, T value) : value_(value), owner_(owner) {}
+    ColliderField(const ColliderField&) = delete;
+    ColliderField& operator=(const ColliderField& other) { return *this = other.value_; }
+    ColliderField& operator=(const T& value);
+    operator const T&() const { return value_; }
+    const T& get() const { return value_; }
+
+  private:
+    T value_;
+    Collider* owner_;
+};
+
 class Collider : public Component {
     TRIFORM_COMPONENT(Collider)
-    bool isTrigger = false;
-    Vector3 center{};
-    bool walkable = false;
+  private:
+    friend class PhysicsSystem;
+    friend class CharacterMover;
+    // What a physics step reads of a collider that moved, first in the object and together, so
+    // that it takes few cache lines of the many colliders a step may visit.
+    PhysicsSystem* system_ = nullptr;
+    BodyId body_;
+    std::uint32_t slot_ = 0;
+    bool live_ = false;  // enabled in the world
+    bool isMover_ = false;
+    bool appliedTrigger_ = false;
+    BodyType appliedType_ = BodyType::Static;
+    bool shapeBad_ = false;
+    // A field changed since the shape was last built; with the scale it was built at, this
+    // tells whether a step needs to build it again.
+    bool fieldsChanged_ = true;
+    bool followsOthers_ = false;  // ShapeFollowsOthers(), kept while it takes part
+    Rigidbody* owner_ = nullptr;  // set while this collider is its Rigidbody's body
+    Vector3 appliedScale_{};
+    Vector3 syncedPosition_{};
+    Quaternion syncedRotation_{};
+
+  public:
+    ColliderField<bool> isTrigger{this, false};
+    ColliderField<Vector3> center{this, {}};
+    ColliderField<bool> walkable{this, false};
 
     ~Collider() override;
     void OnEnable() override;
@@ -75,62 +121,49 @@ class Collider : public Component {
     // What is wrong with a shape that does not pass CheckShape, for the log.
     virtual std::string BrokenReason(const ShapeDesc& shape) const;
 
-  public:
-    // The fields WorldShape reads besides the transform, so a step can tell that the shape
-    // stayed as it was without building it. The reader is a plain function, so the step can
-    // call it without touching the object's virtual table; a collider whose shape hangs on more
-    // than its own fields (another component) has none and is built every step.
-    struct ShapeFields {
-        float v[6] = {};
-        int n = 0;
-        bool operator==(const ShapeFields&) const = default;
-    };
-    using ShapeFieldsReader = void (*)(const Collider& collider, ShapeFields& out);
-    virtual ShapeFieldsReader ShapeFieldsOf() const;
+    // Whether the shape hangs on more than the collider's own fields and transform (another
+    // component): such a collider is looked at every step.
+    virtual bool ShapeFollowsOthers() const { return false; }
 
   private:
-    friend class PhysicsSystem;
-    friend class CharacterMover;
+    template <class T>
+    friend class ColliderField;
+    // A field changed: the next step takes it up.
+    void FieldChanged() {
+        if (system_) NoteChange();
+    }
+    void NoteChange();
 
-    // What every physics step reads first, kept together beside the public fields.
-    PhysicsSystem* system_ = nullptr;
-    BodyId body_;
-    std::uint32_t slot_ = 0;
-    bool live_ = false;  // enabled in the world
-    bool isMover_ = false;
-    bool appliedTrigger_ = false;
-    BodyType appliedType_ = BodyType::Static;
-    bool shapeBad_ = false;
-    Rigidbody* owner_ = nullptr;  // set while this collider is its Rigidbody's body
-    ShapeDesc applied_;
-    Vector3 syncedPosition_{};
-    Quaternion syncedRotation_{};
+    ShapeDesc applied_;  // what the body was last given
 };
+
+template <class T>
+ColliderField<T>& ColliderField<T>::operator=(const T& value) {
+    // Equal values (0 and -0) build the same shape: only a different one is news.
+    const bool changed = !(value_ == value);
+    value_ = value;
+    if (changed) owner_->FieldChanged();
+    return *this;
+}
 
 class BoxCollider : public Collider {
     TRIFORM_COMPONENT(BoxCollider)
-    Vector3 size{1, 1, 1};
+    ColliderField<Vector3> size{this, {1, 1, 1}};
     ShapeDesc WorldShape() const override;
-
-    ShapeFieldsReader ShapeFieldsOf() const override;
 };
 
 class SphereCollider : public Collider {
     TRIFORM_COMPONENT(SphereCollider)
-    float radius = 0.5f;
+    ColliderField<float> radius{this, 0.5f};
     ShapeDesc WorldShape() const override;
-
-    ShapeFieldsReader ShapeFieldsOf() const override;
 };
 
 class CapsuleCollider : public Collider {
     TRIFORM_COMPONENT(CapsuleCollider)
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;  // 0 X, 1 Y, 2 Z
+    ColliderField<float> radius{this, 0.5f};
+    ColliderField<float> height{this, 2.0f};
+    ColliderField<int> direction{this, 1};  // 0 X, 1 Y, 2 Z
     ShapeDesc WorldShape() const override;
-
-    ShapeFieldsReader ShapeFieldsOf() const override;
 };
 
 // The convex hull of the object's MeshRenderer primitive (its size and the object's scale
@@ -140,6 +173,7 @@ class MeshCollider : public Collider {
     bool convex = true;  // always a hull; listed so scenes may say so
     ShapeDesc WorldShape() const override;
     PrimitiveMesh WorldMesh() const override;
+    bool ShapeFollowsOthers() const override { return true; }
 
   private:
     std::string BrokenReason(const ShapeDesc& shape) const override;

@@ -10,7 +10,17 @@
 
 namespace engine {
 
-namespace {}  // namespace
+namespace {
+
+// What a walkable collider adds to the walkable signature: its body's serial, mixed.
+std::uint64_t Mix(std::uint64_t z) {
+    z += 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
 
 PhysicsSystem::PhysicsSystem() {
     events_.reserve(world_.Events().capacity());
@@ -19,6 +29,7 @@ PhysicsSystem::PhysicsSystem() {
 PhysicsSystem::~PhysicsSystem() {
     for (Slot& s : slots_)
         if (s.collider) {
+            if (s.collider->live_) s.collider->transform().Unwatch();
             s.collider->DropBody(world_);
             s.collider->system_ = nullptr;
             s.collider->live_ = false;
@@ -28,6 +39,8 @@ PhysicsSystem::~PhysicsSystem() {
         rb->system_ = nullptr;
         rb->collider_ = nullptr;
     }
+    // What was listed for this system's colliders is of no use to the next.
+    Transform::TakeChanged(moved_);
 }
 
 PhysicsSystem& PhysicsSystem::Get() {
@@ -47,7 +60,9 @@ void PhysicsSystem::Enable(Collider& c) {
         world_.SetEnabled(c.body_, true);
         SyncPose(c);
         slots_[c.slot_].live = true;
-        slots_[c.slot_].fieldsKnown = false;  // the scale may have changed while it was off
+        c.transform().Watch(c.slot_);
+        Mark(c.slot_);  // its fields and scale may have changed while it was off
+        CountWalkable(slots_[c.slot_]);
     } else {
         std::uint32_t slot;
         if (!freeSlots_.empty()) {
@@ -56,8 +71,9 @@ void PhysicsSystem::Enable(Collider& c) {
         } else {
             slot = static_cast<std::uint32_t>(slots_.size());
             slots_.push_back({});
+            if (changed_.size() * 64 < slots_.size()) changed_.push_back(0);
         }
-        slots_[slot] = {&c, c.ShapeFieldsOf(), true, false, 0, {}};
+        slots_[slot] = {&c, true, false, 0};
         c.system_ = this;
         c.slot_ = slot;
         c.live_ = true;
@@ -72,6 +88,9 @@ void PhysicsSystem::Enable(Collider& c) {
         d.userData = slot;
         c.body_ = c.MakeBody(world_, d);
         c.applied_ = d.shape;
+        c.appliedScale_ = t.lossyScale();
+        c.fieldsChanged_ = false;
+        c.followsOthers_ = c.ShapeFollowsOthers();
         c.appliedTrigger_ = d.isTrigger;
         c.appliedType_ = d.type;
         c.syncedPosition_ = d.position;
@@ -85,6 +104,11 @@ void PhysicsSystem::Enable(Collider& c) {
                          "; it collides with nothing until that is fixed");
             c.shapeBad_ = true;
         }
+        slots_[slot].mix = Mix(world_.Serial(c.body_));
+        if (c.followsOthers_) polled_.push_back(slot);
+        c.transform().Watch(slot);
+        Mark(slot);
+        CountWalkable(slots_[slot]);
     }
     ChooseShapeColliders(c.gameObject());
 }
@@ -93,6 +117,8 @@ void PhysicsSystem::Disable(Collider& c) {
     if (c.system_ != this || !c.live_) return;
     c.live_ = false;
     slots_[c.slot_].live = false;
+    c.transform().Unwatch();
+    CountWalkable(slots_[c.slot_]);
     world_.SetEnabled(c.body_, false);
     ChooseShapeColliders(c.gameObject());
 }
@@ -100,8 +126,15 @@ void PhysicsSystem::Disable(Collider& c) {
 void PhysicsSystem::Remove(Collider& c, bool objectGoing) {
     if (c.system_ != this) return;
     const bool hadOwner = c.owner_ != nullptr;
+    if (c.live_) c.transform().Unwatch();
+    Slot& s = slots_[c.slot_];
+    s.live = false;
+    CountWalkable(s);
     c.DropBody(world_);
-    slots_[c.slot_] = {};
+    s = {};
+    changed_[c.slot_ >> 6] &= ~(std::uint64_t{1} << (c.slot_ & 63));
+    if (c.followsOthers_)
+        polled_.erase(std::remove(polled_.begin(), polled_.end(), c.slot_), polled_.end());
     freeSlots_.push_back(c.slot_);
     c.system_ = nullptr;
     c.live_ = false;
@@ -124,7 +157,10 @@ void PhysicsSystem::Enable(Rigidbody& rb) {
 
 void PhysicsSystem::Disable(Rigidbody& rb, bool objectGoing) {
     if (rb.system_ != this) return;
-    if (rb.collider_) rb.collider_->owner_ = nullptr;
+    if (rb.collider_) {
+        rb.collider_->owner_ = nullptr;
+        if (rb.collider_->system_ == this) Mark(rb.collider_->slot_);  // no longer carried
+    }
     rb.system_ = nullptr;
     rb.collider_ = nullptr;
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
@@ -153,16 +189,62 @@ void PhysicsSystem::ChooseShapeColliders(GameObject& object) {
     Collider* chosen = solid ? solid : trigger;
     for (const auto& comp : object.components()) {
         auto* c = dynamic_cast<Collider*>(comp.get());
-        if (c && c->system_ == this) c->owner_ = c == chosen ? rb : nullptr;
+        if (!c || c->system_ != this) continue;
+        Rigidbody* owner = c == chosen ? rb : nullptr;
+        if (c->owner_ != owner) Mark(c->slot_);  // its body changes kind at the next step
+        c->owner_ = owner;
     }
     if (rb) rb->collider_ = chosen;
+}
+
+// ------------------------------------------------------------------ what changed
+
+void Collider::NoteChange() {
+    system_->NoteChange(*this);
+}
+
+void PhysicsSystem::NoteChange(Collider& c) {
+    c.fieldsChanged_ = true;
+    Slot& s = slots_[c.slot_];
+    if (!s.live) return;  // taken up in full when it is enabled again
+    Mark(c.slot_);
+    CountWalkable(s);
+}
+
+void PhysicsSystem::CountWalkable(Slot& s) {
+    const Collider& c = *s.collider;
+    const bool counts = s.live && c.walkable && !c.isTrigger;
+    if (counts == s.walkable) return;
+    s.walkable = counts;
+    if (counts)
+        walkableSum_ += s.mix;
+    else
+        walkableSum_ -= s.mix;
+}
+
+void PhysicsSystem::MarkColliders(GameObject& object) {
+    for (const auto& comp : object.components())
+        if (auto* c = GameObject::As<Collider>(comp.get()); c && c->system_ == this && c->live_)
+            Mark(c->slot_);
+}
+
+// A change to a transform moves everything below it.
+void PhysicsSystem::MarkBelow(const Transform& t) {
+    if (!t.watchedBelow()) return;
+    if (t.watchers() != 0) {
+        if (const std::uint32_t slot = t.watchTag(); slot != Transform::kNoWatchTag)
+            Mark(slot);
+        else
+            MarkColliders(t.gameObject());
+    }
+    for (int i = 0; i < t.childCount(); ++i) MarkBelow(*t.GetChild(i));
 }
 
 // ------------------------------------------------------------------ the step
 
 void PhysicsSystem::SyncPose(Collider& c) {
     if (c.system_ != this) return;
-    const Transform& t = c.transform();
+    const Transform& t = c.gameObject().transform();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (p == c.syncedPosition_ && q == c.syncedRotation_) return;
@@ -171,16 +253,16 @@ void PhysicsSystem::SyncPose(Collider& c) {
     c.syncedRotation_ = q;
 }
 
-void PhysicsSystem::SyncIn(Slot& s, bool anyMoved) {
-    Collider& c = *s.collider;
+// Takes up what changed of a collider since it was last taken up; what did not change is left
+// as it stands, so a call for a collider that stayed as it was does nothing.
+void PhysicsSystem::SyncIn(Collider& c) {
     const bool mover = c.isMover_;
-    // The shape and pose are looked at again only when the transform or the shape's own fields
-    // changed since the last step.
-    const bool moved = anyMoved && c.transform().changeStamp() > s.syncedStamp;
-    Collider::ShapeFields fields;
-    const bool known = s.readFields != nullptr;
-    if (known) s.readFields(c, fields);
-    if (moved || !known || !s.fieldsKnown || !(fields == s.fields)) {
+    // The shape is built from the fields and the scale alone, unless it follows another
+    // component: with neither changed it is the one applied.
+    const Vector3 scale = c.gameObject().transform().lossyScale();
+    if (c.fieldsChanged_ || c.followsOthers_ || scale != c.appliedScale_) {
+        c.fieldsChanged_ = false;
+        c.appliedScale_ = scale;
         const ShapeDesc shape = c.WorldShape();
         if (!(shape == c.applied_)) {
             ShapeCheck check = c.ApplyShape(world_, shape);
@@ -191,8 +273,6 @@ void PhysicsSystem::SyncIn(Slot& s, bool anyMoved) {
                              "; it collides with nothing until that is fixed");
             c.shapeBad_ = check == ShapeCheck::Invalid;
         }
-        s.fields = fields;
-        s.fieldsKnown = known;
     }
     const bool trigger = c.isTrigger && !mover;
     if (trigger != c.appliedTrigger_) {
@@ -214,13 +294,12 @@ void PhysicsSystem::SyncIn(Slot& s, bool anyMoved) {
         world_.SetUseGravity(c.body_, rb->useGravity);
         world_.SetFreezeRotation(c.body_, rb->freezeRotation);
     }
-    if (moved) SyncPose(c);
+    SyncPose(c);
     if (rb && type == BodyType::Kinematic && (rb->hasMoveTarget_ || rb->hasMoveRotation_)) {
         Vector3 p = rb->hasMoveTarget_ ? rb->movePosition_ : c.syncedPosition_;
         Quaternion q = rb->hasMoveRotation_ ? rb->moveRotation_ : c.syncedRotation_;
         world_.SetPose(c.body_, p, q);
     }
-    s.syncedStamp = Transform::changeCount();
 }
 
 void PhysicsSystem::SyncOut(Collider& c) {
@@ -258,23 +337,44 @@ void PhysicsSystem::StepFreeBody(Rigidbody& rb, float dt) {
 
 void PhysicsSystem::FixedStep(float dt) {
     if (!(dt > 0)) return;
-    // No transform changed anywhere since the last step's colliders were taken up: none of
-    // them needs its transform read.
-    const bool anyMoved = Transform::changeCount() != syncedCount_;
-    // Colliders are scattered on the heap: fetch a few ahead what the step reads of them, the
-    // fields beside the base's and the subclass's own.
+    // What moved since the last step, and what is looked at every step: rigid bodies (their
+    // own fields and forces) and shapes that follow another component.
+    Transform::TakeChanged(moved_);
+    for (const Transform* t : moved_)
+        if (t) MarkBelow(*t);
+    for (std::uint32_t slot : polled_) Mark(slot);
+    for (Rigidbody* rb : bodies_)
+        if (Collider* c = rb->collider_; c && c->system_ == this) Mark(c->slot_);
+    // In slot order, as the colliders came. A collider marked meanwhile further on is taken up
+    // in this pass, one already passed at the next step.
     constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-        if (i + kAhead < slots_.size())
-            if (const Collider* next = slots_[i + kAhead].collider) {
-                const char* bytes = reinterpret_cast<const char*>(next);
-                __builtin_prefetch(bytes + sizeof(Component));
-                __builtin_prefetch(bytes + sizeof(Collider));
-            }
-        Slot& s = slots_[i];
-        if (s.collider && s.live) SyncIn(s, anyMoved);
+    for (std::size_t w = 0; w < changed_.size(); ++w) {
+        std::uint64_t passed = 0;
+        while (const std::uint64_t bits = changed_[w] & ~passed) {
+            const std::uint64_t bit = bits & (~bits + 1);
+            changed_[w] &= ~bit;
+            passed |= bit | (bit - 1);
+            const std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+            // Colliders lie about the heap: fetch what a step reads of the ones a few slots on
+            // (often marked too, as neighbours in the list came together).
+            if (i + kAhead < slots_.size())
+                if (const Collider* next = slots_[i + kAhead].collider) {
+                    const char* bytes = reinterpret_cast<const char*>(next);
+                    __builtin_prefetch(bytes);
+                    __builtin_prefetch(bytes + sizeof(Component));
+                    __builtin_prefetch(bytes + sizeof(Component) + 64);
+                }
+            // And, nearer, their bodies: the world's record, then Bullet's.
+            if (i + kAhead / 2 < slots_.size())
+                if (const Collider* next = slots_[i + kAhead / 2].collider)
+                    world_.FetchAhead(next->body_, false);
+            if (i + kAhead / 4 < slots_.size())
+                if (const Collider* next = slots_[i + kAhead / 4].collider)
+                    world_.FetchAhead(next->body_, true);
+            const Slot& s = slots_[i];
+            if (s.collider && s.live) SyncIn(*s.collider);
+        }
     }
-    syncedCount_ = Transform::changeCount();
     for (Rigidbody* rb : bodies_) {
         if (!rb->collider_) {
             StepFreeBody(*rb, dt);
@@ -356,21 +456,8 @@ std::vector<Collider*> PhysicsSystem::Colliders() const {
     return out;
 }
 
-}  // namespace engine
-
-namespace engine {
-
 std::uint64_t PhysicsSystem::WalkableSignature() const {
-    std::uint64_t sum = 0;
-    for (const Slot& s : slots_) {
-        const Collider* c = s.collider;
-        if (!c || !c->live_ || !c->walkable || c->isTrigger) continue;
-        std::uint64_t z = world_.Serial(c->body_) + 0x9e3779b97f4a7c15ull;
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        sum += z ^ (z >> 31);
-    }
-    return sum;
+    return walkableSum_;
 }
 
 }  // namespace engine

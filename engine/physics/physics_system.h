@@ -4,8 +4,11 @@
 //
 // Each physics step (the frame's FixedStep, on scaled time; none while the time scale is 0):
 //  1. colliders take up their fields and their objects' transforms (size, trigger flag, body
-//     kind, pose), each only if it changed since the last step (the transforms' change stamps
-//     tell); rigid bodies their mass, gravity, kinematic flag and pending forces
+//     kind, pose), in the order they came, but only those that changed since they were last
+//     taken up: the colliders' fields and the transforms they sit on (watched, see Transform)
+//     say so when they are written, so a level at rest costs nothing here. Colliders of rigid
+//     bodies and those whose shape hangs on another component are looked at every step; rigid
+//     bodies take up their mass, gravity, kinematic flag and pending forces
 //  2. one world step of the scaled frame time
 //  3. simulated bodies that moved (awake ones) write their pose back to their objects' transforms
 //  4. trigger events go out, as collider.h describes
@@ -69,17 +72,19 @@ class PhysicsSystem : public EngineSystem {
     void SyncPose(Collider& collider);
 
   private:
-    // One a collider, side by side, so a step over resting level geometry reads little of the
-    // colliders themselves.
     struct Slot {
         Collider* collider = nullptr;
-        Collider::ShapeFieldsReader readFields = nullptr;
-        bool live = false;              // the collider's live_
-        bool fieldsKnown = false;       // `fields` hold what the shape was last built from
-        std::uint64_t syncedStamp = 0;  // Transform::changeCount() when last taken up
-        Collider::ShapeFields fields;
+        bool live = false;      // the collider's live_
+        bool walkable = false;  // counted in walkableSum_
+        std::uint64_t mix = 0;  // what it adds to the walkable signature
     };
-    void SyncIn(Slot& s, bool anyMoved);
+    friend class Collider;
+    void NoteChange(Collider& c);  // one of its fields changed
+    void Mark(std::uint32_t slot) { changed_[slot >> 6] |= std::uint64_t{1} << (slot & 63); }
+    void MarkColliders(GameObject& object);
+    void MarkBelow(const Transform& t);
+    void CountWalkable(Slot& s);
+    void SyncIn(Collider& c);
     void SyncOut(Collider& c);
     void ChooseShapeColliders(GameObject& object);
     void StepFreeBody(Rigidbody& rb, float dt);
@@ -89,9 +94,13 @@ class PhysicsSystem : public EngineSystem {
     PhysicsWorld world_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<Rigidbody*> bodies_;  // enabled rigid bodies, in the order they came
+    // A bit a slot: the colliders to take up at the next step.
+    std::vector<std::uint64_t> changed_;
+    std::vector<std::uint32_t> polled_;  // slots whose shape hangs on another component
+    std::vector<Transform*> moved_;      // the transforms' changed list, taken each step
+    std::vector<Rigidbody*> bodies_;     // enabled rigid bodies, in the order they came
     std::vector<TriggerEvent> events_;
-    std::uint64_t syncedCount_ = 0;  // Transform::changeCount() after the last step's SyncIn
+    std::uint64_t walkableSum_ = 0;
 };
 
 // Lists the physics component classes with the type registry (scene files name them).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "engine/physics/physics_world_detail.h"
@@ -138,7 +139,6 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     overlaps_.reserve(kPairsAhead);
     scratch_.reserve(kPairsAhead);
     events_.reserve(kPairsAhead);
-    toRetest_.reserve(kPairsAhead);
     dropped_.reserve(kPairsAhead);
 }
 
@@ -377,10 +377,8 @@ void PhysicsWorld::Flush() {
 }
 
 void PhysicsWorld::MarkForRetest(Body& b) {
-    b.rb->setUserIndex2(kLiveIndex);
-    if (b.retestQueued) return;
-    b.retestQueued = true;
-    toRetest_.push_back(&b);
+    if (b.rb->getUserIndex2() != kLiveIndex) b.rb->setUserIndex2(stepMark_);
+    placedSinceStep_ = true;
 }
 
 void PhysicsWorld::Refresh(Body& b) {
@@ -537,6 +535,19 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
     }
 }
 
+void PhysicsWorld::FetchAhead(BodyId id, bool bullet) const {
+    if (!id.valid() || id.index >= slots_.size()) return;
+    const char* at = reinterpret_cast<const char*>(slots_[id.index].get());
+    if (bullet) {
+        const Body* b = reinterpret_cast<const Body*>(at);
+        at = b ? reinterpret_cast<const char*>(b->rb.get()) : nullptr;
+    }
+    if (!at) return;
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    if (bullet) __builtin_prefetch(at + 128);
+}
+
 Vector3 PhysicsWorld::Position(BodyId id) const {
     const Body* b = Find(id);
     return b ? FromBt(b->rb->getWorldTransform().getOrigin()) : Vector3{};
@@ -613,15 +624,14 @@ void PhysicsWorld::Step(float dt) {
     Flush();
     DropStaleOverlaps();
     // Nothing placed, added or removed and nothing awake: the step would change nothing.
-    if (toRetest_.empty() && !changed_ && !AnyDynamicAwake()) return;
+    if (!placedSinceStep_ && !changed_ && !AnyDynamicAwake()) return;
+    detail::g_stepMark = stepMark_;
     impl_->world.stepSimulation(dt, 0, dt);
     impl_->broadphase.m_deferedcollide = false;
     addedSinceStep_ = 0;
-    for (Body* b : toRetest_) {
-        b->retestQueued = false;
-        if (b->rb) b->rb->setUserIndex2(b->type == BodyType::Dynamic ? kLiveIndex : kRestIndex);
-    }
-    toRetest_.clear();
+    // What was placed before this step is at rest from now on.
+    if (++stepMark_ == std::numeric_limits<int>::max()) stepMark_ = 1;
+    placedSinceStep_ = false;
     changed_ = false;
 
     UpdateOverlaps();

@@ -150,6 +150,9 @@ class PhysicsWorld {
     // Places the body. For a kinematic body the move counts as motion over the next step, so
     // it pushes dynamic bodies on its way; for others it is a teleport.
     void SetPose(BodyId body, Vector3 position, Quaternion rotation);
+    // Asks the memory ahead for what SetPose reads of a body: its own record (`bullet` false),
+    // or, once that is near, Bullet's (`bullet` true). Changes nothing.
+    void FetchAhead(BodyId body, bool bullet) const;
     Vector3 Position(BodyId body) const;
     Quaternion Rotation(BodyId body) const;
 
@@ -233,7 +236,8 @@ class PhysicsWorld {
     std::vector<TriggerEvent> events_;
     struct Dropped;
     std::vector<Dropped> dropped_;     // taken out, not yet handed back from Bullet
-    std::vector<Body*> toRetest_;      // placed, reshaped or added since the last step
+    bool placedSinceStep_ = false;     // a body placed, reshaped or added since the last step
+    int stepMark_ = 1;                 // what such a body's user index 2 holds (see detail)
     bool changed_ = true;              // bodies added or removed since the last step
     bool overlapsMayBeStale_ = false;  // overlaps_ may hold pairs of bodies gone or disabled
     std::size_t dynamicInWorld_ = 0;

@@ -27,10 +27,19 @@ constexpr int kMaskAll = btBroadphaseProxy::AllFilter;
 constexpr int kMaskResting = kGroupDynamic | kGroupTrigger;
 
 // Bullet's user index 2 of a body tells the pair test whether it may have moved since the last
-// step: 1 for a dynamic body (Bullet's own sleeping rules apply) or one placed, reshaped or added
-// since; 0 for a body at rest. A pair of two bodies at rest keeps its last result.
+// step: kLiveIndex for a dynamic body (Bullet's own sleeping rules apply), the world's step mark
+// for one placed, reshaped or added since the last step (the mark moves on with each step, so
+// such a body is at rest again afterwards without being visited), kRestIndex for one never
+// placed. A pair of two bodies at rest keeps its last result.
 constexpr int kRestIndex = 0;
-constexpr int kLiveIndex = 1;
+constexpr int kLiveIndex = -1;
+// The step mark of the world being stepped, which the pair test compares against: set by the
+// world before each step (one world steps at a time).
+inline int g_stepMark = 1;
+inline bool AtRest(const btCollisionObject& o) {
+    const int index = o.getUserIndex2();
+    return index != kLiveIndex && index != g_stepMark;
+}
 
 inline btVector3 ToBt(Vector3 v) {
     return {v.x, v.y, v.z};
@@ -78,7 +87,6 @@ struct PhysicsWorld::Body {
     bool alive = false;
     std::uint64_t serial = 0;
     std::uint64_t userData = 0;
-    ShapeDesc shape;
     ShapeCheck check = ShapeCheck::Invalid;
     BodyType type = BodyType::Static;
     bool trigger = false;
@@ -89,13 +97,14 @@ struct PhysicsWorld::Body {
     bool inWorld = false;
     bool pendingOut = false;     // out of the simulation, still held by Bullet until the next Flush
     bool queued = false;         // named in dropped_ since the last Flush
-    bool retestQueued = false;   // named in toRetest_ since the last step
     std::uint32_t removals = 1;  // counts up each time the body is disabled or destroyed
     // The rotation the basis of a body that is not simulated was last made from by SetPose.
     std::optional<Quaternion> placedRotation;
     std::unique_ptr<btCollisionShape> child;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rb;
+    // Last: what a step placing the body reads lies together above.
+    ShapeDesc shape;
 
     btCollisionShape* Shape() const {
         return compound ? static_cast<btCollisionShape*>(compound.get()) : child.get();

@@ -183,7 +183,7 @@ void TestMovedPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                     const btDispatcherInfo& info) {
     const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (o0->getUserIndex2() == kRestIndex && o1->getUserIndex2() == kRestIndex) return;
+    if (AtRest(*o0) && AtRest(*o1)) return;
     if (!o0->hasContactResponse() || !o1->hasContactResponse()) {
         Piece x, y;
         if (Describe(*o0, x) && Describe(*o1, y)) {

@@ -662,6 +662,26 @@ struct FieldTraits<std::optional<T>> : ElementTraits<T> {
     }
 };
 
+// A field that tells its owner when it is written (a collider's size: ColliderField, which says
+// so with kTellsOwner): read and saved as the value it holds, and written back whole, so that
+// the owner hears of a value read from a file as it does of one set by code.
+template <class W>
+    struct FieldTraits < W,
+    std::enable_if_t < requires {
+    requires W::kTellsOwner;
+} >> : FieldTraits<typename W::value_type> {
+    using Value = typename W::value_type;
+    static bool Load(W & f, const JsonValue& v, LoadContext& ctx, std::string& error) {
+        Value value = f.get();
+        if (!FieldTraits<Value>::Load(value, v, ctx, error)) return false;
+        f = value;
+        return true;
+    }
+    static void Save(const W& f, nlohmann::json& out) {
+        FieldTraits<Value>::Save(f.get(), out);
+    }
+};
+
 template <>
 struct FieldTraits<Template> {
     static std::string Name() { return "Template"; }

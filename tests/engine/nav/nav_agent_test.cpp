@@ -222,6 +222,36 @@ TEST_F(NavAgents, MeshFollowsWhichLevelIsOn) {
     EXPECT_TRUE(a->SetDestination({25, 0, 0}));
 }
 
+// Ground that a script marks walkable, or unmarks, or turns into a trigger, is ground (or no
+// longer) from the next step on; writing what a field already holds builds nothing.
+TEST_F(NavAgents, MeshFollowsTheWalkableAndTriggerFlags) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, true);
+    BoxCollider* deck = Box("Deck", {30, -0.5f, 0}, {20, 1, 20}, false);
+    NavMeshAgent* a = Agent("A", {-5, 0, 0});
+    engine.Step();
+    NavSystem& nav = NavSystem::Get();
+    const std::uint64_t builds = nav.buildCount();
+    EXPECT_FALSE(a->SetDestination({30, 0, 0}));
+
+    deck->walkable = true;
+    engine.Step();
+    EXPECT_EQ(nav.buildCount(), builds + 1);
+    EXPECT_TRUE(a->SetDestination({30, 0, 0}));
+    deck->walkable = true;
+    deck->isTrigger = false;
+    engine.Step();
+    EXPECT_EQ(nav.buildCount(), builds + 1) << "nothing changed";
+
+    deck->isTrigger = true;
+    engine.Step();
+    EXPECT_EQ(nav.buildCount(), builds + 2);
+    EXPECT_FALSE(a->SetDestination({30, 0, 0})) << "a trigger is not ground";
+    deck->isTrigger = false;
+    deck->walkable = false;
+    engine.Step();
+    EXPECT_EQ(nav.buildCount(), builds + 2) << "both written between two steps: no change";
+}
+
 TEST_F(NavAgents, TheScenesSettingsDecideHowFineTheMeshIs) {
     Level();
     Agent("A", {-6, 0, 0});

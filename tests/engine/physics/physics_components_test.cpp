@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/json_value.h"
 #include "engine/core/log.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/scene/field_traits.h"
 
 namespace engine {
 namespace {
@@ -104,6 +107,163 @@ TEST_F(PhysicsComponents, GrowingAndShrinkingRadiusBringsTargetsInAndOut) {
     gun->transform().SetLocalScale({10, 10, 10});
     EXPECT_EQ(Run(),
               (Heard{"Gun enter CommandBuilding:Building", "CommandBuilding enter Gun:Untagged"}));
+}
+
+// A step takes up only what changed, so every way a script can change a collider or the
+// transforms it sits on has to reach the physics world at the next step. Each case starts a
+// crate clear of a trigger zone (or, for the zone's own flag, inside a solid one) and makes one
+// change that brings the two together.
+TEST_F(PhysicsComponents, EveryKindOfChangeReachesTheWorldAtTheNextStep) {
+    // Reads a field as a scene file would, through the class's field table.
+    auto load = [](Collider& c, const char* field, const char* json) {
+        JsonDocument doc;
+        std::string error;
+        ASSERT_TRUE(JsonDocument::Parse(json, doc, error)) << error;
+        LoadContext ctx("case.json");
+        ASSERT_TRUE(
+            c.Type().FindField(field)->load(static_cast<Component*>(&c), doc.root(), ctx, error))
+            << error;
+    };
+    auto holder = [](const char* name, Vector3 at) {
+        GameObject* o = GameObject::Create(name);
+        o->transform().SetPosition(at);
+        return &o->transform();
+    };
+    struct Case {
+        const char* what;
+        // Given the zone's place, makes the crate and returns the change.
+        std::function<std::function<void()>(SphereCollider& zone, Vector3 at)> build;
+    };
+    const std::vector<Case> cases = {
+        {"position",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<BoxCollider>("Crate", at + Vector3{3, 0, 0});
+             return [c, at] { c->transform().SetPosition(at + Vector3{1.2f, 0, 0}); };
+         }},
+        {"rotation",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<BoxCollider>("Crate", at + Vector3{2, 0, 0});
+             c->size = {0.2f, 0.2f, 5};
+             return [c] { c->transform().SetRotation(Quaternion::Euler({0, 90, 0})); };
+         }},
+        {"scale",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<BoxCollider>("Crate", at + Vector3{3, 0, 0});
+             return [c] { c->transform().SetLocalScale({5, 1, 1}); };
+         }},
+        {"parent moved",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             Transform* cart = holder("Cart", at + Vector3{10, 0, 0});
+             auto* c = Make<BoxCollider>("Crate", at + Vector3{10, 0, 0});
+             c->transform().SetParent(cart);
+             return [cart, at] { cart->SetPosition(at + Vector3{0.5f, 0, 0}); };
+         }},
+        {"grandparent scaled",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             Transform* yard = holder("Yard", at);
+             Transform* cart = holder("Cart", at);
+             cart->SetParent(yard);
+             auto* c = Make<BoxCollider>("Crate", at + Vector3{3, 0, 0});
+             c->transform().SetParent(cart);
+             return [yard] { yard->SetLocalScale({0.3f, 0.3f, 0.3f}); };
+         }},
+        {"re-parented",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             Transform* far = holder("Far", at + Vector3{10, 0, 0});
+             Transform* near = holder("Near", at);
+             auto* c = Make<BoxCollider>("Crate", at + Vector3{10.8f, 0, 0});
+             c->transform().SetParent(far);
+             return [c, near] { c->transform().SetParent(near, false); };
+         }},
+        {"box size",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<BoxCollider>("Crate", at + Vector3{3, 0, 0});
+             return [c] { c->size = {5, 1, 1}; };
+         }},
+        {"centre",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<BoxCollider>("Crate", at + Vector3{3, 0, 0});
+             return [c] { c->center = {-2.5f, 0, 0}; };
+         }},
+        {"sphere radius",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<SphereCollider>("Crate", at + Vector3{3, 0, 0});
+             return [c] { c->radius = 2.5f; };
+         }},
+        {"sphere radius read by the field table",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<SphereCollider>("Crate", at + Vector3{3, 0, 0});
+             return [c, load] { load(*c, "radius", "2.5"); };
+         }},
+        {"capsule direction",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<CapsuleCollider>("Crate", at + Vector3{2.5f, 0, 0});
+             c->radius = 0.3f;
+             c->height = 4;
+             return [c] { c->direction = 0; };
+         }},
+        {"capsule height",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<CapsuleCollider>("Crate", at + Vector3{0, 3, 0});
+             return [c] { c->height = 6; };
+         }},
+        {"character mover radius",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<CharacterMover>("Crate", at + Vector3{3, 0, 0});
+             return [c] { c->radius = 2.5f; };
+         }},
+        {"trigger flag",
+         [&](SphereCollider& zone, Vector3 at) -> std::function<void()> {
+             zone.isTrigger = false;
+             Make<BoxCollider>("Crate", at + Vector3{0.5f, 0, 0});
+             return [&zone] { zone.isTrigger = true; };
+         }},
+        {"collider enabled",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<BoxCollider>("Crate", at + Vector3{0.5f, 0, 0});
+             c->SetEnabled(false);
+             return [c] { c->SetEnabled(true); };
+         }},
+        {"changed while disabled, then enabled",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<BoxCollider>("Crate", at + Vector3{3, 0, 0});
+             return [c] {
+                 c->SetEnabled(false);
+                 c->size = {5, 1, 1};
+                 c->SetEnabled(true);
+             };
+         }},
+        {"object switched on",
+         [&](SphereCollider&, Vector3 at) -> std::function<void()> {
+             auto* c = Make<BoxCollider>("Crate", at + Vector3{0.5f, 0, 0});
+             c->gameObject().SetActive(false);
+             return [c] { c->gameObject().SetActive(true); };
+         }},
+    };
+    PhysicsWorld& world = PhysicsSystem::Get().world();
+    float z = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vector3 at{0, 0, z += 100};  // each case well away from the others
+        auto* zone = Make<SphereCollider>("Zone", at, true);
+        zone->radius = 1;
+        const std::function<void()> change = c.build(*zone, at);
+        EXPECT_TRUE(Run(3).empty());
+        change();
+        EXPECT_EQ(Run(), (Heard{"Zone enter Crate:Untagged", "Crate enter Zone:Untagged"}));
+        EXPECT_TRUE(Run(3).empty()) << "taken up once";
+        // Where the world has the crate is where its transform says.
+        const Collider* crate = GameObject::Find("Crate")->GetComponent<Collider>();
+        const Transform& t = crate->transform();
+        EXPECT_LT(Vector3::Distance(world.Position(crate->body()), t.position()), 1e-5f);
+        const Quaternion q = world.Rotation(crate->body()), r = t.rotation();
+        EXPECT_GT(std::fabs(q.x * r.x + q.y * r.y + q.z * r.z + q.w * r.w), 1 - 1e-5f);
+        GameObject::Destroy(&crate->transform().root()->gameObject());
+        GameObject::Destroy(&zone->gameObject());
+        for (const char* name : {"Near", "Far"})
+            if (GameObject* o = GameObject::Find(name)) GameObject::Destroy(o);
+        Run();
+    }
 }
 
 // However a collider leaves while inside a trigger, neither side hears an exit; when it comes
