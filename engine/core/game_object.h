@@ -129,7 +129,17 @@ class Transform {
     std::uint32_t watchTag_ = kNoWatchTag;
     bool listed_ = false;
     std::uint32_t listIndex_ = 0;
-    static inline std::vector<Transform*> changed_;
+
+  public:
+    // What the list of moved transforms holds before it must grow.
+    static constexpr std::size_t kChangedRoom = 1024;
+
+  private:
+    static inline std::vector<Transform*> changed_ = [] {
+        std::vector<Transform*> list;
+        list.reserve(kChangedRoom);
+        return list;
+    }();
     std::vector<Transform*> children_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};

@@ -655,6 +655,9 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry,
             return fail("nav query init failed");
         mesh->tiles_ = r.tiles;
         mesh->polygons_ = r.polygons;
+        // Room for the longest path now, so that the first search in play takes no memory.
+        mesh->scratchPolys_.resize(kMaxPathPolys);
+        mesh->scratchStraight_.resize(static_cast<std::size_t>(kMaxPathPolys) * 3);
         r.ok = true;
         r.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

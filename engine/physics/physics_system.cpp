@@ -24,6 +24,9 @@ std::uint64_t Mix(std::uint64_t z) {
 
 PhysicsSystem::PhysicsSystem() {
     events_.reserve(world_.Events().capacity());
+    // The lists a step refills start with room for a busy level.
+    bodies_.reserve(64);
+    moved_.reserve(Transform::kChangedRoom);
 }
 
 PhysicsSystem::~PhysicsSystem() {

@@ -140,6 +140,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     scratch_.reserve(kPairsAhead);
     events_.reserve(kPairsAhead);
     dropped_.reserve(kPairsAhead);
+    detail::quick::KeepRoom();
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -107,10 +107,15 @@ Answer Classify(const Piece& x, const Piece& y) {
 
 // Whether the pair's contact points say it touches, as the trigger overlaps read them. False
 // where the algorithm does not hand its points out (two compounds): Bullet is asked then.
+// Kept between calls: the pair test runs for many pairs every step.
+btManifoldArray& KeptManifolds() {
+    thread_local btManifoldArray manifolds;
+    return manifolds;
+}
+
 bool Touching(const btBroadphasePair& pair) {
     if (!pair.m_algorithm) return false;
-    // Kept between calls: the pair test runs for many pairs every step.
-    thread_local btManifoldArray manifolds;
+    btManifoldArray& manifolds = KeptManifolds();
     manifolds.resize(0);
     pair.m_algorithm->getAllContactManifolds(manifolds);
     for (int i = 0; i < manifolds.size(); ++i)
@@ -201,6 +206,10 @@ void TestMovedPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
         }
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+void KeepRoom() {
+    KeptManifolds().reserve(16);
 }
 
 }  // namespace engine::detail::quick

@@ -40,6 +40,9 @@ bool InReach(const Piece& p, const btVector3* points, int count, btScalar radius
 // and the meeting is at the face's height. False when that is not so plain.
 bool FlatTop(const Piece& p, const btVector3& centre, btScalar radius, btScalar* top);
 
+// Gives the lists the tests keep between steps their room (on the thread that steps).
+void KeepRoom();
+
 // The world's pair test (Bullet's near callback): a pair of two bodies at rest keeps its last
 // result, a trigger pair with a plain answer is settled here, and Bullet tests the rest.
 void TestMovedPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
