@@ -157,9 +157,35 @@ void detail::GiveTokenMemory(void* p, std::size_t bytes) {
     TokenPool::Give(p, bytes);
 }
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+namespace {
+// Component lists of removed objects, emptied, kept for the objects made next: an object made
+// in the middle of play then takes no memory for its list.
+// Never freed: objects of an engine that ends after the program's statics still reach it.
+std::vector<std::vector<std::unique_ptr<Component>>>& SpareComponentLists() {
+    static auto* spare = [] {
+        auto* lists = new std::vector<std::vector<std::unique_ptr<Component>>>();
+        lists->reserve(256);
+        return lists;
+    }();
+    return *spare;
+}
+}  // namespace
 
-GameObject::~GameObject() = default;
+GameObject::GameObject(std::string name) : name_(std::move(name)) {
+    auto& spare = SpareComponentLists();
+    if (!spare.empty()) {
+        components_ = std::move(spare.back());
+        spare.pop_back();
+    }
+}
+
+GameObject::~GameObject() {
+    // The components go first, in order, as they would with the list itself.
+    components_.clear();
+    auto& spare = SpareComponentLists();
+    if (components_.capacity() != 0 && spare.size() < spare.capacity())
+        spare.push_back(std::move(components_));
+}
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;

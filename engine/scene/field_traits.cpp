@@ -10,7 +10,9 @@ namespace engine {
 
 // ---------------------------------------------------------------- LoadContext
 
-LoadContext::LoadContext(std::string file) : file_(std::move(file)) {}
+LoadContext::LoadContext(std::string file) : ownFile_(std::move(file)) {}
+
+LoadContext::LoadContext(BorrowedName, const std::string& file) : file_(&file) {}
 
 LoadContext::~LoadContext() = default;
 
@@ -47,7 +49,7 @@ void LoadContext::LogError(const std::string& text, bool evenWhenQuiet) {
 }
 
 std::string LoadContext::ObjectPrefix() const {
-    std::string out = file_ + ": ";
+    std::string out = *file_ + ": ";
     if (!objectPath_.empty()) out += objectPath_ + ": ";
     return out;
 }
@@ -114,7 +116,7 @@ void LoadContext::ResolveAll(Resolver& resolver) {
         if (f.held && f.holder.expired()) continue;
         Object* target = f.byToken ? resolver.FindToken(f.token) : resolver.FindPath(f.path);
         if (!target && !f.byToken) {
-            LogError(f.where + "no object '" + f.path + "' in " + file_);
+            LogError(f.where + "no object '" + f.path + "' in " + *file_);
             continue;
         }
         std::string error;

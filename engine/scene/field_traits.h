@@ -60,12 +60,15 @@ class LoadContext {
   public:
     // `file` is the name messages start with ("MainMenu.json").
     explicit LoadContext(std::string file);
+    // The same with a name the caller keeps alive for as long as the context lives.
+    struct BorrowedName {};
+    LoadContext(BorrowedName, const std::string& file);
     virtual ~LoadContext();
     LoadContext(const LoadContext&) = delete;
     LoadContext& operator=(const LoadContext&) = delete;
 
     // --- where we are, for messages ---
-    const std::string& file() const { return file_; }
+    const std::string& file() const { return *file_; }
     const std::string& objectPath() const { return objectPath_; }
     void SetObjectPath(std::string path) { objectPath_ = std::move(path); }
     // The class whose fields are being read ("Text"); also forgets any field scope. `holder`
@@ -139,7 +142,8 @@ class LoadContext {
     std::string FieldPrefix() const;   // the same and "field '<path>' on <owner>: "
     void LogError(const std::string& text, bool evenWhenQuiet = false);
 
-    std::string file_;
+    std::string ownFile_;
+    const std::string* file_ = &ownFile_;
     std::string objectPath_;
     std::string owner_;
     const Object* holder_ = nullptr;

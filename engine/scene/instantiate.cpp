@@ -1,5 +1,7 @@
 #include "engine/scene/instantiate.h"
 
+#include <array>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
@@ -18,22 +20,78 @@ void Place(GameObject& root, const Vector3* position, const Quaternion* rotation
     if (parent) root.transform().SetParent(parent, true);
 }
 
+// What one copy of a template is built in, kept from copy to copy: a template copied in the
+// middle of play then takes memory only for its objects, which come from their own pools.
+// A copy made while another is woken (from an Awake) takes the next room; past the last one
+// a copy brings its own.
+struct CopyRoom {
+    std::vector<Ref<GameObject>> objects;
+    std::vector<GameObject*> live;
+    detail::BuildRoom build;
+    void Clear() {
+        objects.clear();
+        live.clear();
+        build.paths.Clear();
+        build.chain.clear();
+    }
+};
+constexpr int kCopyRooms = 4;
+// Made before the program starts; never freed, as copies may be made until the very end.
+std::array<CopyRoom, kCopyRooms>* const g_copyRooms = [] {
+    auto* rooms = new std::array<CopyRoom, kCopyRooms>();
+    for (CopyRoom& room : *rooms) {
+        room.objects.reserve(64);
+        room.live.reserve(64);
+        room.build.paths.Reserve(64);
+        room.build.chain.reserve(8);
+    }
+    return rooms;
+}();
+int g_copyRoomsTaken = 0;
+
+// The next free room for the length of a copy.
+class TakenRoom {
+  public:
+    TakenRoom() {
+        if (g_copyRoomsTaken < kCopyRooms) {
+            room_ = &(*g_copyRooms)[static_cast<std::size_t>(g_copyRoomsTaken++)];
+        } else {
+            own_ = std::make_unique<CopyRoom>();
+            room_ = own_.get();
+        }
+    }
+    ~TakenRoom() {
+        if (own_) return;
+        room_->Clear();
+        --g_copyRoomsTaken;
+    }
+    TakenRoom(const TakenRoom&) = delete;
+    TakenRoom& operator=(const TakenRoom&) = delete;
+    CopyRoom& operator*() const { return *room_; }
+
+  private:
+    CopyRoom* room_ = nullptr;
+    std::unique_ptr<CopyRoom> own_;
+};
+
 GameObject* FromTemplate(const Template& tmpl, const Vector3* position, const Quaternion* rotation,
                          Transform* parent) {
     if (!tmpl) {
         Log::Error("The template you want to instantiate is empty.");
         return nullptr;
     }
-    LoadContext ctx(tmpl.file());
+    LoadContext ctx(LoadContext::BorrowedName{}, tmpl.file());
     ctx.SetQuiet(tmpl.BuiltBefore());
-    std::vector<Ref<GameObject>> objects;
-    detail::ObjectBuilder builder(ctx, objects);
+    const TakenRoom taken;
+    CopyRoom& room = *taken;
+    detail::ObjectBuilder builder(ctx, room.objects, room.build);
     builder.EnterTemplate(tmpl.name());
     GameObject* root = builder.Build(tmpl.root(), nullptr, "", tmpl.name());
     if (!root) return nullptr;
     Place(*root, position, rotation, parent);
     ctx.ResolveAll(builder);
-    Engine::Get().FinishConstruction(detail::LiveObjects(objects));
+    detail::AppendLiveObjects(room.objects, room.live);
+    Engine::Get().FinishConstruction(room.live);
     return root;
 }
 

@@ -27,9 +27,13 @@ std::string Join(const std::string& parentPath, const std::string& name) {
 std::vector<GameObject*> LiveObjects(const std::vector<Ref<GameObject>>& objects) {
     std::vector<GameObject*> out;
     out.reserve(objects.size());
+    AppendLiveObjects(objects, out);
+    return out;
+}
+
+void AppendLiveObjects(const std::vector<Ref<GameObject>>& objects, std::vector<GameObject*>& out) {
     for (const auto& r : objects)
         if (GameObject* o = r.Get()) out.push_back(o);
-    return out;
 }
 
 std::size_t CountObjects(const JsonValue& desc) {
@@ -48,8 +52,49 @@ std::size_t CountObjects(const JsonValue& desc) {
     return n;
 }
 
+void PathIndex::Add(const std::string& path, GameObject* object) {
+    if (spare_.empty()) {
+        map_.try_emplace(path, Ref<GameObject>(object));
+        return;
+    }
+    if (map_.find(path) != map_.end()) return;
+    Map::node_type entry = std::move(spare_.back());
+    spare_.pop_back();
+    entry.key() = path;  // in the room the last path left
+    entry.mapped() = Ref<GameObject>(object);
+    map_.insert(std::move(entry));
+}
+
+GameObject* PathIndex::Find(const std::string& path) const {
+    auto it = map_.find(path);
+    return it == map_.end() ? nullptr : it->second.Get();
+}
+
+void PathIndex::Clear() {
+    while (!map_.empty()) {
+        Map::node_type entry = map_.extract(map_.begin());
+        entry.mapped() = Ref<GameObject>();
+        if (spare_.size() < spare_.capacity()) spare_.push_back(std::move(entry));
+    }
+}
+
+void PathIndex::Reserve(std::size_t count) {
+    map_.reserve(count);
+    spare_.reserve(count);
+    // Entries made now, each with room for a long path, wait for the first build.
+    constexpr std::size_t kPathRoom = 64;
+    Map made;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string key(kPathRoom, ' ');
+        key.replace(0, 20, std::to_string(i));  // keys differ; the room stays
+        made.try_emplace(std::move(key));
+    }
+    while (!made.empty() && spare_.size() < spare_.capacity())
+        spare_.push_back(made.extract(made.begin()));
+}
+
 void ObjectBuilder::Register(const std::string& path, GameObject* object) {
-    paths_.try_emplace(path, Ref<GameObject>(object));
+    paths_->Add(path, object);
 }
 
 void ObjectBuilder::RegisterSubtree(const std::string& path, GameObject& object) {
@@ -63,8 +108,7 @@ void ObjectBuilder::RegisterSubtree(const std::string& path, GameObject& object)
 
 Object* ObjectBuilder::FindPath(std::string_view path) {
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-    auto it = paths_.find(std::string(path));
-    return it == paths_.end() ? nullptr : it->second.Get();
+    return paths_->Find(std::string(path));
 }
 
 GameObject* ObjectBuilder::Build(const JsonValue& desc, Transform* parent,
@@ -262,14 +306,14 @@ GameObject* ObjectBuilder::BuildFromTemplate(const JsonValue& desc, Transform* p
         return nullptr;
     }
     const std::string templateName = nameValue.get<std::string>();
-    if (std::find(templateChain_.begin(), templateChain_.end(), templateName) !=
-        templateChain_.end()) {
+    if (std::find(templateChain_->begin(), templateChain_->end(), templateName) !=
+        templateChain_->end()) {
         ctx_.Error("template '" + templateName + "' contains itself");
         return nullptr;
     }
     // A template whose root is a copy of another does not add a level of objects; the chain of
     // such copies is bounded on its own, as deep nesting is.
-    if (templateChain_.size() >= kMaxDepth) {
+    if (templateChain_->size() >= kMaxDepth) {
         ctx_.LimitError("templates nest deeper than " + std::to_string(kMaxDepth) + " levels; '" +
                         templateName + "' is left out");
         return nullptr;
@@ -284,8 +328,8 @@ GameObject* ObjectBuilder::BuildFromTemplate(const JsonValue& desc, Transform* p
     LoadContext inner(tmpl.file());
     inner.SetQuiet(tmpl.BuiltBefore());
     ObjectBuilder innerBuilder(inner, objects_);
-    innerBuilder.templateChain_ = templateChain_;
-    innerBuilder.templateChain_.push_back(templateName);
+    *innerBuilder.templateChain_ = *templateChain_;
+    innerBuilder.templateChain_->push_back(templateName);
     innerBuilder.fullFlag_ = fullFlag_;
     GameObject* root = innerBuilder.Build(tmpl.root(), parent, "", tmpl.name());
     built_ += innerBuilder.built();

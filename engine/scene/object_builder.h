@@ -4,6 +4,7 @@
 // then wakes them with Engine::FinishConstruction(objects()).
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -12,12 +13,42 @@
 
 namespace engine::detail {
 
+// The paths of one build's objects ("Canvas/Panel"), each to the first object built at it. A
+// kept index hands the entries of an earlier build to the next one instead of freeing them, so
+// that once it has held as many paths it takes no memory.
+class PathIndex {
+  public:
+    void Add(const std::string& path, GameObject* object);  // the first object of a path stays
+    GameObject* Find(const std::string& path) const;
+    // Forgets every path; the entries wait for the next build.
+    void Clear();
+    // Room for `count` paths before any is added.
+    void Reserve(std::size_t count);
+
+  private:
+    using Map = std::unordered_map<std::string, Ref<GameObject>>;
+    Map map_;
+    std::vector<Map::node_type> spare_;
+};
+
+// What a build keeps between uses when the caller lends it: its path index and the chain of
+// templates it is inside.
+struct BuildRoom {
+    PathIndex paths;
+    std::vector<std::string_view> chain;
+};
+
 class ObjectBuilder : public LoadContext::Resolver {
   public:
     // `ctx` names the file in messages and collects reference fix-ups; `objects` receives every
     // object built, parents before children (shared when one file embeds another).
     ObjectBuilder(LoadContext& ctx, std::vector<Ref<GameObject>>& objects)
         : ctx_(ctx), objects_(objects) {}
+    // The same building into `room`, which the caller empties again (Clear) after the build.
+    ObjectBuilder(LoadContext& ctx, std::vector<Ref<GameObject>>& objects, BuildRoom& room)
+        : ctx_(ctx), objects_(objects), paths_(&room.paths), templateChain_(&room.chain) {}
+    ObjectBuilder(const ObjectBuilder&) = delete;
+    ObjectBuilder& operator=(const ObjectBuilder&) = delete;
 
     // One object description and its children, under `parent` (nullptr for a root).
     // `where` names the description in messages when it has no usable name ("objects[3]").
@@ -31,7 +62,8 @@ class ObjectBuilder : public LoadContext::Resolver {
 
     std::size_t built() const { return built_; }
     // Building the named template's own file: a reference back to it is refused.
-    void EnterTemplate(const std::string& name) { templateChain_.push_back(name); }
+    // `name` must outlive the builder.
+    void EnterTemplate(const std::string& name) { templateChain_->push_back(name); }
 
   private:
     void Register(const std::string& path, GameObject* object);
@@ -48,13 +80,14 @@ class ObjectBuilder : public LoadContext::Resolver {
     std::vector<Ref<GameObject>>& objects_;
     // Templates being built around this file, outermost first: one that contains itself is
     // refused rather than built forever.
-    std::vector<std::string> templateChain_;
+    BuildRoom ownRoom_;
+    PathIndex* paths_ = &ownRoom_.paths;
+    std::vector<std::string_view>* templateChain_ = &ownRoom_.chain;
     std::size_t built_ = 0;
     // Whether this load has reached its bound on objects (shared with the builders of the
     // templates inside it, so the bound is reported once).
     bool full_ = false;
     bool* fullFlag_ = &full_;
-    std::unordered_map<std::string, Ref<GameObject>> paths_;
 };
 
 // Objects in a description, counting children (for progress).
@@ -62,5 +95,7 @@ std::size_t CountObjects(const JsonValue& desc);
 
 // The built objects still alive (game code may destroy some before they wake), to wake.
 std::vector<GameObject*> LiveObjects(const std::vector<Ref<GameObject>>& objects);
+// The same added to the end of `out`.
+void AppendLiveObjects(const std::vector<Ref<GameObject>>& objects, std::vector<GameObject*>& out);
 
 }  // namespace engine::detail

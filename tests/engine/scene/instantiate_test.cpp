@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/scene/object_builder.h"
 #include "engine/scene/scene_manager.h"
 #include "tests/engine/scene/test_components.h"
 
@@ -67,6 +68,58 @@ TEST_F(Copies, TemplateCopiesAreActiveAtTheirPoseAndReferToThemselves) {
     EXPECT_EQ(
         logs->Messages(LogLevel::Error),
         std::vector<std::string>{"Tree.json: Tree/Branch/Tree: template 'Tree' contains itself"});
+}
+
+}  // namespace
+
+// Makes a crate of its own as it wakes: a copy made while another copy is being woken.
+class CrateInAwake : public engine::Component {
+    TRIFORM_COMPONENT(CrateInAwake)
+    static inline GameObject* made = nullptr;
+    void Awake() override { made = engine::Instantiate(engine::Template::Load("Crate")); }
+};
+TRIFORM_DEFINE_TYPE(CrateInAwake, t) {
+    (void)t;
+}
+
+namespace {
+
+TEST_F(Copies, ACopyMadeWhileAnotherWakesIsBuiltApartFromIt) {
+    engine::TypeRegistry::Add<CrateInAwake>();
+    CrateInAwake::made = nullptr;
+    GameObject* maker = engine::Instantiate(engine::Template::Load("CrateMaker"));
+    ASSERT_NE(maker, nullptr);
+    EXPECT_TRUE(maker->activeInHierarchy());
+    ExpectPointsIntoItself(CrateInAwake::made);
+    // The rest of the first copy still wakes after the second was made.
+    EXPECT_EQ(Recorder::Events(), (std::vector<std::string>{"Awake Child", "OnEnable Child"}));
+    // The next copies are built in the room those two used, and refer into themselves alike.
+    for (int i = 0; i < 3; ++i)
+        ExpectPointsIntoItself(engine::Instantiate(engine::Template::Load("Crate")));
+    EXPECT_TRUE(logs->Messages(LogLevel::Error).empty());
+}
+
+// A kept index forgets its paths on Clear and takes its old entries for the next build; the
+// first object of a path stays either way.
+TEST_F(Copies, AKeptPathIndexReusesItsEntries) {
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    engine::detail::PathIndex index;
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept);
+        if (kept) index.Reserve(2);
+        index.Add("Crate", a);
+        index.Add("Crate", b);
+        index.Add("Crate/Lid/a path longer than the room a short text has inline", b);
+        EXPECT_EQ(index.Find("Crate"), a);
+        EXPECT_EQ(index.Find("Crate/Lid/a path longer than the room a short text has inline"), b);
+        index.Clear();
+        EXPECT_EQ(index.Find("Crate"), nullptr);
+        index.Add("Lid", b);
+        EXPECT_EQ(index.Find("Lid"), b);
+        EXPECT_EQ(index.Find("Crate"), nullptr);
+        index.Clear();
+    }
 }
 
 TEST_F(Copies, ASceneObjectCanBeATemplateCopyThatTheSceneRefersInto) {
