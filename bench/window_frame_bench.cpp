@@ -6,7 +6,9 @@
 // Needs a display; on a machine without one:
 //   Xvfb :72 -screen 0 1280x720x24 &
 //   DISPLAY=:72 taskset -c 0,1 build/bench/bench_window_frame
-// (the figures to compare are Mesa's llvmpipe on two cores).
+// (the figures to compare are Mesa's llvmpipe on two cores). With TRIFORM_BENCH_PICTURES set to
+// a folder, the last frame of each benchmark is kept there as a PNG named after it, to see
+// that a faster frame still shows the same picture.
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/run_options.h"
@@ -46,6 +49,7 @@ double Percentile(std::vector<double> v, double share) {
 
 // `drawScene` false: only clear and present, the floor under every frame's cost.
 void Frames(benchmark::State& state, bool drawScene, int level = 1) {
+    const char* pictures = std::getenv("TRIFORM_BENCH_PICTURES");
     const auto data = std::filesystem::temp_directory_path() / "triform_bench_window";
     setenv("TRIFORM_DATA_DIR", data.c_str(), 1);
     SDL_SetMainReady();
@@ -104,9 +108,7 @@ void Frames(benchmark::State& state, bool drawScene, int level = 1) {
                    static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
         };
         const double cpuStart = cpuSeconds();
-        for (auto _ : state) {
-            engine.Step();
-            const auto start = std::chrono::steady_clock::now();
+        auto draw = [&] {
             if (drawScene) {
                 builder.Build(1280.0f / 720.0f, frame);
                 elements = app::window::CollectUi(screen);
@@ -119,6 +121,11 @@ void Frames(benchmark::State& state, bool drawScene, int level = 1) {
             } else {
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             }
+        };
+        for (auto _ : state) {
+            engine.Step();
+            const auto start = std::chrono::steady_clock::now();
+            draw();
             SDL_GL_SwapWindow(window);
             glFinish();
             ms.push_back(
@@ -128,6 +135,15 @@ void Frames(benchmark::State& state, bool drawScene, int level = 1) {
         state.counters["cpu_ms_all_threads"] =
             (cpuSeconds() - cpuStart) * 1000.0 /
             static_cast<double>(std::max<std::size_t>(1, ms.size()));
+        if (pictures && *pictures && drawScene) {
+            engine.Step();
+            draw();
+            const std::string name = "level" + std::to_string(level) + ".png";
+            if (const std::string error = app::window::SaveFramebuffer(
+                    (std::filesystem::path(pictures) / name).string(), 1280, 720);
+                !error.empty())
+                state.SkipWithError(error.c_str());
+        }
         state.counters["median_ms"] = Percentile(ms, 0.5);
         state.counters["p95_ms"] = Percentile(ms, 0.95);
         state.counters["triangles"] = static_cast<double>(frame.vertices.size() / 3);

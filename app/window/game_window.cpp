@@ -24,7 +24,6 @@
 #include "app/window/hud_keys.h"
 #include "app/window/input_feed.h"
 #include "app/window/key_map.h"
-#include "app/window/png_writer.h"
 #include "app/window/scene_view.h"
 #include "app/window/ui_view.h"
 #include "engine/audio/wav.h"
@@ -621,19 +620,7 @@ std::string GameWindow::Screenshot(const std::string& path) {
     int pw = 0, ph = 0;
     SDL_GL_GetDrawableSize(s.window, &pw, &ph);
     if (pw <= 0 || ph <= 0) return "the window has no pixels";
-    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(pw) * ph * 4);
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    // OpenGL's rows start at the bottom; a PNG's at the top. The window has no see-through.
-    std::vector<std::uint8_t> rgba(bottomUp.size());
-    const std::size_t row = static_cast<std::size_t>(pw) * 4;
-    for (int y = 0; y < ph; ++y)
-        std::copy_n(&bottomUp[static_cast<std::size_t>(ph - 1 - y) * row], row,
-                    &rgba[static_cast<std::size_t>(y) * row]);
-    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    return WritePng(path, pw, ph, rgba);
+    return SaveFramebuffer(path, pw, ph);
 }
 
 }  // namespace app::window

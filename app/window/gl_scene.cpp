@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/window/png_writer.h"
 #include "engine/core/log.h"
 
 namespace app::window {
@@ -257,6 +258,22 @@ void UploadPicture(unsigned id, const engine::PngImage& image, bool repeat) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
+}
+
+std::string SaveFramebuffer(const std::string& path, int width, int height) {
+    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * height * 4);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    // OpenGL's rows start at the bottom; a PNG's at the top. The window has no see-through.
+    std::vector<std::uint8_t> rgba(bottomUp.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&bottomUp[static_cast<std::size_t>(height - 1 - y) * row], row,
+                    &rgba[static_cast<std::size_t>(y) * row]);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return WritePng(path, width, height, rgba);
 }
 
 GlScene::~GlScene() {

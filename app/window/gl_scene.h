@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/window/scene_view.h"
@@ -19,6 +20,11 @@ namespace app::window {
 // Gives GL texture `id` the decoded picture, with mipmaps; `repeat` tiles it (the world's
 // surfaces), otherwise its edges are held (pictures on the HUD). Leaves `id` bound.
 void UploadPicture(unsigned id, const engine::PngImage& image, bool repeat);
+
+// Writes what the back buffer of the current context holds (width x height pixels) as a PNG
+// file, once everything drawn has finished. An empty string on success, otherwise what went
+// wrong.
+std::string SaveFramebuffer(const std::string& path, int width, int height);
 
 class GlScene {
   public:
