@@ -36,31 +36,14 @@ std::uint8_t Byte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-// Lit surfaces: the sun's light per pixel, shaded where its depth map says something stands
-// between, plus the ambient light (a little more on faces that look up), and the fog.
+// Lit surfaces: the sun's light, shaded where its depth map says something stands between,
+// plus the ambient light (a little more on faces that look up), and the fog. A face's normal is
+// the same at its three corners, so all of its light but the shadow is worked out at the
+// corners: per pixel there is the texture, one look into the depth map and a blend.
 constexpr const char* kLitVertex = R"(
 uniform mat4 uSun;
-varying vec3 vNormal;
-varying vec4 vShadow;
-varying float vDistance;
-varying vec3 vWorld;
-void main() {
-    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
-    vWorld = gl_Vertex.xyz;
-    gl_Position = gl_ProjectionMatrix * eye;
-    vDistance = length(eye.xyz);
-    vNormal = gl_Normal;
-    vShadow = uSun * gl_Vertex;
-    gl_TexCoord[0] = gl_MultiTexCoord0;
-    gl_FrontColor = gl_Color;
-}
-)";
-
-// Built in four kinds, with and without TEXTURED and POINT_LIGHTS: the rasteriser runs both
-// sides of a branch, so what a surface does not need is left out rather than skipped.
-constexpr const char* kLitFragment = R"(
-uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
+uniform vec3 uEye;
+uniform float uTwoSided;
 uniform float uShadows;
 uniform float uShadowStrength;
 uniform float uTexel;
@@ -69,16 +52,62 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFog;
 uniform vec2 uFogRange;
+// The colour is base * (vLit + vSunlit * lit) + vFogged, lit 1 in the sun and 0 in shadow.
+varying vec3 vLit;
+varying vec3 vSunlit;
+varying vec3 vFogged;
+varying vec3 vShadow;
+#ifdef POINT_LIGHTS
+varying vec3 vNormal;
+varying vec3 vWorld;
+varying vec3 vColor;
+#endif
+void main() {
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    gl_Position = gl_ProjectionMatrix * eye;
+    // An open surface seen from below is lit on the side that shows; a plane shows the same
+    // side at every corner.
+    vec3 n = gl_Normal;
+    if (uTwoSided > 0.5 && dot(n, uEye - gl_Vertex.xyz) < 0.0) n = -n;
+    float facing = dot(n, uToSun);
+    float diffuse = max(facing, 0.0);
+    float fog = clamp((uFogRange.y - length(eye.xyz)) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+    vec3 base = gl_Color.rgb * fog;
+    vec3 sun = uSunColor * diffuse;
+    float shade = uShadowStrength * uShadows;
+    vLit = base * (uAmbient * (0.85 + 0.15 * n.y) + sun * (1.0 - shade));
+    vSunlit = base * sun * shade;
+    vFogged = uFog * (1.0 - fog);
+    vec4 c = uSun * gl_Vertex;
+    // Steep faces need a larger bias than faces that look at the sun.
+    vShadow = c.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, uTexel * (1.0 + 2.0 * (1.0 - facing)));
+#ifdef POINT_LIGHTS
+    vNormal = n;
+    vWorld = gl_Vertex.xyz;
+    vColor = base;
+#endif
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+    gl_FrontColor = vec4(1.0, 1.0, 1.0, gl_Color.a);
+}
+)";
+
+// Built in four kinds, with and without TEXTURED and POINT_LIGHTS: the rasteriser runs both
+// sides of a branch, so what a surface does not need is left out rather than skipped.
+constexpr const char* kLitFragment = R"(
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
 // Lights of their own (a muzzle's): position and range (0: none), colour.
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
-// The face's normal, the same at its three corners.
-varying vec3 vNormal;
-varying vec4 vShadow;
-varying float vDistance;
-varying vec3 vWorld;
-
+varying vec3 vLit;
+varying vec3 vSunlit;
+varying vec3 vFogged;
+varying vec3 vShadow;
 #ifdef POINT_LIGHTS
+varying vec3 vNormal;
+varying vec3 vWorld;
+varying vec3 vColor;
+
 // Fades to nothing at the light's range; a face turned away still gets a little of it.
 vec3 PointLit(vec3 n) {
     vec3 sum = vec3(0.0);
@@ -94,37 +123,22 @@ vec3 PointLit(vec3 n) {
 }
 #endif
 
-float Sunlit(float facing) {
-    vec3 c = vShadow.xyz * 0.5 + 0.5;
-    vec2 edge = abs(c.xy - 0.5) * 2.0;
-    float reach = max(edge.x, edge.y);
-    if (reach >= 1.0 || c.z >= 1.0) return 1.0;
-    // Steep faces need a larger bias than faces that look at the sun.
-    c.z -= uTexel * (1.0 + 2.0 * (1.0 - facing));
-    // One filtered look: the map's linear filter blends the four texels' answers.
-    float lit = shadow2D(uShadowMap, c).r;
-    // Fades out toward the rim of the map rather than stopping at a line.
-    return mix(lit, 1.0, smoothstep(0.85, 1.0, reach));
-}
-
 void main() {
     vec4 base = gl_Color;
 #ifdef TEXTURED
     base *= texture2D(uTexture, gl_TexCoord[0].st);
 #endif
-    // An open surface seen from below is lit on the side that shows.
-    vec3 n = gl_FrontFacing ? vNormal : -vNormal;
-    float facing = dot(n, uToSun);
-    float diffuse = max(facing, 0.0);
-    float lit = mix(1.0, Sunlit(facing), uShadows);
-    float sun = diffuse * (1.0 - uShadowStrength * (1.0 - lit));
-    vec3 light = uAmbient * (0.85 + 0.15 * n.y) + uSunColor * sun;
+    // One filtered look: the map's linear filter blends the four texels' answers. Toward its
+    // edges the shadow fades out rather than stopping at a line, and past them (or beyond its
+    // depth) all is lit.
+    vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
+    float reach = max(max(edge.x, edge.y), step(1.0, vShadow.z));
+    float lit = mix(shadow2D(uShadowMap, vShadow).r, 1.0, smoothstep(0.85, 1.0, reach));
+    vec3 colour = base.rgb * (vLit + vSunlit * lit) + vFogged;
 #ifdef POINT_LIGHTS
-    light += PointLit(n);
+    colour += base.rgb * vColor * PointLit(vNormal);
 #endif
-    vec3 colour = base.rgb * light;
-    float fog = clamp((uFogRange.y - vDistance) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-    gl_FragColor = vec4(mix(uFog, colour, fog), base.a);
+    gl_FragColor = vec4(colour, base.a);
 }
 )";
 
@@ -292,8 +306,11 @@ void GlScene::DeletePrograms() {
     programs_ = {};
 }
 
-void GlScene::UseLit(bool textured) {
-    if (prepared_ > 0) glUseProgram(programs_.lit[(textured ? kTextured : 0) | pointLit_]);
+void GlScene::UseLit(bool textured, bool twoSided) {
+    if (prepared_ <= 0) return;
+    const int kind = (textured ? kTextured : 0) | pointLit_;
+    glUseProgram(programs_.lit[kind]);
+    glUniform1f(programs_.twoSided[kind], twoSided ? 1.0f : 0.0f);
 }
 
 unsigned GlScene::Spot() {
@@ -405,7 +422,7 @@ void GlScene::DrawStatics(const SceneFrame& frame, bool depthOnly) {
             } else {
                 glDisable(GL_TEXTURE_2D);
             }
-            UseLit(mesh.texture != nullptr);
+            UseLit(mesh.texture != nullptr, false);
         }
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.vertices.size()));
     }
@@ -440,6 +457,8 @@ bool GlScene::Prepare() {
     for (int i = 0; i < 4; ++i) {
         programs_.lit[i] = Link(kLitVertex, kLitFragment, "lit surface", kinds[i]);
         linked = linked && programs_.lit[i];
+        if (programs_.lit[i])
+            programs_.twoSided[i] = glGetUniformLocation(programs_.lit[i], "uTwoSided");
     }
     programs_.sky = Link(kSkyVertex, kSkyFragment, "sky");
     if (!linked || !programs_.sky) {
@@ -645,6 +664,15 @@ void GlScene::DrawScene(const SceneFrame& frame) {
     glFogf(GL_FOG_END, frame.fogEnd);
     glHint(GL_FOG_HINT, GL_FASTEST);
     if (shaders) {
+        // The camera's place: the view matrix turns the world by R and moves it by t, so the
+        // eye is at -R^T t.
+        engine::Vector3 eye;
+        for (int i = 0; i < 3; ++i) {
+            const float t = frame.view.at(i, 3);
+            eye.x -= frame.view.at(i, 0) * t;
+            eye.y -= frame.view.at(i, 1) * t;
+            eye.z -= frame.view.at(i, 2) * t;
+        }
         for (const unsigned p : programs_.lit) {
             glUseProgram(p);
             glUniformMatrix4fv(glGetUniformLocation(p, "uSun"), 1, GL_FALSE,
@@ -658,6 +686,7 @@ void GlScene::DrawScene(const SceneFrame& frame) {
             Uniform(p, "uSunColor", light.sun);
             Uniform(p, "uAmbient", light.ambient);
             Uniform(p, "uFog", frame.fog);
+            Uniform(p, "uEye", eye);
             glUniform2f(glGetUniformLocation(p, "uFogRange"), frame.fogStart, frame.fogEnd);
         }
         glActiveTexture(GL_TEXTURE1);
@@ -724,10 +753,10 @@ void GlScene::DrawScene(const SceneFrame& frame) {
         } else if (b.texture) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
-            if (!skyDrawn) UseLit(true);
+            if (!skyDrawn) UseLit(true, b.twoSided);
         } else {
             glDisable(GL_TEXTURE_2D);
-            if (!skyDrawn) UseLit(false);
+            if (!skyDrawn) UseLit(false, b.twoSided);
         }
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
     }

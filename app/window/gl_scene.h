@@ -43,14 +43,15 @@ class GlScene {
     struct Programs {
         // Indexed by kTextured and kPointLit, or'd together.
         unsigned lit[4] = {};
+        int twoSided[4] = {-1, -1, -1, -1};  // where each one's uTwoSided is
         unsigned sky = 0;
         unsigned shadowMap = 0, shadowFrame = 0;
     };
     static constexpr int kTextured = 1, kPointLit = 2;
     void DeletePrograms();
-    // Switches to the lit program for a surface with or without a texture (where shaders
-    // draw).
-    void UseLit(bool textured);
+    // Switches to the lit program for a surface with or without a texture, open to both sides
+    // or not (where shaders draw).
+    void UseLit(bool textured, bool twoSided);
     int pointLit_ = 0;  // kPointLit while the frame has lights of its own
     // Made on the first draw; false where the context cannot do it.
     bool Prepare();
