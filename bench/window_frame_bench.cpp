@@ -27,6 +27,7 @@
 #include "app/run_options.h"
 #include "app/runner.h"
 #include "app/window/ad_overlay.h"
+#include "app/window/game_window.h"
 #include "app/window/gl_scene.h"
 #include "app/window/gl_ui.h"
 #include "app/window/scene_view.h"
@@ -53,6 +54,8 @@ void Frames(benchmark::State& state, bool drawScene, int level = 1) {
     const auto data = std::filesystem::temp_directory_path() / "triform_bench_window";
     setenv("TRIFORM_DATA_DIR", data.c_str(), 1);
     SDL_SetMainReady();
+    // As the game's window does.
+    app::window::ChooseRasterThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display (set DISPLAY, e.g. to an Xvfb)");
         return;

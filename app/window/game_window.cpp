@@ -3,6 +3,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -500,6 +501,19 @@ struct GameWindow::State {
 GameWindow::GameWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
 GameWindow::~GameWindow() = default;
 
+int ChooseRasterThreads() {
+    constexpr const char* kName = "LP_NUM_THREADS";
+    if (std::getenv(kName)) return 0;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 0;
+    const int cores = CPU_COUNT(&cpus);
+    if (cores < 1 || cores > 4) return 0;
+    const int threads = 2 * cores;
+    setenv(kName, std::to_string(threads).c_str(), 0);
+    return threads;
+}
+
 std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, int width, int height,
                                              std::string* whyNot) {
     auto fail = [whyNot](std::string why) {
@@ -510,6 +524,10 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, int width
     if (!HasEnv("SDL_VIDEODRIVER") && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY"))
         return fail("DISPLAY is not set");
     SDL_SetMainReady();
+    if (const int threads = ChooseRasterThreads(); threads > 0)
+        engine::Log::Info("play: LP_NUM_THREADS set to " + std::to_string(threads) +
+                          " for a software renderer on " + std::to_string(threads / 2) +
+                          " cores (set it to choose otherwise)");
     // With only an X display named, SDL should not go looking for others: it would print
     // Wayland's complaints, and end up drawing off screen where the X server cannot be reached.
     const bool chosen = HasEnv("SDL_VIDEODRIVER");

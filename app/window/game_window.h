@@ -20,6 +20,14 @@ namespace app::window {
 
 constexpr int kMaxStepsPerDraw = 4;
 
+// Mesa's software rasteriser gives itself one thread per core the process may run on. With few
+// cores the game's own thread takes one of them for part of each frame, and a rasteriser thread
+// that waits for its core holds the whole frame up; with twice as many threads as cores the
+// others share out its tiles meanwhile. Where the process may run on at most four cores and the
+// user has not set LP_NUM_THREADS, sets it so (other drivers do not read it); must run before
+// the first GL context is made. Gives the number of threads set, or 0 where it left it alone.
+int ChooseRasterThreads();
+
 struct PlaySettings {
     double fixedStep = 1.0 / 60.0;
     std::optional<double> maxTime;  // unscaled seconds; none: until quit or the window closes
