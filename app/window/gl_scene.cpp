@@ -164,12 +164,18 @@ void main() {
     float up = d.y;
     vec3 sky = mix(uHorizon, uTop, pow(clamp(up, 0.0, 1.0), 0.55));
     sky = mix(sky, uFog, clamp(-up * 6.0, 0.0, 1.0));
+    // The sun's disc is s to the 900th, by squaring: 900 = 512 + 256 + 128 + 4.
     float s = max(dot(d, uToSun), 0.0);
-    float s16 = s * s;
+    float s4 = s * s;
+    s4 *= s4;
+    float s16 = s4 * s4;
     s16 *= s16;
-    s16 *= s16;
-    s16 *= s16;
-    sky += uSunColor * (0.9 * pow(s, 900.0) + 0.22 * s16) * step(-0.02, up);
+    float s128 = s16 * s16;
+    s128 *= s128;
+    s128 *= s128;
+    float s256 = s128 * s128;
+    float disc = s256 * s256 * s256 * s128 * s4;
+    sky += uSunColor * (0.9 * disc + 0.22 * s16) * step(-0.02, up);
     gl_FragColor = vec4(sky, 1.0);
 }
 )";
