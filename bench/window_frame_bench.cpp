@@ -118,7 +118,11 @@ void Frames(benchmark::State& state, bool drawScene, int level = 1) {
                 ads = app::window::LayoutAds(engine::ads::AdSdk::Instance(), screen);
                 uiFrame.elements = &elements;
                 uiFrame.ads = &ads;
-                scene.Draw(frame, 1280, 720);
+                const std::optional<std::size_t> shade =
+                    app::window::ScreenShade(elements, 1280, 720);
+                uiFrame.shadeInScene =
+                    scene.Draw(frame, 1280, 720,
+                               shade ? elements[*shade].imageColor : engine::Color{0, 0, 0, 0});
                 ui.Draw(uiFrame);
                 uiElements = elements.size();
             } else {

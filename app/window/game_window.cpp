@@ -440,7 +440,11 @@ struct GameWindow::State {
         const double now = Now();
         uiFrame.seconds = lastDraw > 0 ? static_cast<float>(now - lastDraw) : 1.0f / 60.0f;
         lastDraw = now;
-        scene->Draw(frame, pw, ph);
+        // A shade over the whole window is cheaper taken on by the scene than blended over it.
+        const std::optional<std::size_t> shade =
+            ScreenShade(elements, static_cast<float>(w), static_cast<float>(h));
+        uiFrame.shadeInScene = scene->Draw(
+            frame, pw, ph, shade ? elements[*shade].imageColor : engine::Color{0, 0, 0, 0});
         ui->Draw(uiFrame);
         drawWork.seconds.push_back(Now() - started);
         return true;

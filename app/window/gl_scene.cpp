@@ -52,6 +52,8 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFog;
 uniform vec2 uFogRange;
+// A see-through colour over the whole view: its colour times its alpha, and 1 - alpha.
+uniform vec4 uShade;
 // The colour is base * (vLit + vSunlit * lit) + vFogged, lit 1 in the sun and 0 in shadow.
 varying vec3 vLit;
 varying vec3 vSunlit;
@@ -75,16 +77,16 @@ void main() {
     vec3 base = gl_Color.rgb * fog;
     vec3 sun = uSunColor * diffuse;
     float shade = uShadowStrength * uShadows;
-    vLit = base * (uAmbient * (0.85 + 0.15 * n.y) + sun * (1.0 - shade));
-    vSunlit = base * sun * shade;
-    vFogged = uFog * (1.0 - fog);
+    vLit = base * (uAmbient * (0.85 + 0.15 * n.y) + sun * (1.0 - shade)) * uShade.w;
+    vSunlit = base * sun * shade * uShade.w;
+    vFogged = uFog * (1.0 - fog) * uShade.w + uShade.rgb;
     vec4 c = uSun * gl_Vertex;
     // Steep faces need a larger bias than faces that look at the sun.
     vShadow = c.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, uTexel * (1.0 + 2.0 * (1.0 - facing)));
 #ifdef POINT_LIGHTS
     vNormal = n;
     vWorld = gl_Vertex.xyz;
-    vColor = base;
+    vColor = base * uShade.w;
 #endif
     gl_TexCoord[0] = gl_MultiTexCoord0;
     gl_FrontColor = vec4(1.0, 1.0, 1.0, gl_Color.a);
@@ -158,6 +160,7 @@ uniform vec3 uHorizon;
 uniform vec3 uFog;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
+uniform vec4 uShade;
 varying vec3 vRay;
 void main() {
     vec3 d = normalize(vRay);
@@ -176,7 +179,7 @@ void main() {
     float s256 = s128 * s128;
     float disc = s256 * s256 * s256 * s128 * s4;
     sky += uSunColor * (0.9 * disc + 0.22 * s16) * step(-0.02, up);
-    gl_FragColor = vec4(sky, 1.0);
+    gl_FragColor = vec4(sky * uShade.w + uShade.rgb, 1.0);
 }
 )";
 
@@ -578,6 +581,7 @@ void GlScene::DrawSky(const SceneFrame& frame) {
         Uniform(p, "uFog", frame.fog);
         Uniform(p, "uToSun", frame.light.toSun);
         Uniform(p, "uSunColor", frame.light.sun);
+        glUniform4fv(glGetUniformLocation(p, "uShade"), 1, shade_);
         const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         glBegin(GL_QUADS);
         for (int i = 0; i < 4; ++i) {
@@ -693,6 +697,7 @@ void GlScene::DrawScene(const SceneFrame& frame) {
             Uniform(p, "uAmbient", light.ambient);
             Uniform(p, "uFog", frame.fog);
             Uniform(p, "uEye", eye);
+            glUniform4fv(glGetUniformLocation(p, "uShade"), 1, shade_);
             glUniform2f(glGetUniformLocation(p, "uFogRange"), frame.fogStart, frame.fogEnd);
         }
         glActiveTexture(GL_TEXTURE1);
@@ -742,7 +747,9 @@ void GlScene::DrawScene(const SceneFrame& frame) {
             glDisableClientState(GL_NORMAL_ARRAY);
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
-            glBlendFunc(GL_ONE, GL_ONE);
+            // Under a shade they give as much less light as the shade lets through.
+            glBlendColor(0, 0, 0, shade_[3]);
+            glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE);
         }
         if (b.twoSided) {
             glDisable(GL_CULL_FACE);
@@ -783,15 +790,20 @@ void GlScene::DrawScene(const SceneFrame& frame) {
     }
 }
 
-void GlScene::Draw(const SceneFrame& frame, int width, int height) {
+bool GlScene::Draw(const SceneFrame& frame, int width, int height, engine::Color shade) {
     glClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1.0f);
     glClearDepth(1.0);
     if (!frame.hasCamera) {
         glViewport(0, 0, width, height);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return;
+        return false;
     }
     const bool shaders = Prepare();
+    const float a = shaders ? std::clamp(shade.a, 0.0f, 1.0f) : 0.0f;
+    shade_[0] = shade.r * a;
+    shade_[1] = shade.g * a;
+    shade_[2] = shade.b * a;
+    shade_[3] = 1.0f - a;
     const bool anything = !frame.vertices.empty() || !frame.statics.empty();
     if (shaders && anything) DrawShadowMap(frame);
     glViewport(0, 0, width, height);
@@ -810,6 +822,7 @@ void GlScene::Draw(const SceneFrame& frame, int width, int height) {
     // The UI is drawn after this with blending on.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendColor(0, 0, 0, 0);
 
     DropStaticBuffers();
     // Drop the textures of engine textures that are gone.
@@ -820,6 +833,7 @@ void GlScene::Draw(const SceneFrame& frame, int width, int height) {
         } else {
             ++it;
         }
+    return a > 0;
 }
 
 }  // namespace app::window

@@ -33,8 +33,11 @@ class GlScene {
     GlScene(const GlScene&) = delete;
     GlScene& operator=(const GlScene&) = delete;
 
-    // Clears the framebuffer (width x height pixels) and draws the frame.
-    void Draw(const SceneFrame& frame, int width, int height);
+    // Clears the framebuffer (width x height pixels) and draws the frame. `shade` is a
+    // see-through colour over the whole view (none where its alpha is 0) that the scene takes
+    // on as it is drawn, as if it had been blended over it afterwards; true where it did
+    // (shaders only).
+    bool Draw(const SceneFrame& frame, int width, int height, engine::Color shade = {0, 0, 0, 0});
 
     // Whether the scene is lit and shadowed by shaders (false: the fixed-function fallback).
     bool shaded();
@@ -80,7 +83,8 @@ class GlScene {
     unsigned Spot();
     unsigned spot_ = 0;
     Programs programs_;
-    int prepared_ = 0;  // 0 not yet tried, 1 shaders, -1 fixed function
+    float shade_[4] = {0, 0, 0, 1};  // this frame's shade: its colour times alpha, 1 - alpha
+    int prepared_ = 0;               // 0 not yet tried, 1 shaders, -1 fixed function
     std::map<const engine::Texture*, CachedTexture> textures_;
 };
 
