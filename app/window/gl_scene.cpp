@@ -4,6 +4,7 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -312,6 +313,8 @@ void GlScene::DeletePrograms() {
     if (programs_.sky) glDeleteProgram(programs_.sky);
     if (programs_.shadowFrame) glDeleteFramebuffers(1, &programs_.shadowFrame);
     if (programs_.shadowMap) glDeleteTextures(1, &programs_.shadowMap);
+    if (programs_.stillFrame) glDeleteFramebuffers(1, &programs_.stillFrame);
+    if (programs_.stillMap) glDeleteTextures(1, &programs_.stillMap);
     programs_ = {};
 }
 
@@ -474,27 +477,33 @@ bool GlScene::Prepare() {
         DeletePrograms();
         return false;
     }
-    glGenTextures(1, &programs_.shadowMap);
-    glBindTexture(GL_TEXTURE_2D, programs_.shadowMap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &programs_.shadowFrame);
-    glBindFramebuffer(GL_FRAMEBUFFER, programs_.shadowFrame);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, programs_.shadowMap,
-                           0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    // The draw and read buffers set above are the depth map's own; the window's stay.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The map the lit shader reads, and the still world's alone that it starts from.
+    auto depthTarget = [](unsigned& texture, unsigned& frame) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &frame);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        // The draw and read buffers set above are the depth map's own; the window's stay.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return complete;
+    };
+    const bool complete = depthTarget(programs_.shadowMap, programs_.shadowFrame) &&
+                          depthTarget(programs_.stillMap, programs_.stillFrame);
+    stillKey_.clear();
     if (!complete) {
         engine::Log::Info("play: the sun's depth map cannot be drawn here; lit without shadows");
         DeletePrograms();
@@ -505,48 +514,69 @@ bool GlScene::Prepare() {
 }
 
 void GlScene::DrawShadowMap(const SceneFrame& frame) {
-    glBindFramebuffer(GL_FRAMEBUFFER, programs_.shadowFrame);
+    if (!frame.light.shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, programs_.shadowFrame);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    glUseProgram(0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(frame.light.sunMatrix.m.data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glEnableClientState(GL_VERTEX_ARRAY);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    if (frame.light.shadows) {
-        glUseProgram(0);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(frame.light.sunMatrix.m.data());
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_FOG);
-        glDisable(GL_LIGHTING);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), &frame.vertices.data()->position);
-        // Runs of one kind lie next to each other: draw them in as few calls as they allow.
-        int first = 0, count = 0;
-        for (const SceneBatch& b : frame.batches) {
-            // Floors and other open surfaces lie on the ground: what they would shade is
-            // under them.
-            if (b.kind == BatchKind::Glow || b.twoSided) continue;
-            if (count > 0 && b.first == first + count) {
-                count += b.count;
-                continue;
-            }
-            if (count > 0) glDrawArrays(GL_TRIANGLES, first, count);
-            first = b.first;
-            count = b.count;
+
+    // The still world's map is drawn again only when the sun's box or what casts in it changes.
+    stillScratch_.clear();
+    for (const float v : frame.light.sunMatrix.m)
+        stillScratch_.push_back(std::bit_cast<std::uint32_t>(v));
+    for (const StaticDraw& d : frame.statics)
+        if (d.shadow) stillScratch_.push_back(d.mesh->id);
+    if (stillScratch_ != stillKey_) {
+        stillKey_.swap(stillScratch_);
+        glBindFramebuffer(GL_FRAMEBUFFER, programs_.stillFrame);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawStatics(frame, true);
+    }
+    // The map starts as a copy of it; what moves is drawn on that.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, programs_.stillFrame);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, programs_.shadowFrame);
+    glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, programs_.shadowFrame);
+    glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), &frame.vertices.data()->position);
+    // Runs of one kind lie next to each other: draw them in as few calls as they allow.
+    int first = 0, count = 0;
+    for (const SceneBatch& b : frame.batches) {
+        // Floors and other open surfaces lie on the ground: what they would shade is under
+        // them.
+        if (b.kind == BatchKind::Glow || b.twoSided) continue;
+        if (count > 0 && b.first == first + count) {
+            count += b.count;
+            continue;
         }
         if (count > 0) glDrawArrays(GL_TRIANGLES, first, count);
-        DrawStatics(frame, true);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        first = b.first;
+        count = b.count;
     }
+    if (count > 0) glDrawArrays(GL_TRIANGLES, first, count);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

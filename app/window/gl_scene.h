@@ -49,6 +49,7 @@ class GlScene {
         int twoSided[4] = {-1, -1, -1, -1};  // where each one's uTwoSided is
         unsigned sky = 0;
         unsigned shadowMap = 0, shadowFrame = 0;
+        unsigned stillMap = 0, stillFrame = 0;  // the still world's casters alone
     };
     static constexpr int kTextured = 1, kPointLit = 2;
     void DeletePrograms();
@@ -83,8 +84,11 @@ class GlScene {
     unsigned Spot();
     unsigned spot_ = 0;
     Programs programs_;
-    float shade_[4] = {0, 0, 0, 1};  // this frame's shade: its colour times alpha, 1 - alpha
-    int prepared_ = 0;               // 0 not yet tried, 1 shaders, -1 fixed function
+    float shade_[4] = {0, 0, 0, 1};
+    // What the still world's map was drawn for: the sun's box and the meshes that cast in it.
+    std::vector<std::uint64_t> stillKey_,
+        stillScratch_;  // this frame's shade: its colour times alpha, 1 - alpha
+    int prepared_ = 0;  // 0 not yet tried, 1 shaders, -1 fixed function
     std::map<const engine::Texture*, CachedTexture> textures_;
 };
 

@@ -78,6 +78,8 @@ struct StaticDraw {
 // camera, in a depth map this many texels square.
 constexpr float kShadowReach = 48.0f;
 constexpr int kShadowMapSize = 1024;
+// The box moves in steps of this many texels (some 3 metres).
+constexpr int kShadowStep = 32;
 
 // The light of the place: from its active SceneLighting, or the defaults of one.
 struct SceneLight {
