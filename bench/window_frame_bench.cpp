@@ -154,12 +154,15 @@ void Frames(benchmark::State& state, bool drawScene, int level = 1) {
         state.counters["median_ms"] = Percentile(ms, 0.5);
         state.counters["p95_ms"] = Percentile(ms, 0.95);
         state.counters["triangles"] = static_cast<double>(frame.vertices.size() / 3);
-        double drawn = 0, cast = 0;
-        for (const app::window::StaticDraw& d : frame.statics)
-            (d.kind == app::window::BatchKind::Opaque ? drawn : cast) +=
-                static_cast<double>(d.mesh->vertices.size() / 3);
+        double drawn = 0, cast = 0, unshadowed = 0;
+        for (const app::window::StaticDraw& d : frame.statics) {
+            const double triangles = static_cast<double>(d.mesh->vertices.size() / 3);
+            (d.kind == app::window::BatchKind::Opaque ? drawn : cast) += triangles;
+            if (d.kind == app::window::BatchKind::Opaque && !d.shaded) unshadowed += triangles;
+        }
         state.counters["static_triangles"] = drawn;
         state.counters["static_casters"] = cast;
+        state.counters["static_unshadowed"] = unshadowed;
         state.counters["culled"] = frame.culled;
         state.counters["ui_elements"] = static_cast<double>(uiElements);
     }

@@ -94,8 +94,9 @@ void main() {
 }
 )";
 
-// Built in four kinds, with and without TEXTURED and POINT_LIGHTS: the rasteriser runs both
-// sides of a branch, so what a surface does not need is left out rather than skipped.
+// Built in eight kinds, with and without TEXTURED, POINT_LIGHTS and UNSHADOWED (for what lies
+// wholly outside the sun's depth map): the rasteriser runs both sides of a branch, so what a
+// surface does not need is left out rather than skipped.
 constexpr const char* kLitFragment = R"(
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
@@ -136,7 +137,11 @@ void main() {
     // depth) all is lit.
     vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
     float reach = max(max(edge.x, edge.y), step(1.0, vShadow.z));
+#ifdef UNSHADOWED
+    float lit = 1.0;
+#else
     float lit = mix(shadow2D(uShadowMap, vShadow).r, 1.0, smoothstep(0.85, 1.0, reach));
+#endif
     vec3 colour = base.rgb * (vLit + vSunlit * lit) + vFogged;
 #ifdef POINT_LIGHTS
     colour += base.rgb * vColor * PointLit(vNormal);
@@ -318,9 +323,9 @@ void GlScene::DeletePrograms() {
     programs_ = {};
 }
 
-void GlScene::UseLit(bool textured, bool twoSided) {
+void GlScene::UseLit(bool textured, bool twoSided, bool shaded) {
     if (prepared_ <= 0) return;
-    const int kind = (textured ? kTextured : 0) | pointLit_;
+    const int kind = (textured ? kTextured : 0) | pointLit_ | (shaded ? 0 : kUnshadowed);
     glUseProgram(programs_.lit[kind]);
     glUniform1f(programs_.twoSided[kind], twoSided ? 1.0f : 0.0f);
 }
@@ -434,7 +439,7 @@ void GlScene::DrawStatics(const SceneFrame& frame, bool depthOnly) {
             } else {
                 glDisable(GL_TEXTURE_2D);
             }
-            UseLit(mesh.texture != nullptr, false);
+            UseLit(mesh.texture != nullptr, false, d.shaded);
         }
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.vertices.size()));
     }
@@ -463,11 +468,13 @@ bool GlScene::Prepare() {
         engine::Log::Info("play: no shaders or framebuffer objects here; lit without shadows");
         return false;
     }
-    const char* kinds[4] = {"", "#define TEXTURED\n", "#define POINT_LIGHTS\n",
-                            "#define TEXTURED\n#define POINT_LIGHTS\n"};
     bool linked = true;
-    for (int i = 0; i < 4; ++i) {
-        programs_.lit[i] = Link(kLitVertex, kLitFragment, "lit surface", kinds[i]);
+    for (int i = 0; i < kLitKinds; ++i) {
+        std::string defines;
+        if (i & kTextured) defines += "#define TEXTURED\n";
+        if (i & kPointLit) defines += "#define POINT_LIGHTS\n";
+        if (i & kUnshadowed) defines += "#define UNSHADOWED\n";
+        programs_.lit[i] = Link(kLitVertex, kLitFragment, "lit surface", defines.c_str());
         linked = linked && programs_.lit[i];
         if (programs_.lit[i])
             programs_.twoSided[i] = glGetUniformLocation(programs_.lit[i], "uTwoSided");
@@ -652,7 +659,9 @@ void GlScene::PointLights(const SceneFrame& frame) {
         pointLit_ = 0;
         for (std::size_t i = 0; i < n; ++i)
             if (frame.pointLights[i].range > 0) pointLit_ = kPointLit;
-        for (const unsigned p : {programs_.lit[kPointLit], programs_.lit[kPointLit | kTextured]}) {
+        for (int kind = 0; kind < kLitKinds; ++kind) {
+            if (!(kind & kPointLit)) continue;
+            const unsigned p = programs_.lit[kind];
             glUseProgram(p);
             glUniform4fv(glGetUniformLocation(p, "uPointPos"), kMaxPointLights, pos);
             glUniform3fv(glGetUniformLocation(p, "uPointColor"), kMaxPointLights, colour);
@@ -796,10 +805,10 @@ void GlScene::DrawScene(const SceneFrame& frame) {
         } else if (b.texture) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
-            if (!skyDrawn) UseLit(true, b.twoSided);
+            if (!skyDrawn) UseLit(true, b.twoSided, true);
         } else {
             glDisable(GL_TEXTURE_2D);
-            if (!skyDrawn) UseLit(false, b.twoSided);
+            if (!skyDrawn) UseLit(false, b.twoSided, true);
         }
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
     }

@@ -44,18 +44,19 @@ class GlScene {
 
   private:
     struct Programs {
-        // Indexed by kTextured and kPointLit, or'd together.
-        unsigned lit[4] = {};
-        int twoSided[4] = {-1, -1, -1, -1};  // where each one's uTwoSided is
+        // Indexed by kTextured, kPointLit and kUnshadowed, or'd together.
+        unsigned lit[8] = {};
+        int twoSided[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // where each one's uTwoSided is
         unsigned sky = 0;
         unsigned shadowMap = 0, shadowFrame = 0;
         unsigned stillMap = 0, stillFrame = 0;  // the still world's casters alone
     };
-    static constexpr int kTextured = 1, kPointLit = 2;
+    static constexpr int kTextured = 1, kPointLit = 2, kUnshadowed = 4, kLitKinds = 8;
     void DeletePrograms();
     // Switches to the lit program for a surface with or without a texture, open to both sides
-    // or not (where shaders draw).
-    void UseLit(bool textured, bool twoSided);
+    // or not, and that may be in the sun's shadow or lies wholly outside its map (where shaders
+    // draw).
+    void UseLit(bool textured, bool twoSided, bool shaded);
     int pointLit_ = 0;  // kPointLit while the frame has lights of its own
     // Made on the first draw; false where the context cannot do it.
     bool Prepare();

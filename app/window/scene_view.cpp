@@ -782,10 +782,12 @@ void SceneBuilder::Build(float aspect, SceneFrame& frame) {
     for (const auto& [owner, set] : statics_)
         for (const std::shared_ptr<StaticMesh>& mesh : set.meshes) {
             const float depth = std::max(0.0f, (mesh->centre - eye_).Magnitude() - mesh->radius);
-            const bool shadow = mesh->casts && mayCast(mesh->centre, mesh->radius);
+            // The sun's box reaches as far from the sun as what it holds can shade.
+            const bool inBox = mayCast(mesh->centre, mesh->radius);
+            const bool shadow = mesh->casts && inBox;
             // What lies wholly in the fog shows as the fog's colour, which the sky gives too.
             if (depth < frame.fogEnd && inView(mesh->centre, mesh->radius)) {
-                frame.statics.push_back({mesh, BatchKind::Opaque, depth, shadow});
+                frame.statics.push_back({mesh, BatchKind::Opaque, depth, shadow, inBox});
             } else {
                 ++frame.culled;
                 if (shadow) frame.statics.push_back({mesh, BatchKind::Caster, 0, true});

@@ -72,6 +72,7 @@ struct StaticDraw {
     BatchKind kind = BatchKind::Opaque;
     float depth = 0;      // from the camera to the nearest point of its ball
     bool shadow = false;  // goes into the sun's depth map: it casts, and may cast into view
+    bool shaded = true;   // may lie in the sun's depth map, where it can be in shadow
 };
 
 // The sun's shadow covers the ground this far (metres) around a point a little ahead of the
