@@ -56,6 +56,7 @@ void Frames(benchmark::State& state, bool drawScene, int level = 1) {
     SDL_SetMainReady();
     // As the game's window does.
     app::window::ChooseRasterThreads();
+    app::window::KeepHeapBetweenFrames();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display (set DISPLAY, e.g. to an Xvfb)");
         return;

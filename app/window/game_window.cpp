@@ -3,6 +3,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -518,6 +520,13 @@ int ChooseRasterThreads() {
     return threads;
 }
 
+void KeepHeapBetweenFrames() {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.")) return;
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+}
+
 std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, int width, int height,
                                              std::string* whyNot) {
     auto fail = [whyNot](std::string why) {
@@ -528,6 +537,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, int width
     if (!HasEnv("SDL_VIDEODRIVER") && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY"))
         return fail("DISPLAY is not set");
     SDL_SetMainReady();
+    KeepHeapBetweenFrames();
     if (const int threads = ChooseRasterThreads(); threads > 0)
         engine::Log::Info("play: LP_NUM_THREADS set to " + std::to_string(threads) +
                           " for a software renderer on " + std::to_string(threads / 2) +

@@ -28,6 +28,13 @@ constexpr int kMaxStepsPerDraw = 4;
 // the first GL context is made. Gives the number of threads set, or 0 where it left it alone.
 int ChooseRasterThreads();
 
+// Each frame the GL driver takes and gives back a few large blocks of memory. By default the C
+// library hands the top of the heap back to the system each time, and takes it again a page
+// fault at a time on the next frame, on the thread that draws. The window keeps up to 256 MB it
+// no longer uses, and takes blocks of up to 64 MB from the heap rather than mapping each anew;
+// not where the user tunes the allocator (GLIBC_TUNABLES names it).
+void KeepHeapBetweenFrames();
+
 struct PlaySettings {
     double fixedStep = 1.0 / 60.0;
     std::optional<double> maxTime;  // unscaled seconds; none: until quit or the window closes
