@@ -539,9 +539,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, int width
     SDL_SetMainReady();
     KeepHeapBetweenFrames();
     if (const int threads = ChooseRasterThreads(); threads > 0)
-        engine::Log::Info("play: LP_NUM_THREADS set to " + std::to_string(threads) +
-                          " for a software renderer on " + std::to_string(threads / 2) +
-                          " cores (set it to choose otherwise)");
+        engine::Log::Info("play: LP_NUM_THREADS set to " + std::to_string(threads) + " for " +
+                          std::to_string(threads / 2) +
+                          " cores (Mesa's software renderer reads it; set it to choose otherwise)");
     // With only an X display named, SDL should not go looking for others: it would print
     // Wayland's complaints, and end up drawing off screen where the X server cannot be reached.
     const bool chosen = HasEnv("SDL_VIDEODRIVER");
