@@ -6,7 +6,9 @@
 // Needs a display; on a machine without one:
 //   Xvfb :72 -screen 0 1280x720x24 &
 //   DISPLAY=:72 taskset -c 0,1 build/bench/bench_window_frame
-// (the figures to compare are Mesa's llvmpipe on two cores).
+// (the figures to compare are Mesa's llvmpipe on two cores). With TRIFORM_BENCH_PICTURES set to
+// a folder, the last frame of each benchmark is kept there as a PNG named after it, to see
+// that a faster frame still shows the same picture.
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -19,11 +21,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/run_options.h"
 #include "app/runner.h"
 #include "app/window/ad_overlay.h"
+#include "app/window/game_window.h"
 #include "app/window/gl_scene.h"
 #include "app/window/gl_ui.h"
 #include "app/window/scene_view.h"
@@ -46,9 +50,13 @@ double Percentile(std::vector<double> v, double share) {
 
 // `drawScene` false: only clear and present, the floor under every frame's cost.
 void Frames(benchmark::State& state, bool drawScene, int level = 1) {
+    const char* pictures = std::getenv("TRIFORM_BENCH_PICTURES");
     const auto data = std::filesystem::temp_directory_path() / "triform_bench_window";
     setenv("TRIFORM_DATA_DIR", data.c_str(), 1);
     SDL_SetMainReady();
+    // As the game's window does.
+    app::window::ChooseRasterThreads();
+    app::window::KeepHeapBetweenFrames();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display (set DISPLAY, e.g. to an Xvfb)");
         return;
@@ -104,21 +112,28 @@ void Frames(benchmark::State& state, bool drawScene, int level = 1) {
                    static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
         };
         const double cpuStart = cpuSeconds();
-        for (auto _ : state) {
-            engine.Step();
-            const auto start = std::chrono::steady_clock::now();
+        auto draw = [&] {
             if (drawScene) {
                 builder.Build(1280.0f / 720.0f, frame);
                 elements = app::window::CollectUi(screen);
                 ads = app::window::LayoutAds(engine::ads::AdSdk::Instance(), screen);
                 uiFrame.elements = &elements;
                 uiFrame.ads = &ads;
-                scene.Draw(frame, 1280, 720);
+                const std::optional<std::size_t> shade =
+                    app::window::ScreenShade(elements, 1280, 720);
+                uiFrame.shadeInScene =
+                    scene.Draw(frame, 1280, 720,
+                               shade ? elements[*shade].imageColor : engine::Color{0, 0, 0, 0});
                 ui.Draw(uiFrame);
                 uiElements = elements.size();
             } else {
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             }
+        };
+        for (auto _ : state) {
+            engine.Step();
+            const auto start = std::chrono::steady_clock::now();
+            draw();
             SDL_GL_SwapWindow(window);
             glFinish();
             ms.push_back(
@@ -128,15 +143,27 @@ void Frames(benchmark::State& state, bool drawScene, int level = 1) {
         state.counters["cpu_ms_all_threads"] =
             (cpuSeconds() - cpuStart) * 1000.0 /
             static_cast<double>(std::max<std::size_t>(1, ms.size()));
+        if (pictures && *pictures && drawScene) {
+            engine.Step();
+            draw();
+            const std::string name = "level" + std::to_string(level) + ".png";
+            if (const std::string error = app::window::SaveFramebuffer(
+                    (std::filesystem::path(pictures) / name).string(), 1280, 720);
+                !error.empty())
+                state.SkipWithError(error.c_str());
+        }
         state.counters["median_ms"] = Percentile(ms, 0.5);
         state.counters["p95_ms"] = Percentile(ms, 0.95);
         state.counters["triangles"] = static_cast<double>(frame.vertices.size() / 3);
-        double drawn = 0, cast = 0;
-        for (const app::window::StaticDraw& d : frame.statics)
-            (d.kind == app::window::BatchKind::Opaque ? drawn : cast) +=
-                static_cast<double>(d.mesh->vertices.size() / 3);
+        double drawn = 0, cast = 0, unshadowed = 0;
+        for (const app::window::StaticDraw& d : frame.statics) {
+            const double triangles = static_cast<double>(d.mesh->vertices.size() / 3);
+            (d.kind == app::window::BatchKind::Opaque ? drawn : cast) += triangles;
+            if (d.kind == app::window::BatchKind::Opaque && !d.shaded) unshadowed += triangles;
+        }
         state.counters["static_triangles"] = drawn;
         state.counters["static_casters"] = cast;
+        state.counters["static_unshadowed"] = unshadowed;
         state.counters["culled"] = frame.culled;
         state.counters["ui_elements"] = static_cast<double>(uiElements);
     }

@@ -77,8 +77,9 @@ void Scene(LookHash& h, const SceneFrame& f) {
     }
     // A static mesh never changes; one made again has a new id.
     for (const StaticDraw& d : f.statics) {
-        h.Value(std::array<std::uint64_t, 3>{d.mesh->id, static_cast<std::uint64_t>(d.kind),
-                                             static_cast<std::uint64_t>(d.shadow)});
+        h.Value(std::array<std::uint64_t, 4>{d.mesh->id, static_cast<std::uint64_t>(d.kind),
+                                             static_cast<std::uint64_t>(d.shadow),
+                                             static_cast<std::uint64_t>(d.shaded)});
         texture(d.mesh->texture.get());
     }
 }

@@ -3,12 +3,15 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,7 +27,6 @@
 #include "app/window/hud_keys.h"
 #include "app/window/input_feed.h"
 #include "app/window/key_map.h"
-#include "app/window/png_writer.h"
 #include "app/window/scene_view.h"
 #include "app/window/ui_view.h"
 #include "engine/audio/wav.h"
@@ -440,7 +442,11 @@ struct GameWindow::State {
         const double now = Now();
         uiFrame.seconds = lastDraw > 0 ? static_cast<float>(now - lastDraw) : 1.0f / 60.0f;
         lastDraw = now;
-        scene->Draw(frame, pw, ph);
+        // A shade over the whole window is cheaper taken on by the scene than blended over it.
+        const std::optional<std::size_t> shade =
+            ScreenShade(elements, static_cast<float>(w), static_cast<float>(h));
+        uiFrame.shadeInScene = scene->Draw(
+            frame, pw, ph, shade ? elements[*shade].imageColor : engine::Color{0, 0, 0, 0});
         ui->Draw(uiFrame);
         drawWork.seconds.push_back(Now() - started);
         return true;
@@ -501,6 +507,26 @@ struct GameWindow::State {
 GameWindow::GameWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
 GameWindow::~GameWindow() = default;
 
+int ChooseRasterThreads() {
+    constexpr const char* kName = "LP_NUM_THREADS";
+    if (std::getenv(kName)) return 0;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 0;
+    const int cores = CPU_COUNT(&cpus);
+    if (cores < 1 || cores > 4) return 0;
+    const int threads = 2 * cores;
+    setenv(kName, std::to_string(threads).c_str(), 0);
+    return threads;
+}
+
+void KeepHeapBetweenFrames() {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.")) return;
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+}
+
 std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, int width, int height,
                                              std::string* whyNot) {
     auto fail = [whyNot](std::string why) {
@@ -511,6 +537,11 @@ std::unique_ptr<GameWindow> GameWindow::Open(const std::string& title, int width
     if (!HasEnv("SDL_VIDEODRIVER") && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY"))
         return fail("DISPLAY is not set");
     SDL_SetMainReady();
+    KeepHeapBetweenFrames();
+    if (const int threads = ChooseRasterThreads(); threads > 0)
+        engine::Log::Info("play: LP_NUM_THREADS set to " + std::to_string(threads) + " for " +
+                          std::to_string(threads / 2) +
+                          " cores (Mesa's software renderer reads it; set it to choose otherwise)");
     // With only an X display named, SDL should not go looking for others: it would print
     // Wayland's complaints, and end up drawing off screen where the X server cannot be reached.
     const bool chosen = HasEnv("SDL_VIDEODRIVER");
@@ -621,19 +652,7 @@ std::string GameWindow::Screenshot(const std::string& path) {
     int pw = 0, ph = 0;
     SDL_GL_GetDrawableSize(s.window, &pw, &ph);
     if (pw <= 0 || ph <= 0) return "the window has no pixels";
-    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(pw) * ph * 4);
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    // OpenGL's rows start at the bottom; a PNG's at the top. The window has no see-through.
-    std::vector<std::uint8_t> rgba(bottomUp.size());
-    const std::size_t row = static_cast<std::size_t>(pw) * 4;
-    for (int y = 0; y < ph; ++y)
-        std::copy_n(&bottomUp[static_cast<std::size_t>(ph - 1 - y) * row], row,
-                    &rgba[static_cast<std::size_t>(y) * row]);
-    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    return WritePng(path, pw, ph, rgba);
+    return SaveFramebuffer(path, pw, ph);
 }
 
 }  // namespace app::window

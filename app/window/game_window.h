@@ -20,6 +20,21 @@ namespace app::window {
 
 constexpr int kMaxStepsPerDraw = 4;
 
+// Mesa's software rasteriser gives itself one thread per core the process may run on. With few
+// cores the game's own thread takes one of them for part of each frame, and a rasteriser thread
+// that waits for its core holds the whole frame up; with twice as many threads as cores the
+// others share out its tiles meanwhile. Where the process may run on at most four cores and the
+// user has not set LP_NUM_THREADS, sets it so (other drivers do not read it); must run before
+// the first GL context is made. Gives the number of threads set, or 0 where it left it alone.
+int ChooseRasterThreads();
+
+// Each frame the GL driver takes and gives back a few large blocks of memory. By default the C
+// library hands the top of the heap back to the system each time, and takes it again a page
+// fault at a time on the next frame, on the thread that draws. The window keeps up to 256 MB it
+// no longer uses, and takes blocks of up to 64 MB from the heap rather than mapping each anew;
+// not where the user tunes the allocator (GLIBC_TUNABLES names it).
+void KeepHeapBetweenFrames();
+
 struct PlaySettings {
     double fixedStep = 1.0 / 60.0;
     std::optional<double> maxTime;  // unscaled seconds; none: until quit or the window closes

@@ -4,12 +4,14 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "app/window/png_writer.h"
 #include "engine/core/log.h"
 
 namespace app::window {
@@ -35,31 +37,14 @@ std::uint8_t Byte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-// Lit surfaces: the sun's light per pixel, shaded where its depth map says something stands
-// between, plus the ambient light (a little more on faces that look up), and the fog.
+// Lit surfaces: the sun's light, shaded where its depth map says something stands between,
+// plus the ambient light (a little more on faces that look up), and the fog. A face's normal is
+// the same at its three corners, so all of its light but the shadow is worked out at the
+// corners: per pixel there is the texture, one look into the depth map and a blend.
 constexpr const char* kLitVertex = R"(
 uniform mat4 uSun;
-varying vec3 vNormal;
-varying vec4 vShadow;
-varying float vDistance;
-varying vec3 vWorld;
-void main() {
-    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
-    vWorld = gl_Vertex.xyz;
-    gl_Position = gl_ProjectionMatrix * eye;
-    vDistance = length(eye.xyz);
-    vNormal = gl_Normal;
-    vShadow = uSun * gl_Vertex;
-    gl_TexCoord[0] = gl_MultiTexCoord0;
-    gl_FrontColor = gl_Color;
-}
-)";
-
-// Built in four kinds, with and without TEXTURED and POINT_LIGHTS: the rasteriser runs both
-// sides of a branch, so what a surface does not need is left out rather than skipped.
-constexpr const char* kLitFragment = R"(
-uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
+uniform vec3 uEye;
+uniform float uTwoSided;
 uniform float uShadows;
 uniform float uShadowStrength;
 uniform float uTexel;
@@ -68,16 +53,65 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFog;
 uniform vec2 uFogRange;
+// A see-through colour over the whole view: its colour times its alpha, and 1 - alpha.
+uniform vec4 uShade;
+// The colour is base * (vLit + vSunlit * lit) + vFogged, lit 1 in the sun and 0 in shadow.
+varying vec3 vLit;
+varying vec3 vSunlit;
+varying vec3 vFogged;
+varying vec3 vShadow;
+#ifdef POINT_LIGHTS
+varying vec3 vNormal;
+varying vec3 vWorld;
+varying vec3 vColor;
+#endif
+void main() {
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    gl_Position = gl_ProjectionMatrix * eye;
+    // An open surface seen from below is lit on the side that shows; a plane shows the same
+    // side at every corner.
+    vec3 n = gl_Normal;
+    if (uTwoSided > 0.5 && dot(n, uEye - gl_Vertex.xyz) < 0.0) n = -n;
+    float facing = dot(n, uToSun);
+    float diffuse = max(facing, 0.0);
+    float fog = clamp((uFogRange.y - length(eye.xyz)) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+    vec3 base = gl_Color.rgb * fog;
+    vec3 sun = uSunColor * diffuse;
+    float shade = uShadowStrength * uShadows;
+    vLit = base * (uAmbient * (0.85 + 0.15 * n.y) + sun * (1.0 - shade)) * uShade.w;
+    vSunlit = base * sun * shade * uShade.w;
+    vFogged = uFog * (1.0 - fog) * uShade.w + uShade.rgb;
+    vec4 c = uSun * gl_Vertex;
+    // Steep faces need a larger bias than faces that look at the sun.
+    vShadow = c.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, uTexel * (1.0 + 2.0 * (1.0 - facing)));
+#ifdef POINT_LIGHTS
+    vNormal = n;
+    vWorld = gl_Vertex.xyz;
+    vColor = base * uShade.w;
+#endif
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+    gl_FrontColor = vec4(1.0, 1.0, 1.0, gl_Color.a);
+}
+)";
+
+// Built in eight kinds, with and without TEXTURED, POINT_LIGHTS and UNSHADOWED (for what lies
+// wholly outside the sun's depth map): the rasteriser runs both sides of a branch, so what a
+// surface does not need is left out rather than skipped.
+constexpr const char* kLitFragment = R"(
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
 // Lights of their own (a muzzle's): position and range (0: none), colour.
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
-// The face's normal, the same at its three corners.
-varying vec3 vNormal;
-varying vec4 vShadow;
-varying float vDistance;
-varying vec3 vWorld;
-
+varying vec3 vLit;
+varying vec3 vSunlit;
+varying vec3 vFogged;
+varying vec3 vShadow;
 #ifdef POINT_LIGHTS
+varying vec3 vNormal;
+varying vec3 vWorld;
+varying vec3 vColor;
+
 // Fades to nothing at the light's range; a face turned away still gets a little of it.
 vec3 PointLit(vec3 n) {
     vec3 sum = vec3(0.0);
@@ -93,37 +127,26 @@ vec3 PointLit(vec3 n) {
 }
 #endif
 
-float Sunlit(float facing) {
-    vec3 c = vShadow.xyz * 0.5 + 0.5;
-    vec2 edge = abs(c.xy - 0.5) * 2.0;
-    float reach = max(edge.x, edge.y);
-    if (reach >= 1.0 || c.z >= 1.0) return 1.0;
-    // Steep faces need a larger bias than faces that look at the sun.
-    c.z -= uTexel * (1.0 + 2.0 * (1.0 - facing));
-    // One filtered look: the map's linear filter blends the four texels' answers.
-    float lit = shadow2D(uShadowMap, c).r;
-    // Fades out toward the rim of the map rather than stopping at a line.
-    return mix(lit, 1.0, smoothstep(0.85, 1.0, reach));
-}
-
 void main() {
     vec4 base = gl_Color;
 #ifdef TEXTURED
     base *= texture2D(uTexture, gl_TexCoord[0].st);
 #endif
-    // An open surface seen from below is lit on the side that shows.
-    vec3 n = gl_FrontFacing ? vNormal : -vNormal;
-    float facing = dot(n, uToSun);
-    float diffuse = max(facing, 0.0);
-    float lit = mix(1.0, Sunlit(facing), uShadows);
-    float sun = diffuse * (1.0 - uShadowStrength * (1.0 - lit));
-    vec3 light = uAmbient * (0.85 + 0.15 * n.y) + uSunColor * sun;
-#ifdef POINT_LIGHTS
-    light += PointLit(n);
+    // One filtered look: the map's linear filter blends the four texels' answers. Toward its
+    // edges the shadow fades out rather than stopping at a line, and past them (or beyond its
+    // depth) all is lit.
+    vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
+    float reach = max(max(edge.x, edge.y), step(1.0, vShadow.z));
+#ifdef UNSHADOWED
+    float lit = 1.0;
+#else
+    float lit = mix(shadow2D(uShadowMap, vShadow).r, 1.0, smoothstep(0.85, 1.0, reach));
 #endif
-    vec3 colour = base.rgb * light;
-    float fog = clamp((uFogRange.y - vDistance) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-    gl_FragColor = vec4(mix(uFog, colour, fog), base.a);
+    vec3 colour = base.rgb * (vLit + vSunlit * lit) + vFogged;
+#ifdef POINT_LIGHTS
+    colour += base.rgb * vColor * PointLit(vNormal);
+#endif
+    gl_FragColor = vec4(colour, base.a);
 }
 )";
 
@@ -143,19 +166,26 @@ uniform vec3 uHorizon;
 uniform vec3 uFog;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
+uniform vec4 uShade;
 varying vec3 vRay;
 void main() {
     vec3 d = normalize(vRay);
     float up = d.y;
     vec3 sky = mix(uHorizon, uTop, pow(clamp(up, 0.0, 1.0), 0.55));
     sky = mix(sky, uFog, clamp(-up * 6.0, 0.0, 1.0));
+    // The sun's disc is s to the 900th, by squaring: 900 = 512 + 256 + 128 + 4.
     float s = max(dot(d, uToSun), 0.0);
-    float s16 = s * s;
+    float s4 = s * s;
+    s4 *= s4;
+    float s16 = s4 * s4;
     s16 *= s16;
-    s16 *= s16;
-    s16 *= s16;
-    sky += uSunColor * (0.9 * pow(s, 900.0) + 0.22 * s16) * step(-0.02, up);
-    gl_FragColor = vec4(sky, 1.0);
+    float s128 = s16 * s16;
+    s128 *= s128;
+    s128 *= s128;
+    float s256 = s128 * s128;
+    float disc = s256 * s256 * s256 * s128 * s4;
+    sky += uSunColor * (0.9 * disc + 0.22 * s16) * step(-0.02, up);
+    gl_FragColor = vec4(sky * uShade.w + uShade.rgb, 1.0);
 }
 )";
 
@@ -259,6 +289,22 @@ void UploadPicture(unsigned id, const engine::PngImage& image, bool repeat) {
                  image.rgba.data());
 }
 
+std::string SaveFramebuffer(const std::string& path, int width, int height) {
+    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * height * 4);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    // OpenGL's rows start at the bottom; a PNG's at the top. The window has no see-through.
+    std::vector<std::uint8_t> rgba(bottomUp.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&bottomUp[static_cast<std::size_t>(height - 1 - y) * row], row,
+                    &rgba[static_cast<std::size_t>(y) * row]);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return WritePng(path, width, height, rgba);
+}
+
 GlScene::~GlScene() {
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
     for (auto& [key, b] : buffers_) glDeleteBuffers(1, &b.id);
@@ -272,11 +318,16 @@ void GlScene::DeletePrograms() {
     if (programs_.sky) glDeleteProgram(programs_.sky);
     if (programs_.shadowFrame) glDeleteFramebuffers(1, &programs_.shadowFrame);
     if (programs_.shadowMap) glDeleteTextures(1, &programs_.shadowMap);
+    if (programs_.stillFrame) glDeleteFramebuffers(1, &programs_.stillFrame);
+    if (programs_.stillMap) glDeleteTextures(1, &programs_.stillMap);
     programs_ = {};
 }
 
-void GlScene::UseLit(bool textured) {
-    if (prepared_ > 0) glUseProgram(programs_.lit[(textured ? kTextured : 0) | pointLit_]);
+void GlScene::UseLit(bool textured, bool twoSided, bool shaded) {
+    if (prepared_ <= 0) return;
+    const int kind = (textured ? kTextured : 0) | pointLit_ | (shaded ? 0 : kUnshadowed);
+    glUseProgram(programs_.lit[kind]);
+    glUniform1f(programs_.twoSided[kind], twoSided ? 1.0f : 0.0f);
 }
 
 unsigned GlScene::Spot() {
@@ -388,7 +439,7 @@ void GlScene::DrawStatics(const SceneFrame& frame, bool depthOnly) {
             } else {
                 glDisable(GL_TEXTURE_2D);
             }
-            UseLit(mesh.texture != nullptr);
+            UseLit(mesh.texture != nullptr, false, d.shaded);
         }
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.vertices.size()));
     }
@@ -417,39 +468,49 @@ bool GlScene::Prepare() {
         engine::Log::Info("play: no shaders or framebuffer objects here; lit without shadows");
         return false;
     }
-    const char* kinds[4] = {"", "#define TEXTURED\n", "#define POINT_LIGHTS\n",
-                            "#define TEXTURED\n#define POINT_LIGHTS\n"};
     bool linked = true;
-    for (int i = 0; i < 4; ++i) {
-        programs_.lit[i] = Link(kLitVertex, kLitFragment, "lit surface", kinds[i]);
+    for (int i = 0; i < kLitKinds; ++i) {
+        std::string defines;
+        if (i & kTextured) defines += "#define TEXTURED\n";
+        if (i & kPointLit) defines += "#define POINT_LIGHTS\n";
+        if (i & kUnshadowed) defines += "#define UNSHADOWED\n";
+        programs_.lit[i] = Link(kLitVertex, kLitFragment, "lit surface", defines.c_str());
         linked = linked && programs_.lit[i];
+        if (programs_.lit[i])
+            programs_.twoSided[i] = glGetUniformLocation(programs_.lit[i], "uTwoSided");
     }
     programs_.sky = Link(kSkyVertex, kSkyFragment, "sky");
     if (!linked || !programs_.sky) {
         DeletePrograms();
         return false;
     }
-    glGenTextures(1, &programs_.shadowMap);
-    glBindTexture(GL_TEXTURE_2D, programs_.shadowMap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &programs_.shadowFrame);
-    glBindFramebuffer(GL_FRAMEBUFFER, programs_.shadowFrame);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, programs_.shadowMap,
-                           0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    // The draw and read buffers set above are the depth map's own; the window's stay.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The map the lit shader reads, and the still world's alone that it starts from.
+    auto depthTarget = [](unsigned& texture, unsigned& frame) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &frame);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        // The draw and read buffers set above are the depth map's own; the window's stay.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return complete;
+    };
+    const bool complete = depthTarget(programs_.shadowMap, programs_.shadowFrame) &&
+                          depthTarget(programs_.stillMap, programs_.stillFrame);
+    stillKey_.clear();
     if (!complete) {
         engine::Log::Info("play: the sun's depth map cannot be drawn here; lit without shadows");
         DeletePrograms();
@@ -460,48 +521,69 @@ bool GlScene::Prepare() {
 }
 
 void GlScene::DrawShadowMap(const SceneFrame& frame) {
-    glBindFramebuffer(GL_FRAMEBUFFER, programs_.shadowFrame);
+    if (!frame.light.shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, programs_.shadowFrame);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    glUseProgram(0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(frame.light.sunMatrix.m.data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glEnableClientState(GL_VERTEX_ARRAY);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    if (frame.light.shadows) {
-        glUseProgram(0);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(frame.light.sunMatrix.m.data());
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_FOG);
-        glDisable(GL_LIGHTING);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), &frame.vertices.data()->position);
-        // Runs of one kind lie next to each other: draw them in as few calls as they allow.
-        int first = 0, count = 0;
-        for (const SceneBatch& b : frame.batches) {
-            // Floors and other open surfaces lie on the ground: what they would shade is
-            // under them.
-            if (b.kind == BatchKind::Glow || b.twoSided) continue;
-            if (count > 0 && b.first == first + count) {
-                count += b.count;
-                continue;
-            }
-            if (count > 0) glDrawArrays(GL_TRIANGLES, first, count);
-            first = b.first;
-            count = b.count;
+
+    // The still world's map is drawn again only when the sun's box or what casts in it changes.
+    stillScratch_.clear();
+    for (const float v : frame.light.sunMatrix.m)
+        stillScratch_.push_back(std::bit_cast<std::uint32_t>(v));
+    for (const StaticDraw& d : frame.statics)
+        if (d.shadow) stillScratch_.push_back(d.mesh->id);
+    if (stillScratch_ != stillKey_) {
+        stillKey_.swap(stillScratch_);
+        glBindFramebuffer(GL_FRAMEBUFFER, programs_.stillFrame);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawStatics(frame, true);
+    }
+    // The map starts as a copy of it; what moves is drawn on that.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, programs_.stillFrame);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, programs_.shadowFrame);
+    glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, programs_.shadowFrame);
+    glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), &frame.vertices.data()->position);
+    // Runs of one kind lie next to each other: draw them in as few calls as they allow.
+    int first = 0, count = 0;
+    for (const SceneBatch& b : frame.batches) {
+        // Floors and other open surfaces lie on the ground: what they would shade is under
+        // them.
+        if (b.kind == BatchKind::Glow || b.twoSided) continue;
+        if (count > 0 && b.first == first + count) {
+            count += b.count;
+            continue;
         }
         if (count > 0) glDrawArrays(GL_TRIANGLES, first, count);
-        DrawStatics(frame, true);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        first = b.first;
+        count = b.count;
     }
+    if (count > 0) glDrawArrays(GL_TRIANGLES, first, count);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -536,6 +618,7 @@ void GlScene::DrawSky(const SceneFrame& frame) {
         Uniform(p, "uFog", frame.fog);
         Uniform(p, "uToSun", frame.light.toSun);
         Uniform(p, "uSunColor", frame.light.sun);
+        glUniform4fv(glGetUniformLocation(p, "uShade"), 1, shade_);
         const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         glBegin(GL_QUADS);
         for (int i = 0; i < 4; ++i) {
@@ -576,7 +659,9 @@ void GlScene::PointLights(const SceneFrame& frame) {
         pointLit_ = 0;
         for (std::size_t i = 0; i < n; ++i)
             if (frame.pointLights[i].range > 0) pointLit_ = kPointLit;
-        for (const unsigned p : {programs_.lit[kPointLit], programs_.lit[kPointLit | kTextured]}) {
+        for (int kind = 0; kind < kLitKinds; ++kind) {
+            if (!(kind & kPointLit)) continue;
+            const unsigned p = programs_.lit[kind];
             glUseProgram(p);
             glUniform4fv(glGetUniformLocation(p, "uPointPos"), kMaxPointLights, pos);
             glUniform3fv(glGetUniformLocation(p, "uPointColor"), kMaxPointLights, colour);
@@ -628,6 +713,15 @@ void GlScene::DrawScene(const SceneFrame& frame) {
     glFogf(GL_FOG_END, frame.fogEnd);
     glHint(GL_FOG_HINT, GL_FASTEST);
     if (shaders) {
+        // The camera's place: the view matrix turns the world by R and moves it by t, so the
+        // eye is at -R^T t.
+        engine::Vector3 eye;
+        for (int i = 0; i < 3; ++i) {
+            const float t = frame.view.at(i, 3);
+            eye.x -= frame.view.at(i, 0) * t;
+            eye.y -= frame.view.at(i, 1) * t;
+            eye.z -= frame.view.at(i, 2) * t;
+        }
         for (const unsigned p : programs_.lit) {
             glUseProgram(p);
             glUniformMatrix4fv(glGetUniformLocation(p, "uSun"), 1, GL_FALSE,
@@ -641,6 +735,8 @@ void GlScene::DrawScene(const SceneFrame& frame) {
             Uniform(p, "uSunColor", light.sun);
             Uniform(p, "uAmbient", light.ambient);
             Uniform(p, "uFog", frame.fog);
+            Uniform(p, "uEye", eye);
+            glUniform4fv(glGetUniformLocation(p, "uShade"), 1, shade_);
             glUniform2f(glGetUniformLocation(p, "uFogRange"), frame.fogStart, frame.fogEnd);
         }
         glActiveTexture(GL_TEXTURE1);
@@ -690,7 +786,9 @@ void GlScene::DrawScene(const SceneFrame& frame) {
             glDisableClientState(GL_NORMAL_ARRAY);
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
-            glBlendFunc(GL_ONE, GL_ONE);
+            // Under a shade they give as much less light as the shade lets through.
+            glBlendColor(0, 0, 0, shade_[3]);
+            glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE);
         }
         if (b.twoSided) {
             glDisable(GL_CULL_FACE);
@@ -707,10 +805,10 @@ void GlScene::DrawScene(const SceneFrame& frame) {
         } else if (b.texture) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
-            if (!skyDrawn) UseLit(true);
+            if (!skyDrawn) UseLit(true, b.twoSided, true);
         } else {
             glDisable(GL_TEXTURE_2D);
-            if (!skyDrawn) UseLit(false);
+            if (!skyDrawn) UseLit(false, b.twoSided, true);
         }
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
     }
@@ -731,15 +829,20 @@ void GlScene::DrawScene(const SceneFrame& frame) {
     }
 }
 
-void GlScene::Draw(const SceneFrame& frame, int width, int height) {
+bool GlScene::Draw(const SceneFrame& frame, int width, int height, engine::Color shade) {
     glClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1.0f);
     glClearDepth(1.0);
     if (!frame.hasCamera) {
         glViewport(0, 0, width, height);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return;
+        return false;
     }
     const bool shaders = Prepare();
+    const float a = shaders ? std::clamp(shade.a, 0.0f, 1.0f) : 0.0f;
+    shade_[0] = shade.r * a;
+    shade_[1] = shade.g * a;
+    shade_[2] = shade.b * a;
+    shade_[3] = 1.0f - a;
     const bool anything = !frame.vertices.empty() || !frame.statics.empty();
     if (shaders && anything) DrawShadowMap(frame);
     glViewport(0, 0, width, height);
@@ -758,6 +861,7 @@ void GlScene::Draw(const SceneFrame& frame, int width, int height) {
     // The UI is drawn after this with blending on.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendColor(0, 0, 0, 0);
 
     DropStaticBuffers();
     // Drop the textures of engine textures that are gone.
@@ -768,6 +872,7 @@ void GlScene::Draw(const SceneFrame& frame, int width, int height) {
         } else {
             ++it;
         }
+    return a > 0;
 }
 
 }  // namespace app::window

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/window/scene_view.h"
@@ -20,6 +21,11 @@ namespace app::window {
 // surfaces), otherwise its edges are held (pictures on the HUD). Leaves `id` bound.
 void UploadPicture(unsigned id, const engine::PngImage& image, bool repeat);
 
+// Writes what the back buffer of the current context holds (width x height pixels) as a PNG
+// file, once everything drawn has finished. An empty string on success, otherwise what went
+// wrong.
+std::string SaveFramebuffer(const std::string& path, int width, int height);
+
 class GlScene {
   public:
     GlScene() = default;
@@ -27,24 +33,30 @@ class GlScene {
     GlScene(const GlScene&) = delete;
     GlScene& operator=(const GlScene&) = delete;
 
-    // Clears the framebuffer (width x height pixels) and draws the frame.
-    void Draw(const SceneFrame& frame, int width, int height);
+    // Clears the framebuffer (width x height pixels) and draws the frame. `shade` is a
+    // see-through colour over the whole view (none where its alpha is 0) that the scene takes
+    // on as it is drawn, as if it had been blended over it afterwards; true where it did
+    // (shaders only).
+    bool Draw(const SceneFrame& frame, int width, int height, engine::Color shade = {0, 0, 0, 0});
 
     // Whether the scene is lit and shadowed by shaders (false: the fixed-function fallback).
     bool shaded();
 
   private:
     struct Programs {
-        // Indexed by kTextured and kPointLit, or'd together.
-        unsigned lit[4] = {};
+        // Indexed by kTextured, kPointLit and kUnshadowed, or'd together.
+        unsigned lit[8] = {};
+        int twoSided[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // where each one's uTwoSided is
         unsigned sky = 0;
         unsigned shadowMap = 0, shadowFrame = 0;
+        unsigned stillMap = 0, stillFrame = 0;  // the still world's casters alone
     };
-    static constexpr int kTextured = 1, kPointLit = 2;
+    static constexpr int kTextured = 1, kPointLit = 2, kUnshadowed = 4, kLitKinds = 8;
     void DeletePrograms();
-    // Switches to the lit program for a surface with or without a texture (where shaders
+    // Switches to the lit program for a surface with or without a texture, open to both sides
+    // or not, and that may be in the sun's shadow or lies wholly outside its map (where shaders
     // draw).
-    void UseLit(bool textured);
+    void UseLit(bool textured, bool twoSided, bool shaded);
     int pointLit_ = 0;  // kPointLit while the frame has lights of its own
     // Made on the first draw; false where the context cannot do it.
     bool Prepare();
@@ -73,6 +85,10 @@ class GlScene {
     unsigned Spot();
     unsigned spot_ = 0;
     Programs programs_;
+    float shade_[4] = {0, 0, 0, 1};
+    // What the still world's map was drawn for: the sun's box and the meshes that cast in it.
+    std::vector<std::uint64_t> stillKey_,
+        stillScratch_;  // this frame's shade: its colour times alpha, 1 - alpha
     int prepared_ = 0;  // 0 not yet tried, 1 shaders, -1 fixed function
     std::map<const engine::Texture*, CachedTexture> textures_;
 };

@@ -44,6 +44,25 @@ ImVec2 Max(const PixelRect& r) {
 
 }  // namespace
 
+std::optional<std::size_t> ScreenShade(const std::vector<UiElement>& elements, float width,
+                                       float height) {
+    bool pictures = false;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const UiElement& e = elements[i];
+        const engine::Color c = e.imageColor;
+        const bool flat = e.hasImage && !e.picture && !e.isButton && !e.round && !e.isJoystick &&
+                          !e.minimap && !e.hasSlider && e.fill >= 1.0f &&
+                          (!e.hasText || e.text.empty());
+        if (flat && c.a > 0 && c.a < 1 && e.rect.x0 <= 0 && e.rect.y0 <= 0 && e.rect.x1 >= width &&
+            e.rect.y1 >= height) {
+            if (pictures && (c.r > 0 || c.g > 0 || c.b > 0)) return std::nullopt;
+            return i;
+        }
+        pictures = pictures || (e.hasImage && e.picture);
+    }
+    return std::nullopt;
+}
+
 GlUi::GlUi(const std::string& fontFile) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -102,6 +121,27 @@ void GlUi::AddFlatRect(ImDrawList& list, const PixelRect& rect, unsigned color) 
             glEnable(GL_TEXTURE_2D);
         },
         &flatRects_.back());
+}
+
+void GlUi::Darken(ImDrawList& list, engine::Color shade) {
+    const float a = std::clamp(shade.a, 0.0f, 1.0f);
+    // Blended over a colour c, a shade leaves c * (1 - a) + shade * a; for what is drawn over
+    // it with its own alpha, the same of its colour gives the same sum. The font's and the
+    // flat pixels are white, so the tint is all there is to change.
+    auto darken = [&](unsigned color) {
+        unsigned out = color & (0xFFu << IM_COL32_A_SHIFT);
+        const float to[3] = {shade.r, shade.g, shade.b};
+        const int shifts[3] = {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT};
+        for (int k = 0; k < 3; ++k) {
+            const float v = static_cast<float>(color >> static_cast<unsigned>(shifts[k]) & 0xFF);
+            const float d = v * (1 - a) + std::clamp(to[k], 0.0f, 1.0f) * 255.0f * a;
+            out |= static_cast<unsigned>(std::clamp(d + 0.5f, 0.0f, 255.0f))
+                   << static_cast<unsigned>(shifts[k]);
+        }
+        return out;
+    };
+    for (ImDrawVert& v : list.VtxBuffer) v.col = darken(v.col);
+    for (FlatRect& f : flatRects_) f.color = darken(f.color);
 }
 
 void GlUi::DrawText(ImDrawList& list, const std::string& text, const PixelRect& rect, float pixels,
@@ -293,9 +333,20 @@ void GlUi::Draw(const UiFrame& frame) {
     ImGui::NewFrame();
     flatRects_.clear();
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
+    const std::optional<std::size_t> shade =
+        frame.shadeInScene && frame.elements
+            ? ScreenShade(*frame.elements, static_cast<float>(frame.windowWidth),
+                          static_cast<float>(frame.windowHeight))
+            : std::nullopt;
     if (frame.elements)
-        for (const UiElement& e : *frame.elements)
+        for (std::size_t i = 0; i < frame.elements->size(); ++i) {
+            const UiElement& e = (*frame.elements)[i];
+            if (shade && i == *shade) {
+                Darken(list, e.imageColor);
+                continue;
+            }
             DrawElement(list, e, e.isButton && frame.hovered && *frame.hovered == e.path);
+        }
     if (frame.ads) DrawAds(list, *frame.ads, UiScreen::ForWindow(w, h).scale);
     if (!frame.overlay.empty()) {
         const float size = 18.0f;

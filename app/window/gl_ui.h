@@ -28,7 +28,18 @@ struct UiFrame {
     std::optional<std::string> hovered;  // the button under the mouse
     bool adHovered = false;              // the mouse is over an ad button or banner
     std::string overlay;                 // a line of figures for the top left corner, if any
+    // The scene was drawn with ScreenShade's colour on it: that element is not drawn again,
+    // and what the HUD draws before it is darkened alike.
+    bool shadeInScene = false;
 };
+
+// The element that covers the whole window (width x height, window coordinates) in a
+// see-through flat colour, as behind a message, if any. The scene can take its colour on as it
+// is drawn, where blending it over the window would cost a pass over every pixel. Not where a
+// picture lies under a shade that is not black: a picture's pixels cannot be darkened toward a
+// colour by its tint alone.
+std::optional<std::size_t> ScreenShade(const std::vector<UiElement>& elements, float width,
+                                       float height);
 
 class GlUi {
   public:
@@ -49,6 +60,8 @@ class GlUi {
     void DrawAds(ImDrawList& list, const AdOverlay& ads, float scale);
     void DrawText(ImDrawList& list, const std::string& text, const PixelRect& rect, float pixels,
                   unsigned color);
+    // Gives everything drawn so far the colour it would have under `shade` blended over it.
+    void Darken(ImDrawList& list, engine::Color shade);
 
     // A flat rectangle painted by GL itself in its place among ImGui's commands: ImGui's
     // backend would sample its font texture for each of its pixels, which for a rectangle

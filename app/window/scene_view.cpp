@@ -484,6 +484,8 @@ void SceneBuilder::Light(const engine::Camera& camera, SceneFrame& frame) {
 
     // The sun's box: square across the light, centred a little ahead of the camera on the
     // ground it looks at, snapped to whole texels so that shadow edges stay put as it moves.
+    // It moves in steps of kShadowStep texels (and as far along the light): the box of a
+    // camera that moves a little is the same box, so the map of the still world is kept.
     const Vector3 toSun = light.toSun;
     const Vector3 up = std::fabs(toSun.y) < 0.99f ? Vector3::Up() : Vector3::Forward();
     const Vector3 across = Vector3::Cross(up, toSun).Normalized();
@@ -492,10 +494,10 @@ void SceneBuilder::Light(const engine::Camera& camera, SceneFrame& frame) {
     ahead.y = 0;
     ahead = ahead.SqrMagnitude() > 1e-6f ? ahead.Normalized() : Vector3{};
     Vector3 centre = eye_ + ahead * (kShadowReach * 0.55f);
-    const float texel = 2.0f * kShadowReach / static_cast<float>(kShadowMapSize);
-    const float cx = std::round(Vector3::Dot(centre, across) / texel) * texel;
-    const float cy = std::round(Vector3::Dot(centre, along) / texel) * texel;
-    const float cz = Vector3::Dot(centre, toSun);
+    const float step = 2.0f * kShadowReach / static_cast<float>(kShadowMapSize) * kShadowStep;
+    const float cx = std::round(Vector3::Dot(centre, across) / step) * step;
+    const float cy = std::round(Vector3::Dot(centre, along) / step) * step;
+    const float cz = std::round(Vector3::Dot(centre, toSun) / step) * step;
     // Depth: what stands up to this far toward the sun from the centre casts, and the
     // ground this far below it receives.
     constexpr float kAbove = 120.0f, kBelow = 60.0f;
@@ -780,10 +782,12 @@ void SceneBuilder::Build(float aspect, SceneFrame& frame) {
     for (const auto& [owner, set] : statics_)
         for (const std::shared_ptr<StaticMesh>& mesh : set.meshes) {
             const float depth = std::max(0.0f, (mesh->centre - eye_).Magnitude() - mesh->radius);
-            const bool shadow = mesh->casts && mayCast(mesh->centre, mesh->radius);
+            // The sun's box reaches as far from the sun as what it holds can shade.
+            const bool inBox = mayCast(mesh->centre, mesh->radius);
+            const bool shadow = mesh->casts && inBox;
             // What lies wholly in the fog shows as the fog's colour, which the sky gives too.
             if (depth < frame.fogEnd && inView(mesh->centre, mesh->radius)) {
-                frame.statics.push_back({mesh, BatchKind::Opaque, depth, shadow});
+                frame.statics.push_back({mesh, BatchKind::Opaque, depth, shadow, inBox});
             } else {
                 ++frame.culled;
                 if (shadow) frame.statics.push_back({mesh, BatchKind::Caster, 0, true});

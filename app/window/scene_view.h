@@ -72,12 +72,15 @@ struct StaticDraw {
     BatchKind kind = BatchKind::Opaque;
     float depth = 0;      // from the camera to the nearest point of its ball
     bool shadow = false;  // goes into the sun's depth map: it casts, and may cast into view
+    bool shaded = true;   // may lie in the sun's depth map, where it can be in shadow
 };
 
 // The sun's shadow covers the ground this far (metres) around a point a little ahead of the
 // camera, in a depth map this many texels square.
 constexpr float kShadowReach = 48.0f;
 constexpr int kShadowMapSize = 1024;
+// The box moves in steps of this many texels (some 3 metres).
+constexpr int kShadowStep = 32;
 
 // The light of the place: from its active SceneLighting, or the defaults of one.
 struct SceneLight {

@@ -114,6 +114,8 @@ TEST(FrameLook, TheSameFrameLooksTheSameAndAnyChangeItDrawsIsSeen) {
         {"a static mesh out of view",
          [](Frames& f) { f.scene.statics[0].kind = app::window::BatchKind::Caster; }},
         {"a static mesh's shadow", [](Frames& f) { f.scene.statics[0].shadow = false; }},
+        {"a static mesh outside the sun's map",
+         [](Frames& f) { f.scene.statics[0].shaded = false; }},
         {"a texture's colours",
          [](Frames& f) {
              f.texture->color2 = {1, 0, 0, 1};

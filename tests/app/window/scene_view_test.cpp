@@ -300,6 +300,22 @@ TEST_F(SceneBuilderTest, TheSunsBoxHoldsTheGroundAheadOfTheCamera) {
     EXPECT_GT(std::max(std::fabs(far.x), std::fabs(far.y)), 1.0f);
 }
 
+// A camera that moves a little keeps the sun's box, so the still world's map is kept; one that
+// goes on moves it.
+TEST_F(SceneBuilderTest, TheSunsBoxMovesInSteps) {
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({5.2f, 3, -10.1f});
+    builder.Build(16.0f / 9.0f, frame);
+    const app::window::Mat4 first = frame.light.sunMatrix;
+    camera->transform().SetPosition({5.45f, 3.1f, -10.3f});
+    builder.Build(16.0f / 9.0f, frame);
+    EXPECT_EQ(frame.light.sunMatrix.m, first.m);
+    camera->transform().SetPosition({15, 3, -10});
+    builder.Build(16.0f / 9.0f, frame);
+    EXPECT_NE(frame.light.sunMatrix.m, first.m);
+}
+
 // While a gun's effect plays, its tracer rounds fly from the muzzle to the first solid thing in
 // line, a flash and a light mark the strike there, and the muzzle's own light is lit; once the
 // effect stops, nothing of it is drawn or lit.
