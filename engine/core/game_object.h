@@ -122,18 +122,20 @@ class Transform {
     void List();
     void AddWatched(int count);
 
-    GameObject* owner_;
+    // What reading and placing a transform touch comes first and fills one cache line: the
+    // parent, the watch marks, the place in the changed list and the local pose.
     Transform* parent_ = nullptr;
-    int watchers_ = 0;
     int watchedBelow_ = 0;  // watchers on this transform and all below it
-    std::uint32_t watchTag_ = kNoWatchTag;
-    bool listed_ = false;
+    int watchers_ = 0;
     std::uint32_t listIndex_ = 0;
-    static inline std::vector<Transform*> changed_;
-    std::vector<Transform*> children_;
+    bool listed_ = false;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+    GameObject* owner_;
+    std::uint32_t watchTag_ = kNoWatchTag;
+    static inline std::vector<Transform*> changed_;
+    std::vector<Transform*> children_;
 };
 
 class GameObject : public Object {
