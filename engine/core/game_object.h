@@ -46,6 +46,8 @@ class Transform {
     // collider's slot), which the transform keeps while that watcher is its only one, so the
     // watcher can tell what it has there without looking at the object.
     static constexpr std::uint32_t kNoWatchTag = ~std::uint32_t{0};
+    // What the list of moved transforms holds before it must grow.
+    static constexpr std::size_t kChangedRoom = 1024;
     void Watch(std::uint32_t tag) {
         AddWatched(1);
         watchTag_ = watchers_++ == 0 ? tag : kNoWatchTag;
@@ -122,28 +124,24 @@ class Transform {
     void List();
     void AddWatched(int count);
 
-    GameObject* owner_;
+    // What reading and placing a transform touch comes first and fills one cache line: the
+    // parent, the watch marks, the place in the changed list and the local pose.
     Transform* parent_ = nullptr;
-    int watchers_ = 0;
     int watchedBelow_ = 0;  // watchers on this transform and all below it
-    std::uint32_t watchTag_ = kNoWatchTag;
-    bool listed_ = false;
+    int watchers_ = 0;
     std::uint32_t listIndex_ = 0;
-
-  public:
-    // What the list of moved transforms holds before it must grow.
-    static constexpr std::size_t kChangedRoom = 1024;
-
-  private:
+    bool listed_ = false;
+    Vector3 localPosition_{};
+    Quaternion localRotation_{};
+    Vector3 localScale_{1, 1, 1};
+    GameObject* owner_;
+    std::uint32_t watchTag_ = kNoWatchTag;
     static inline std::vector<Transform*> changed_ = [] {
         std::vector<Transform*> list;
         list.reserve(kChangedRoom);
         return list;
     }();
     std::vector<Transform*> children_;
-    Vector3 localPosition_{};
-    Quaternion localRotation_{};
-    Vector3 localScale_{1, 1, 1};
 };
 
 class GameObject : public Object {

@@ -43,8 +43,7 @@ bool Sane(const NavAgentParams& p) {
 // is counted off first, since the speed changes only once a step.
 float NavCrowd::BrakingSpeed(const Agent& a, const dtCrowdAgent& ag, float dt) {
     const float speed = a.params.speed;
-    if (!a.hasDestination || a.arrived || ag.targetState != DT_CROWDAGENT_TARGET_VALID)
-        return speed;
+    if (!a.hasDestination || a.arrived || a.target != DT_CROWDAGENT_TARGET_VALID) return speed;
     const float room = a.remaining - a.params.stoppingDistance - dtVlen(ag.vel) * dt;
     if (room <= 0) return 0;
     return std::min(speed, std::sqrt(2 * a.params.acceleration * room));
@@ -143,8 +142,12 @@ bool NavCrowd::Request(int agent) {
     const float nearest[3] = {at.x, at.y, at.z};
     a.destination = FromDt(nearest);
     const bool asked = crowd_->requestMoveTarget(agent, ref, nearest);
-    a.finding = Finding(crowd_->getAgent(agent)->targetState);
+    Retarget(agent);
     return asked;
+}
+
+void NavCrowd::Retarget(int agent) {
+    agents_[static_cast<std::size_t>(agent)].target = crowd_->getAgent(agent)->targetState;
 }
 
 bool NavCrowd::SetDestination(int agent, Vector3 target) {
@@ -169,7 +172,7 @@ void NavCrowd::Stop(int agent) {
     a.arrived = false;
     a.remaining = 0;
     crowd_->resetMoveTarget(agent);
-    a.finding = false;
+    Retarget(agent);
 }
 
 bool NavCrowd::Warp(int agent, Vector3 position) {
@@ -195,7 +198,7 @@ bool NavCrowd::Warp(int agent, Vector3 position) {
     ag->state = DT_CROWDAGENT_STATE_WALKING;
     ag->targetState = DT_CROWDAGENT_TARGET_NONE;
     Agent& a = agents_[static_cast<std::size_t>(agent)];
-    a.finding = false;
+    a.target = DT_CROWDAGENT_TARGET_NONE;
     if (a.hasDestination && !a.arrived && !Request(agent)) a.hasDestination = false;
     return true;
 }
@@ -221,7 +224,7 @@ void NavCrowd::Update(float dt, Moved moved, void* context) {
         Agent& a = agents_[static_cast<std::size_t>(i)];
         const dtCrowdAgent* ag = crowd_->getAgent(i);
         TakeUp(i, a, *ag);
-        a.finding = Finding(ag->targetState);
+        a.target = ag->targetState;
         if (moved) moved(a.owner, i, context);
     }
 }
@@ -290,7 +293,7 @@ float NavCrowd::RemainingDistance(int agent) const {
 bool NavCrowd::PathPending(int agent) const {
     if (!Valid(agent)) return false;
     const Agent& a = agents_[static_cast<std::size_t>(agent)];
-    return a.hasDestination && !a.arrived && a.finding;
+    return a.hasDestination && !a.arrived && Finding(a.target);
 }
 
 bool NavCrowd::Arrived(int agent) const {

@@ -79,10 +79,12 @@ class NavCrowd {
     int capacity() const { return capacity_; }
     int count() const { return count_; }
     const NavMesh& mesh() const { return mesh_; }
+    // Detour's crowd itself; a move target asked of it directly is not seen by the agents here.
     dtCrowd& native() { return *crowd_; }
 
   private:
-    struct Agent {
+    // One cache line each: the passes over the crowd read an agent's record from one line.
+    struct alignas(64) Agent {
         bool used = false;
         NavAgentParams params;
         Vector3 destination{};
@@ -90,14 +92,16 @@ class NavCrowd {
         bool arrived = false;
         float remaining = 0.0f;
         unsigned char flags = 0;  // Detour's steering flags as the params ask
-        // Detour's target state is one of those of a path being found, as it stood after the
-        // last update or request: read here, the script's question does not reach for Detour's
-        // record of the agent.
-        bool finding = false;
+        // Detour's target state as it stood after the last update, request or stop: read
+        // here, the braking ahead of an update and the script's question whether a path is
+        // being found do not reach for Detour's record of the agent.
+        unsigned char target = 0;
         void* owner = nullptr;
     };
+    static_assert(sizeof(Agent) == 64, "an agent's record is to fill one cache line");
     static constexpr std::uint64_t kShortcutEvery = 4;
     static float BrakingSpeed(const Agent& a, const dtCrowdAgent& ag, float dt);
+    void Retarget(int agent);  // notes Detour's target state in the agent's record
     void TakeUp(int i, Agent& a, const dtCrowdAgent& ag);
     void Apply(int agent);
     bool Request(int agent);

@@ -61,21 +61,24 @@ class NavMeshAgent : public Component {
   private:
     friend class NavSystem;
     NavAgentParams Params() const;
-    NavSystem* system_ = nullptr;
+    // What the nav system reads of an agent every step sits together, just after the fields:
+    // the step before the crowd moves and the one after each touch as few lines as they can.
     int crowdId_ = NavCrowd::kNoAgent;
+    Transform* placed_ = nullptr;  // the object's transform, kept while the agent is enabled
+    NavSystem* system_ = nullptr;
     bool wantsDestination_ = false;
+    // The heading as a turn about the vertical, while the system alone turns the agent: kept
+    // from `yawWritten_`, the rotation it last wrote.
+    bool yawKept_ = false;
+    Vector3 written_{};
+    float yaw_ = 0.0f;    // radians, 0 facing +Z
+    Vector3 yawAhead_{};  // the flat unit direction it faces
+    Quaternion yawWritten_{};
+    NavAgentParams applied_;
     Vector3 wanted_{};
     bool warnedOffMesh_ = false;
     Vector3 triedAt_{};
     bool tried_ = false;
-    Vector3 written_{};
-    NavAgentParams applied_;
-    // The heading as a turn about the vertical, while the system alone turns the agent: kept
-    // from `yawWritten_`, the rotation it last wrote.
-    bool yawKept_ = false;
-    float yaw_ = 0.0f;    // radians, 0 facing +Z
-    Vector3 yawAhead_{};  // the flat unit direction it faces
-    Quaternion yawWritten_{};
 };
 
 class NavWalkable : public Component {

@@ -90,6 +90,7 @@ NavSystem* NavSystem::Find() {
 void NavSystem::Enable(NavMeshAgent& agent) {
     if (agent.system_ == this) return;
     agent.system_ = this;
+    agent.placed_ = &agent.gameObject().transform();
     agent.crowdId_ = NavCrowd::kNoAgent;
     agent.tried_ = false;
     agent.warnedOffMesh_ = false;
@@ -256,7 +257,7 @@ void NavSystem::Place(NavMeshAgent& agent) {
 }
 
 void NavSystem::Prepare(NavMeshAgent& agent) {
-    Transform& t = agent.gameObject().transform();
+    Transform& t = *agent.placed_;
     if (agent.crowdId_ == NavCrowd::kNoAgent) {
         // Off the mesh: try again once the object has been put somewhere else.
         if (!agent.tried_ || t.position() != agent.triedAt_) Place(agent);
@@ -282,7 +283,7 @@ void NavSystem::Prepare(NavMeshAgent& agent) {
 
 void NavSystem::Write(NavMeshAgent& agent, float dt) {
     if (agent.crowdId_ == NavCrowd::kNoAgent) return;
-    Transform& t = agent.gameObject().transform();
+    Transform& t = *agent.placed_;
     Vector3 v;
     t.SetPosition(crowd_->Motion(agent.crowdId_, &v));
     agent.written_ = t.position();
@@ -383,13 +384,16 @@ void NavSystem::FixedStep(float dt) {
 }
 
 // Agents and their objects lie about the heap: the pass over the agents before the crowd moves
-// fetches what it reads a few agents ahead, the agent first and then, once it is near, its
-// object's transform.
+// fetches what it reads a few agents ahead: the agent's fields first (from its speed to what it
+// last applied: the lines the step reads), then, once it is near, its object's transform.
 void NavSystem::FetchAhead(std::size_t i) const {
     constexpr std::size_t kAgentAhead = 8, kObjectAhead = 4;
-    if (i + kAgentAhead < agents_.size()) __builtin_prefetch(agents_[i + kAgentAhead]);
-    if (i + kObjectAhead < agents_.size())
-        __builtin_prefetch(&agents_[i + kObjectAhead]->gameObject().transform());
+    if (i + kAgentAhead < agents_.size()) {
+        const NavMeshAgent* a = agents_[i + kAgentAhead];
+        __builtin_prefetch(&a->speed);
+        __builtin_prefetch(&a->applied_);
+    }
+    if (i + kObjectAhead < agents_.size()) __builtin_prefetch(agents_[i + kObjectAhead]->placed_);
 }
 
 }  // namespace engine

@@ -76,7 +76,7 @@ void PhysicsSystem::Enable(Collider& c) {
             slots_.push_back({});
             if (changed_.size() * 64 < slots_.size()) changed_.push_back(0);
         }
-        slots_[slot] = {&c, true, false, 0};
+        slots_[slot] = {&c, true, false, 0, &c.transform()};
         c.system_ = this;
         c.slot_ = slot;
         c.live_ = true;
@@ -246,8 +246,10 @@ void PhysicsSystem::MarkBelow(const Transform& t) {
 // ------------------------------------------------------------------ the step
 
 void PhysicsSystem::SyncPose(Collider& c) {
-    if (c.system_ != this) return;
-    const Transform& t = c.gameObject().transform();
+    if (c.system_ == this) SyncPose(c, c.transform());
+}
+
+void PhysicsSystem::SyncPose(Collider& c, const Transform& t) {
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (p == c.syncedPosition_ && q == c.syncedRotation_) return;
@@ -258,11 +260,11 @@ void PhysicsSystem::SyncPose(Collider& c) {
 
 // Takes up what changed of a collider since it was last taken up; what did not change is left
 // as it stands, so a call for a collider that stayed as it was does nothing.
-void PhysicsSystem::SyncIn(Collider& c) {
+void PhysicsSystem::SyncIn(Collider& c, const Transform& t) {
     const bool mover = c.isMover_;
     // The shape is built from the fields and the scale alone, unless it follows another
     // component: with neither changed it is the one applied.
-    const Vector3 scale = c.gameObject().transform().lossyScale();
+    const Vector3 scale = t.lossyScale();
     if (c.fieldsChanged_ || c.followsOthers_ || scale != c.appliedScale_) {
         c.fieldsChanged_ = false;
         c.appliedScale_ = scale;
@@ -297,7 +299,7 @@ void PhysicsSystem::SyncIn(Collider& c) {
         world_.SetUseGravity(c.body_, rb->useGravity);
         world_.SetFreezeRotation(c.body_, rb->freezeRotation);
     }
-    SyncPose(c);
+    SyncPose(c, t);
     if (rb && type == BodyType::Kinematic && (rb->hasMoveTarget_ || rb->hasMoveRotation_)) {
         Vector3 p = rb->hasMoveTarget_ ? rb->movePosition_ : c.syncedPosition_;
         Quaternion q = rb->hasMoveRotation_ ? rb->moveRotation_ : c.syncedRotation_;
@@ -367,15 +369,18 @@ void PhysicsSystem::FixedStep(float dt) {
                     __builtin_prefetch(bytes + sizeof(Component));
                     __builtin_prefetch(bytes + sizeof(Component) + 64);
                 }
-            // And, nearer, their bodies: the world's record, then Bullet's.
+            // And, nearer, their objects' transforms and their bodies: the world's record,
+            // then Bullet's.
             if (i + kAhead / 2 < slots_.size())
-                if (const Collider* next = slots_[i + kAhead / 2].collider)
+                if (const Collider* next = slots_[i + kAhead / 2].collider) {
+                    __builtin_prefetch(slots_[i + kAhead / 2].transform);
                     world_.FetchAhead(next->body_, false);
+                }
             if (i + kAhead / 4 < slots_.size())
                 if (const Collider* next = slots_[i + kAhead / 4].collider)
                     world_.FetchAhead(next->body_, true);
             const Slot& s = slots_[i];
-            if (s.collider && s.live) SyncIn(*s.collider);
+            if (s.collider && s.live) SyncIn(*s.collider, *s.transform);
         }
     }
     for (Rigidbody* rb : bodies_) {

@@ -74,9 +74,10 @@ class PhysicsSystem : public EngineSystem {
   private:
     struct Slot {
         Collider* collider = nullptr;
-        bool live = false;      // the collider's live_
-        bool walkable = false;  // counted in walkableSum_
-        std::uint64_t mix = 0;  // what it adds to the walkable signature
+        bool live = false;                     // the collider's live_
+        bool walkable = false;                 // counted in walkableSum_
+        std::uint64_t mix = 0;                 // what it adds to the walkable signature
+        const Transform* transform = nullptr;  // the collider's object's, at hand for a step
     };
     friend class Collider;
     void NoteChange(Collider& c);  // one of its fields changed
@@ -84,7 +85,8 @@ class PhysicsSystem : public EngineSystem {
     void MarkColliders(GameObject& object);
     void MarkBelow(const Transform& t);
     void CountWalkable(Slot& s);
-    void SyncIn(Collider& c);
+    void SyncIn(Collider& c, const Transform& t);
+    void SyncPose(Collider& c, const Transform& t);
     void SyncOut(Collider& c);
     void ChooseShapeColliders(GameObject& object);
     void StepFreeBody(Rigidbody& rb, float dt);

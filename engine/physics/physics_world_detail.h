@@ -83,27 +83,27 @@ struct PhysicsWorld::Body {
     static void operator delete(void* p, std::size_t size) {
         ChunkPool<sizeof(Body)>::Give(p, size);
     }
+    // First, together: what placing the body reads (SetPose, FetchAhead).
     BodyId id;
     bool alive = false;
-    std::uint64_t serial = 0;
-    std::uint64_t userData = 0;
-    ShapeCheck check = ShapeCheck::Invalid;
     BodyType type = BodyType::Static;
+    bool inWorld = false;
+    std::unique_ptr<btRigidBody> rb;
+    // The rotation the basis of a body that is not simulated was last made from by SetPose.
+    std::optional<Quaternion> placedRotation;
     bool trigger = false;
     bool enabled = true;
     bool useGravity = true;
     bool freezeRotation = false;
+    bool pendingOut = false;  // out of the simulation, still held by Bullet until the next Flush
+    bool queued = false;      // named in dropped_ since the last Flush
+    ShapeCheck check = ShapeCheck::Invalid;
     float mass = 1.0f;
-    bool inWorld = false;
-    bool pendingOut = false;     // out of the simulation, still held by Bullet until the next Flush
-    bool queued = false;         // named in dropped_ since the last Flush
     std::uint32_t removals = 1;  // counts up each time the body is disabled or destroyed
-    // The rotation the basis of a body that is not simulated was last made from by SetPose.
-    std::optional<Quaternion> placedRotation;
+    std::uint64_t serial = 0;
+    std::uint64_t userData = 0;
     std::unique_ptr<btCollisionShape> child;
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> rb;
-    // Last: what a step placing the body reads lies together above.
     ShapeDesc shape;
 
     btCollisionShape* Shape() const {
