@@ -56,10 +56,17 @@ uniform vec2 uFogRange;
 // A see-through colour over the whole view: its colour times its alpha, and 1 - alpha.
 uniform vec4 uShade;
 // The colour is base * (vLit + vSunlit * lit) + vFogged, lit 1 in the sun and 0 in shadow.
+// Each kind hands on only what its pixels read: untextured (base 1) the fog is in vLit, and
+// where no shadow falls so is the sun's light.
 varying vec3 vLit;
+#ifndef UNSHADOWED
 varying vec3 vSunlit;
-varying vec3 vFogged;
 varying vec3 vShadow;
+#endif
+#ifdef TEXTURED
+varying vec3 vFogged;
+varying vec2 vUv;
+#endif
 #ifdef POINT_LIGHTS
 varying vec3 vNormal;
 varying vec3 vWorld;
@@ -78,19 +85,29 @@ void main() {
     vec3 base = gl_Color.rgb * fog;
     vec3 sun = uSunColor * diffuse;
     float shade = uShadowStrength * uShadows;
-    vLit = base * (uAmbient * (0.85 + 0.15 * n.y) + sun * (1.0 - shade)) * uShade.w;
-    vSunlit = base * sun * shade * uShade.w;
-    vFogged = uFog * (1.0 - fog) * uShade.w + uShade.rgb;
+    vec3 lit = base * (uAmbient * (0.85 + 0.15 * n.y) + sun * (1.0 - shade)) * uShade.w;
+    vec3 sunlit = base * sun * shade * uShade.w;
+    vec3 fogged = uFog * (1.0 - fog) * uShade.w + uShade.rgb;
+#ifdef UNSHADOWED
+    lit += sunlit;
+#else
+    vSunlit = sunlit;
     vec4 c = uSun * gl_Vertex;
     // Steep faces need a larger bias than faces that look at the sun.
     vShadow = c.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, uTexel * (1.0 + 2.0 * (1.0 - facing)));
+#endif
+#ifdef TEXTURED
+    vFogged = fogged;
+    vUv = gl_MultiTexCoord0.st;
+#else
+    lit += fogged;
+#endif
+    vLit = lit;
 #ifdef POINT_LIGHTS
     vNormal = n;
     vWorld = gl_Vertex.xyz;
     vColor = base * uShade.w;
 #endif
-    gl_TexCoord[0] = gl_MultiTexCoord0;
-    gl_FrontColor = vec4(1.0, 1.0, 1.0, gl_Color.a);
 }
 )";
 
@@ -104,9 +121,14 @@ uniform sampler2DShadow uShadowMap;
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
 varying vec3 vLit;
+#ifndef UNSHADOWED
 varying vec3 vSunlit;
-varying vec3 vFogged;
 varying vec3 vShadow;
+#endif
+#ifdef TEXTURED
+varying vec3 vFogged;
+varying vec2 vUv;
+#endif
 #ifdef POINT_LIGHTS
 varying vec3 vNormal;
 varying vec3 vWorld;
@@ -128,25 +150,27 @@ vec3 PointLit(vec3 n) {
 #endif
 
 void main() {
-    vec4 base = gl_Color;
-#ifdef TEXTURED
-    base *= texture2D(uTexture, gl_TexCoord[0].st);
-#endif
+    vec3 light = vLit;
+#ifndef UNSHADOWED
     // One filtered look: the map's linear filter blends the four texels' answers. Toward its
     // edges the shadow fades out rather than stopping at a line, and past them (or beyond its
     // depth) all is lit.
     vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
     float reach = max(max(edge.x, edge.y), step(1.0, vShadow.z));
-#ifdef UNSHADOWED
-    float lit = 1.0;
+    light += vSunlit * mix(shadow2D(uShadowMap, vShadow).r, 1.0, smoothstep(0.85, 1.0, reach));
+#endif
+#ifdef TEXTURED
+    vec3 base = texture2D(uTexture, vUv).rgb;
+    vec3 colour = base * light + vFogged;
 #else
-    float lit = mix(shadow2D(uShadowMap, vShadow).r, 1.0, smoothstep(0.85, 1.0, reach));
+    vec3 base = vec3(1.0);
+    vec3 colour = light;
 #endif
-    vec3 colour = base.rgb * (vLit + vSunlit * lit) + vFogged;
 #ifdef POINT_LIGHTS
-    colour += base.rgb * vColor * PointLit(vNormal);
+    colour += base * vColor * PointLit(vNormal);
 #endif
-    gl_FragColor = vec4(colour, base.a);
+    // Only solid things are drawn so: nothing reads the alpha.
+    gl_FragColor = vec4(colour, 1.0);
 }
 )";
 
