@@ -550,6 +550,8 @@ void GlScene::DrawShadowMap(const SceneFrame& frame) {
         glViewport(0, 0, kShadowMapSize, kShadowMapSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // The map no longer holds the still world's.
+        stillKey_.clear();
         return;
     }
     glUseProgram(0);
@@ -577,25 +579,65 @@ void GlScene::DrawShadowMap(const SceneFrame& frame) {
         stillScratch_.push_back(std::bit_cast<std::uint32_t>(v));
     for (const StaticDraw& d : frame.statics)
         if (d.shadow) stillScratch_.push_back(d.mesh->id);
+    bool whole = false;
     if (stillScratch_ != stillKey_) {
         stillKey_.swap(stillScratch_);
         glBindFramebuffer(GL_FRAMEBUFFER, programs_.stillFrame);
         glClear(GL_DEPTH_BUFFER_BIT);
         DrawStatics(frame, true);
+        whole = true;
     }
-    // The map starts as a copy of it; what moves is drawn on that.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, programs_.stillFrame);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, programs_.shadowFrame);
-    glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize,
-                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    // Floors and other open surfaces lie on the ground: what they would shade is under them.
+    auto casts = [](const SceneBatch& b) { return b.kind != BatchKind::Glow && !b.twoSided; };
+    // Where what moves lands in the map, a texel wider all round than its corners.
+    const Mat4& sun = frame.light.sunMatrix;
+    float lo[2] = {1, 1}, hi[2] = {-1, -1};
+    for (const SceneBatch& b : frame.batches) {
+        if (!casts(b)) continue;
+        for (int i = b.first; i < b.first + b.count; ++i) {
+            const engine::Vector3& p = frame.vertices[static_cast<std::size_t>(i)].position;
+            for (int r = 0; r < 2; ++r) {
+                const float c =
+                    sun.at(r, 0) * p.x + sun.at(r, 1) * p.y + sun.at(r, 2) * p.z + sun.at(r, 3);
+                lo[r] = std::min(lo[r], c);
+                hi[r] = std::max(hi[r], c);
+            }
+        }
+    }
+    int moved[4] = {0, 0, 0, 0};
+    if (lo[0] <= hi[0]) {
+        auto texel = [](float c, int by) {
+            const float t = std::floor((c * 0.5f + 0.5f) * kShadowMapSize) + static_cast<float>(by);
+            return static_cast<int>(std::clamp(t, 0.0f, static_cast<float>(kShadowMapSize)));
+        };
+        moved[0] = texel(lo[0], -1);
+        moved[1] = texel(lo[1], -1);
+        moved[2] = texel(hi[0], 2);
+        moved[3] = texel(hi[1], 2);
+    }
+    // The map is the still world's but for where moving things were drawn on it last time:
+    // only there (and where they go now) does it take the still map again.
+    int copy[4] = {0, 0, kShadowMapSize, kShadowMapSize};
+    if (!whole) {
+        const bool was = movedRect_[0] < movedRect_[2], is = moved[0] < moved[2];
+        for (int k = 0; k < 4; ++k) {
+            const int a = movedRect_[k], b = moved[k];
+            copy[k] = !was ? b : !is ? a : k < 2 ? std::min(a, b) : std::max(a, b);
+        }
+    }
+    std::copy_n(moved, 4, movedRect_);
+    if (copy[0] < copy[2] && copy[1] < copy[3]) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, programs_.stillFrame);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, programs_.shadowFrame);
+        glBlitFramebuffer(copy[0], copy[1], copy[2], copy[3], copy[0], copy[1], copy[2], copy[3],
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, programs_.shadowFrame);
     glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), &frame.vertices.data()->position);
     // Runs of one kind lie next to each other: draw them in as few calls as they allow.
     int first = 0, count = 0;
     for (const SceneBatch& b : frame.batches) {
-        // Floors and other open surfaces lie on the ground: what they would shade is under
-        // them.
-        if (b.kind == BatchKind::Glow || b.twoSided) continue;
+        if (!casts(b)) continue;
         if (count > 0 && b.first == first + count) {
             count += b.count;
             continue;
