@@ -56,10 +56,17 @@ uniform vec2 uFogRange;
 // A see-through colour over the whole view: its colour times its alpha, and 1 - alpha.
 uniform vec4 uShade;
 // The colour is base * (vLit + vSunlit * lit) + vFogged, lit 1 in the sun and 0 in shadow.
+// Each kind hands on only what its pixels read: untextured (base 1) the fog is in vLit, and
+// where no shadow falls so is the sun's light.
 varying vec3 vLit;
+#ifndef UNSHADOWED
 varying vec3 vSunlit;
-varying vec3 vFogged;
 varying vec3 vShadow;
+#endif
+#ifdef TEXTURED
+varying vec3 vFogged;
+varying vec2 vUv;
+#endif
 #ifdef POINT_LIGHTS
 varying vec3 vNormal;
 varying vec3 vWorld;
@@ -78,19 +85,29 @@ void main() {
     vec3 base = gl_Color.rgb * fog;
     vec3 sun = uSunColor * diffuse;
     float shade = uShadowStrength * uShadows;
-    vLit = base * (uAmbient * (0.85 + 0.15 * n.y) + sun * (1.0 - shade)) * uShade.w;
-    vSunlit = base * sun * shade * uShade.w;
-    vFogged = uFog * (1.0 - fog) * uShade.w + uShade.rgb;
+    vec3 lit = base * (uAmbient * (0.85 + 0.15 * n.y) + sun * (1.0 - shade)) * uShade.w;
+    vec3 sunlit = base * sun * shade * uShade.w;
+    vec3 fogged = uFog * (1.0 - fog) * uShade.w + uShade.rgb;
+#ifdef UNSHADOWED
+    lit += sunlit;
+#else
+    vSunlit = sunlit;
     vec4 c = uSun * gl_Vertex;
     // Steep faces need a larger bias than faces that look at the sun.
     vShadow = c.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, uTexel * (1.0 + 2.0 * (1.0 - facing)));
+#endif
+#ifdef TEXTURED
+    vFogged = fogged;
+    vUv = gl_MultiTexCoord0.st;
+#else
+    lit += fogged;
+#endif
+    vLit = lit;
 #ifdef POINT_LIGHTS
     vNormal = n;
     vWorld = gl_Vertex.xyz;
     vColor = base * uShade.w;
 #endif
-    gl_TexCoord[0] = gl_MultiTexCoord0;
-    gl_FrontColor = vec4(1.0, 1.0, 1.0, gl_Color.a);
 }
 )";
 
@@ -104,9 +121,14 @@ uniform sampler2DShadow uShadowMap;
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
 varying vec3 vLit;
+#ifndef UNSHADOWED
 varying vec3 vSunlit;
-varying vec3 vFogged;
 varying vec3 vShadow;
+#endif
+#ifdef TEXTURED
+varying vec3 vFogged;
+varying vec2 vUv;
+#endif
 #ifdef POINT_LIGHTS
 varying vec3 vNormal;
 varying vec3 vWorld;
@@ -128,25 +150,27 @@ vec3 PointLit(vec3 n) {
 #endif
 
 void main() {
-    vec4 base = gl_Color;
-#ifdef TEXTURED
-    base *= texture2D(uTexture, gl_TexCoord[0].st);
-#endif
+    vec3 light = vLit;
+#ifndef UNSHADOWED
     // One filtered look: the map's linear filter blends the four texels' answers. Toward its
     // edges the shadow fades out rather than stopping at a line, and past them (or beyond its
     // depth) all is lit.
     vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
     float reach = max(max(edge.x, edge.y), step(1.0, vShadow.z));
-#ifdef UNSHADOWED
-    float lit = 1.0;
+    light += vSunlit * mix(shadow2D(uShadowMap, vShadow).r, 1.0, smoothstep(0.85, 1.0, reach));
+#endif
+#ifdef TEXTURED
+    vec3 base = texture2D(uTexture, vUv).rgb;
+    vec3 colour = base * light + vFogged;
 #else
-    float lit = mix(shadow2D(uShadowMap, vShadow).r, 1.0, smoothstep(0.85, 1.0, reach));
+    vec3 base = vec3(1.0);
+    vec3 colour = light;
 #endif
-    vec3 colour = base.rgb * (vLit + vSunlit * lit) + vFogged;
 #ifdef POINT_LIGHTS
-    colour += base.rgb * vColor * PointLit(vNormal);
+    colour += base * vColor * PointLit(vNormal);
 #endif
-    gl_FragColor = vec4(colour, base.a);
+    // Only solid things are drawn so: nothing reads the alpha.
+    gl_FragColor = vec4(colour, 1.0);
 }
 )";
 
@@ -526,6 +550,8 @@ void GlScene::DrawShadowMap(const SceneFrame& frame) {
         glViewport(0, 0, kShadowMapSize, kShadowMapSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // The map no longer holds the still world's.
+        stillKey_.clear();
         return;
     }
     glUseProgram(0);
@@ -553,25 +579,65 @@ void GlScene::DrawShadowMap(const SceneFrame& frame) {
         stillScratch_.push_back(std::bit_cast<std::uint32_t>(v));
     for (const StaticDraw& d : frame.statics)
         if (d.shadow) stillScratch_.push_back(d.mesh->id);
+    bool whole = false;
     if (stillScratch_ != stillKey_) {
         stillKey_.swap(stillScratch_);
         glBindFramebuffer(GL_FRAMEBUFFER, programs_.stillFrame);
         glClear(GL_DEPTH_BUFFER_BIT);
         DrawStatics(frame, true);
+        whole = true;
     }
-    // The map starts as a copy of it; what moves is drawn on that.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, programs_.stillFrame);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, programs_.shadowFrame);
-    glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize,
-                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    // Floors and other open surfaces lie on the ground: what they would shade is under them.
+    auto casts = [](const SceneBatch& b) { return b.kind != BatchKind::Glow && !b.twoSided; };
+    // Where what moves lands in the map, a texel wider all round than its corners.
+    const Mat4& sun = frame.light.sunMatrix;
+    float lo[2] = {1, 1}, hi[2] = {-1, -1};
+    for (const SceneBatch& b : frame.batches) {
+        if (!casts(b)) continue;
+        for (int i = b.first; i < b.first + b.count; ++i) {
+            const engine::Vector3& p = frame.vertices[static_cast<std::size_t>(i)].position;
+            for (int r = 0; r < 2; ++r) {
+                const float c =
+                    sun.at(r, 0) * p.x + sun.at(r, 1) * p.y + sun.at(r, 2) * p.z + sun.at(r, 3);
+                lo[r] = std::min(lo[r], c);
+                hi[r] = std::max(hi[r], c);
+            }
+        }
+    }
+    int moved[4] = {0, 0, 0, 0};
+    if (lo[0] <= hi[0]) {
+        auto texel = [](float c, int by) {
+            const float t = std::floor((c * 0.5f + 0.5f) * kShadowMapSize) + static_cast<float>(by);
+            return static_cast<int>(std::clamp(t, 0.0f, static_cast<float>(kShadowMapSize)));
+        };
+        moved[0] = texel(lo[0], -1);
+        moved[1] = texel(lo[1], -1);
+        moved[2] = texel(hi[0], 2);
+        moved[3] = texel(hi[1], 2);
+    }
+    // The map is the still world's but for where moving things were drawn on it last time:
+    // only there (and where they go now) does it take the still map again.
+    int copy[4] = {0, 0, kShadowMapSize, kShadowMapSize};
+    if (!whole) {
+        const bool was = movedRect_[0] < movedRect_[2], is = moved[0] < moved[2];
+        for (int k = 0; k < 4; ++k) {
+            const int a = movedRect_[k], b = moved[k];
+            copy[k] = !was ? b : !is ? a : k < 2 ? std::min(a, b) : std::max(a, b);
+        }
+    }
+    std::copy_n(moved, 4, movedRect_);
+    if (copy[0] < copy[2] && copy[1] < copy[3]) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, programs_.stillFrame);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, programs_.shadowFrame);
+        glBlitFramebuffer(copy[0], copy[1], copy[2], copy[3], copy[0], copy[1], copy[2], copy[3],
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, programs_.shadowFrame);
     glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), &frame.vertices.data()->position);
     // Runs of one kind lie next to each other: draw them in as few calls as they allow.
     int first = 0, count = 0;
     for (const SceneBatch& b : frame.batches) {
-        // Floors and other open surfaces lie on the ground: what they would shade is under
-        // them.
-        if (b.kind == BatchKind::Glow || b.twoSided) continue;
+        if (!casts(b)) continue;
         if (count > 0 && b.first == first + count) {
             count += b.count;
             continue;

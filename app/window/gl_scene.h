@@ -85,10 +85,12 @@ class GlScene {
     unsigned Spot();
     unsigned spot_ = 0;
     Programs programs_;
-    float shade_[4] = {0, 0, 0, 1};
+    float shade_[4] = {0, 0, 0, 1};  // this frame's shade: its colour times alpha, 1 - alpha
     // What the still world's map was drawn for: the sun's box and the meshes that cast in it.
-    std::vector<std::uint64_t> stillKey_,
-        stillScratch_;  // this frame's shade: its colour times alpha, 1 - alpha
+    std::vector<std::uint64_t> stillKey_, stillScratch_;
+    // The texels of the sun's map that the last frame's moving things were drawn over (x0, y0,
+    // x1, y1; empty when x0 >= x1): the still map is copied back there and where they are now.
+    int movedRect_[4] = {0, 0, 0, 0};
     int prepared_ = 0;  // 0 not yet tried, 1 shaders, -1 fixed function
     std::map<const engine::Texture*, CachedTexture> textures_;
 };

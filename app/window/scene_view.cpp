@@ -604,15 +604,32 @@ void SceneBuilder::BuildTerrain(const engine::Terrain& terrain,
     const Vector2 offset = material ? material->mainTextureOffset : Vector2{};
     const Vector3 at = terrain.transform().position();
     const float x0 = at.x - terrain.size.x * 0.5f, z0 = at.z - terrain.size.y * 0.5f;
-    // Pieces of about a hundred metres, so that the ground behind the camera is left out.
-    constexpr float kPiece = 100.0f;
+    // Pieces of fifty metres: the ground behind the camera is left out, and what lies wholly
+    // outside the sun's box (about twice as wide) is drawn without looking for shadow. Where
+    // the fog ends, four pieces at a time are left out, so the ground reaches as far toward the
+    // horizon as it does in hundred-metre pieces.
+    constexpr float kPiece = 50.0f;
     std::map<std::pair<int, int>, std::shared_ptr<StaticMesh>> pieces;
+    std::map<std::pair<int, int>, std::pair<Vector3, Vector3>> fourBounds;
+    auto fourOf = [](std::pair<int, int> key) {
+        // Floor division: the four pieces of a square share one key.
+        auto half = [](int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
+        return std::pair<int, int>{half(key.first), half(key.second)};
+    };
     for (std::size_t i = 0; i + 2 < world_.size(); i += 3) {
         const Vector3* p = &world_[i];
         const Vector3 normal = Vector3::Cross(p[1] - p[0], p[2] - p[0]).Normalized();
         const Vector3 mid = (p[0] + p[1] + p[2]) * (1.0f / 3.0f);
-        auto& piece = pieces[{static_cast<int>(std::floor((mid.x - x0) / kPiece)),
-                              static_cast<int>(std::floor((mid.z - z0) / kPiece))}];
+        const std::pair<int, int> key{static_cast<int>(std::floor((mid.x - x0) / kPiece)),
+                                      static_cast<int>(std::floor((mid.z - z0) / kPiece))};
+        auto& piece = pieces[key];
+        const auto bound = fourBounds.try_emplace(fourOf(key), p[0], p[0]).first;
+        for (int k = 0; k < 3; ++k) {
+            Vector3& lo = bound->second.first;
+            Vector3& hi = bound->second.second;
+            lo = {std::min(lo.x, p[k].x), std::min(lo.y, p[k].y), std::min(lo.z, p[k].z)};
+            hi = {std::max(hi.x, p[k].x), std::max(hi.y, p[k].y), std::max(hi.z, p[k].z)};
+        }
         if (!piece) piece = std::make_shared<StaticMesh>();
         for (int k = 0; k < 3; ++k) {
             // Higher up, the ground turns to the hills' colour; steep faces turn first.
@@ -633,6 +650,9 @@ void SceneBuilder::BuildTerrain(const engine::Terrain& terrain,
         piece->casts = false;
         piece->id = NextStaticId();
         Bound(*piece);
+        const auto& [lo, hi] = fourBounds.at(fourOf(key));
+        piece->fogCentre = (lo + hi) * 0.5f;
+        piece->fogRadius = (hi - lo).Magnitude() * 0.5f;
         out.push_back(std::move(piece));
     }
 }
@@ -782,11 +802,14 @@ void SceneBuilder::Build(float aspect, SceneFrame& frame) {
     for (const auto& [owner, set] : statics_)
         for (const std::shared_ptr<StaticMesh>& mesh : set.meshes) {
             const float depth = std::max(0.0f, (mesh->centre - eye_).Magnitude() - mesh->radius);
+            const float fogDepth = mesh->fogRadius < 0
+                                       ? depth
+                                       : (mesh->fogCentre - eye_).Magnitude() - mesh->fogRadius;
             // The sun's box reaches as far from the sun as what it holds can shade.
             const bool inBox = mayCast(mesh->centre, mesh->radius);
             const bool shadow = mesh->casts && inBox;
             // What lies wholly in the fog shows as the fog's colour, which the sky gives too.
-            if (depth < frame.fogEnd && inView(mesh->centre, mesh->radius)) {
+            if (fogDepth < frame.fogEnd && inView(mesh->centre, mesh->radius)) {
                 frame.statics.push_back({mesh, BatchKind::Opaque, depth, shadow, inBox});
             } else {
                 ++frame.culled;

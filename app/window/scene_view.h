@@ -61,8 +61,11 @@ struct StaticMesh {
     std::vector<SceneVertex> vertices;
     std::shared_ptr<engine::Texture> texture;  // null: plain colour
     engine::Vector3 centre{};
-    float radius = 0;      // of a ball round every corner
-    bool casts = true;     // the ground does not shade itself
+    float radius = 0;   // of a ball round every corner
+    bool casts = true;  // the ground does not shade itself
+    // The ball by which it is left out where the fog ends; a radius below 0: its own.
+    engine::Vector3 fogCentre{};
+    float fogRadius = -1;
     std::uint64_t id = 0;  // new for every mesh made
 };
 

@@ -503,3 +503,35 @@ TEST_F(SceneBuilderTest, TheGroundIsDrawnInPiecesThatFadeToTheHillsColour) {
 }
 
 }  // namespace
+
+// Ground out of the sun's box is drawn without its shadow; toward the fog's end the ground is
+// left out only where a whole square of four pieces lies beyond it.
+TEST_F(SceneBuilderTest, TheGroundFarAwaySkipsTheShadowAndGivesWayToTheFogInSquares) {
+    GameObject* camera = GameObject::Create("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({0, 5, -280});
+    auto* light = GameObject::Create("Scene")->AddComponent<engine::SceneLighting>();
+    light->fogStart = 20;
+    light->fogEnd = 170;
+    GameObject* ground = GameObject::Create("Ground");
+    auto* terrain = ground->AddComponent<engine::Terrain>();
+    terrain->size = {600, 600};
+    terrain->flat = {600, 600};
+    terrain->cell = 10;
+    terrain->material = Plain({0.2f, 0.6f, 0.2f, 1});
+
+    builder.Build(16.0f / 9.0f, frame);
+    int shaded = 0, unshaded = 0, pastTheFog = 0;
+    for (const app::window::StaticDraw& d : frame.statics) {
+        if (d.kind != app::window::BatchKind::Opaque) continue;
+        (d.shaded ? shaded : unshaded) += 1;
+        const app::window::StaticMesh& m = *d.mesh;
+        ASSERT_GE(m.fogRadius, m.radius);
+        EXPECT_LT((m.fogCentre - camera->transform().position()).Magnitude() - m.fogRadius,
+                  light->fogEnd);
+        if (d.depth >= light->fogEnd) ++pastTheFog;
+    }
+    EXPECT_GT(shaded, 0);
+    EXPECT_GT(unshaded, 0);
+    EXPECT_GT(pastTheFog, 0);
+}
