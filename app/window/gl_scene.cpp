@@ -41,23 +41,12 @@ std::uint8_t Byte(float v) {
 // plus the ambient light (a little more on faces that look up), and the fog. A face's normal is
 // the same at its three corners, so all of its light but the shadow is worked out at the
 // corners: per pixel there is the texture, one look into the depth map and a blend.
-constexpr const char* kLitVertex = R"(
-uniform mat4 uSun;
-uniform vec3 uEye;
-uniform float uTwoSided;
-uniform float uShadows;
-uniform float uShadowStrength;
-uniform float uTexel;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec3 uFog;
-uniform vec2 uFogRange;
-// A see-through colour over the whole view: its colour times its alpha, and 1 - alpha.
-uniform vec4 uShade;
+//
+// What the lit vertex shader hands its fragment shader, put ahead of both (after the defines).
 // The colour is base * (vLit + vSunlit * lit) + vFogged, lit 1 in the sun and 0 in shadow.
 // Each kind hands on only what its pixels read: untextured (base 1) the fog is in vLit, and
 // where no shadow falls so is the sun's light.
+constexpr const char* kLitVaryings = R"(
 varying vec3 vLit;
 #ifndef UNSHADOWED
 varying vec3 vSunlit;
@@ -72,6 +61,22 @@ varying vec3 vNormal;
 varying vec3 vWorld;
 varying vec3 vColor;
 #endif
+)";
+
+constexpr const char* kLitVertex = R"(
+uniform mat4 uSun;
+uniform vec3 uEye;
+uniform float uTwoSided;
+uniform float uShadows;
+uniform float uShadowStrength;
+uniform float uTexel;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
+// A see-through colour over the whole view: its colour times its alpha, and 1 - alpha.
+uniform vec4 uShade;
 void main() {
     vec4 eye = gl_ModelViewMatrix * gl_Vertex;
     gl_Position = gl_ProjectionMatrix * eye;
@@ -120,20 +125,7 @@ uniform sampler2DShadow uShadowMap;
 // Lights of their own (a muzzle's): position and range (0: none), colour.
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
-varying vec3 vLit;
-#ifndef UNSHADOWED
-varying vec3 vSunlit;
-varying vec3 vShadow;
-#endif
-#ifdef TEXTURED
-varying vec3 vFogged;
-varying vec2 vUv;
-#endif
 #ifdef POINT_LIGHTS
-varying vec3 vNormal;
-varying vec3 vWorld;
-varying vec3 vColor;
-
 // Fades to nothing at the light's range; a face turned away still gets a little of it.
 vec3 PointLit(vec3 n) {
     vec3 sum = vec3(0.0);
@@ -498,6 +490,7 @@ bool GlScene::Prepare() {
         if (i & kTextured) defines += "#define TEXTURED\n";
         if (i & kPointLit) defines += "#define POINT_LIGHTS\n";
         if (i & kUnshadowed) defines += "#define UNSHADOWED\n";
+        defines += kLitVaryings;
         programs_.lit[i] = Link(kLitVertex, kLitFragment, "lit surface", defines.c_str());
         linked = linked && programs_.lit[i];
         if (programs_.lit[i])
