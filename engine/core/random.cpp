@@ -4,10 +4,9 @@ namespace engine {
 namespace {
 
 std::uint64_t SplitMix(std::uint64_t& x) {
-    std::uint64_t z = (x += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
+    const std::uint64_t z = MixBits(x);
+    x += 0x9e3779b97f4a7c15ull;
+    return z;
 }
 
 inline std::uint64_t Rotl(std::uint64_t x, int k) {

@@ -6,6 +6,15 @@
 
 namespace engine {
 
+// SplitMix64's step and finaliser: spreads the bits of `z` over all 64 (the same number gives the
+// same answer everywhere; also a cheap hash of a serial).
+inline std::uint64_t MixBits(std::uint64_t z) {
+    z += 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
 class RandomGenerator {
   public:
     explicit RandomGenerator(std::uint64_t seed = 0x7269666f726d3131ull) { Seed(seed); }

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
@@ -16,13 +17,6 @@
 namespace engine {
 
 namespace {
-
-std::uint64_t Mix(std::uint64_t z) {
-    z += 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
 
 // Things that move are not level geometry: bodies, characters, agents, and what they carry.
 bool Moving(const GameObject& object) {
@@ -126,7 +120,7 @@ void NavSystem::Disable(NavWalkable& walkable) {
 std::uint64_t NavSystem::GeometrySignature() const {
     std::uint64_t sum = 0;
     if (const PhysicsSystem* physics = PhysicsSystem::Find()) sum = physics->WalkableSignature();
-    for (const NavWalkable* w : walkables_) sum += Mix(w->serial_ ^ 0x5157ull);
+    for (const NavWalkable* w : walkables_) sum += MixBits(w->serial_ ^ 0x5157ull);
     return sum;
 }
 

@@ -4,23 +4,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 
 namespace engine {
-
-namespace {
-
-// What a walkable collider adds to the walkable signature: its body's serial, mixed.
-std::uint64_t Mix(std::uint64_t z) {
-    z += 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
-}  // namespace
 
 PhysicsSystem::PhysicsSystem() {
     events_.reserve(world_.Events().capacity());
@@ -107,7 +96,8 @@ void PhysicsSystem::Enable(Collider& c) {
                          "; it collides with nothing until that is fixed");
             c.shapeBad_ = true;
         }
-        slots_[slot].mix = Mix(world_.Serial(c.body_));
+        // What a walkable collider adds to the walkable signature: its body's serial, mixed.
+        slots_[slot].mix = MixBits(world_.Serial(c.body_));
         if (c.followsOthers_) polled_.push_back(slot);
         c.transform().Watch(slot);
         Mark(slot);
