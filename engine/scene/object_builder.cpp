@@ -85,8 +85,8 @@ void PathIndex::Reserve(std::size_t count) {
     constexpr std::size_t kPathRoom = 64;
     Map made;
     for (std::size_t i = 0; i < count; ++i) {
-        std::string key(kPathRoom, ' ');
-        key.replace(0, 20, std::to_string(i));  // keys differ; the room stays
+        std::string key = std::to_string(i);
+        key.reserve(kPathRoom);
         made.try_emplace(std::move(key));
     }
     while (!made.empty() && spare_.size() < spare_.capacity())
