@@ -4,8 +4,9 @@
     tools/modelgen/modelgen.py [OUT_DIR]          writes the models (default: content/models)
     tools/modelgen/modelgen.py --check [DIR]      fails if DIR differs from what it would write
 
-Every model is put together from unit shapes (box, cylinder, cone, wedge, ball, gem), each
-on a node of its own whose scale is the part's size, under joint nodes that the clips turn.
+Every model is put together from unit shapes (box, cylinder, cone, wedge, ball, gem; for the
+firs, a trunk without ends and a cone whose base is fanned from a corner), each on a node of
+its own whose scale is the part's size, under joint nodes that the clips turn.
 The same seed-free recipe always writes the same bytes, so the files under content/models are
 only ever changed by changing this program and running it again.
 
