@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
 #include "engine/render/render.h"
 #include "engine/scene/content_paths.h"
 #include "engine/scene/scene_manager.h"
@@ -140,6 +143,41 @@ TEST_P(GamePlayLevel, StartsCleanlyWithItsFormTasksAndRewards) {
         }
     }
     EXPECT_EQ(from, 101);
+}
+
+// The lighter build of the fir is only for woods the player sees from afar: every one stands
+// 20 m or more beyond the rim the banks close, where the camera cannot come nearer.
+TEST_P(GamePlayLevel, FarTreesStandWellBeyondTheRim) {
+    const int n = GetParam();
+    GameManager::Instance().CurrentLevel = n;
+    GameManager::Instance().SessionStatus = 1;
+    Load("GamePlay", 2.1);
+    float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+    int banks = 0;
+    for (const engine::BoxCollider* box : engine_->FindObjectsOfType<engine::BoxCollider>()) {
+        const engine::Transform& t = box->transform();
+        if (!t.gameObject().name().starts_with("Bank ")) continue;
+        ++banks;
+        const engine::Vector3 at = t.position(), half = t.lossyScale() * 0.5f;
+        x0 = std::min(x0, at.x - half.x);
+        x1 = std::max(x1, at.x + half.x);
+        z0 = std::min(z0, at.z - half.z);
+        z1 = std::max(z1, at.z + half.z);
+    }
+    int far = 0;
+    for (const engine::MeshRenderer* r : engine_->FindObjectsOfType<engine::MeshRenderer>()) {
+        if (!r->mesh || !r->mesh->path.ends_with("/FarTree.gltf")) continue;
+        ++far;
+        ASSERT_EQ(banks, 4) << "far trees round a level without its four banks";
+        const engine::Vector3 p = r->transform().position();
+        const float dx = std::max({x0 - p.x, 0.0f, p.x - x1});
+        const float dz = std::max({z0 - p.z, 0.0f, p.z - z1});
+        EXPECT_GE(std::hypot(dx, dz), 20.0f) << r->gameObject().name();
+    }
+    // The forest level's woods are mostly far.
+    if (n == 5) {
+        EXPECT_GT(far, 200);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GamePlayLevel, ::testing::Range(1, 10),

@@ -4,8 +4,9 @@
     tools/modelgen/modelgen.py [OUT_DIR]          writes the models (default: content/models)
     tools/modelgen/modelgen.py --check [DIR]      fails if DIR differs from what it would write
 
-Every model is put together from unit shapes (box, cylinder, cone, wedge, ball, gem), each
-on a node of its own whose scale is the part's size, under joint nodes that the clips turn.
+Every model is put together from unit shapes (box, cylinder, cone, wedge, ball, gem; for the
+firs, a trunk without ends and a cone whose base is fanned from a corner), each on a node of
+its own whose scale is the part's size, under joint nodes that the clips turn.
 The same seed-free recipe always writes the same bytes, so the files under content/models are
 only ever changed by changing this program and running it again.
 
@@ -174,6 +175,30 @@ def frustum_tris(r_bottom, r_top, n, centre_y=0.0):
     return fix(tris)
 
 
+def side_tris(r_bottom, r_top, n):
+    # A frustum's sides only, for a trunk: its foot stands in the ground and its top in the crown,
+    # so neither end is ever seen.
+    lo, hi = ring(r_bottom, -0.5, n), ring(r_top, 0.5, n)
+    tris = []
+    for i in range(n):
+        j = (i + 1) % n
+        u0, u1 = i / n, (i + 1) / n
+        tris.append(((lo[i], (u0, 0)), (lo[j], (u1, 0)), (hi[j], (u1, 1))))
+        tris.append(((lo[i], (u0, 0)), (hi[j], (u1, 1)), (hi[i], (u0, 1))))
+    return fix(tris)
+
+
+def crown_tris(n):
+    # A cone whose base is fanned from one corner: n - 2 triangles instead of n round its middle.
+    lo = ring(0.5, -0.5, n)
+    tris = [((lo[i], (i / n, 0)), (lo[(i + 1) % n], ((i + 1) / n, 0)), ((0, 0.5, 0), (0.5, 1)))
+            for i in range(n)]
+    flat = lambda p: (0.5 + p[0], 0.5 + p[2])
+    tris += [((lo[0], flat(lo[0])), (lo[i], flat(lo[i])), (lo[i + 1], flat(lo[i + 1])))
+             for i in range(1, n - 1)]
+    return fix(tris)
+
+
 def wedge_tris():
     # A box whose top slopes from full height at the back (-z) down to the bottom at the front.
     h = 0.5
@@ -219,6 +244,10 @@ SHAPES = {
     "cyl6": frustum_tris(0.5, 0.5, 6),
     "cone": frustum_tris(0.5, 0.0, 10),
     "taper": frustum_tris(0.5, 0.3, 8),
+    "bole": side_tris(0.5, 0.3, 8),
+    "bole5": side_tris(0.5, 0.3, 5),
+    "crown": crown_tris(10),
+    "crown6": crown_tris(6),
     "wedge": wedge_tris(),
     "ball": ball_tris(),
     "gem": gem_tris(),
@@ -796,13 +825,38 @@ def wall():
     return m
 
 
-def tree():
-    m = Model("Tree")
-    root = m.joint("Tree")
-    m.part("Trunk", root, "taper", "Bark", (0.5, 2.2, 0.5), (0, 1.1, 0))
-    for i, (y, w, h) in enumerate(((2.2, 2.6, 1.8), (3.3, 2.0, 1.6), (4.3, 1.3, 1.4))):
-        m.part("Crown%d" % i, root, "cone", "Leaf", (w, h, w), (0, y, 0), ry(20 * i))
+# A fir's three crowns: height of the middle, width, height.
+FIR_CROWNS = ((2.2, 2.6, 1.8), (3.3, 2.0, 1.6), (4.3, 1.3, 1.4))
+
+
+def fir(name, bole, crown, bole_sides, crown_sides):
+    m = Model(name)
+    root = m.joint(name)
+    b = 0.5 * widen(bole_sides, 8)
+    m.part("Trunk", root, bole, "Bark", (b, 2.2, b), (0, 1.1, 0))
+    for i, (y, w, h) in enumerate(FIR_CROWNS):
+        w *= widen(crown_sides, 10)
+        m.part("Crown%d" % i, root, crown, "Leaf", (w, h, w), (0, y, 0), ry(20 * i))
     return m
+
+
+def widen(sides, round_sides):
+    # A shape on fewer sides stands a little further out, so that on average over the ways it
+    # can be seen it is as wide as the rounder one.
+    if sides == round_sides:
+        return 1.0
+    return round_sides * math.sin(math.pi / round_sides) / (sides * math.sin(math.pi / sides))
+
+
+def tree():
+    return fir("Tree", "bole", "crown", 8, 10)
+
+
+def far_tree():
+    # The same fir for the woods beyond a place's rim, seen only from tens of metres and more,
+    # most of it through the fog: five sides to the trunk and six to each crown, some 40
+    # triangles where the near one has 70.
+    return fir("FarTree", "bole5", "crown6", 5, 6)
 
 
 def fence():
@@ -984,7 +1038,7 @@ def all_models():
             change("RobotToCar", r, c, "RobotToCar", "CarToRobot", 1.667, -0.4),
             change("RobotToDeer", r, d, "RobotToDear", "DearToRobot", 1.5, -0.3),
             gatling(), soldier(), drone(), enemy_building(), teleporter(), power_house(),
-            power_up(), crate(), wall(), tree(), rock(), fence(), lamp_post()]
+            power_up(), crate(), wall(), tree(), far_tree(), rock(), fence(), lamp_post()]
 
 
 def main():

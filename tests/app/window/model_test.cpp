@@ -87,6 +87,7 @@ TEST(Models, ShippedModelsLoadCleanlyWithTheirClips) {
         {"Crate", {}, false},
         {"Wall", {}, false},
         {"Tree", {}, false},
+        {"FarTree", {}, false},
         {"Rock", {}, false},
         {"Fence", {}, false},
         {"LampPost", {}, false},
@@ -138,6 +139,26 @@ TEST(Models, TheRobotFoldsIntoTheCarAndBack) {
     const Vector3 back = PosedSize(*change, "CarToRobot", 1.667f);
     EXPECT_NEAR(back.y, standing.y, 0.01f);
     EXPECT_NEAR(back.z, standing.z, 0.01f);
+}
+
+// The woods beyond a place's rim are drawn with a lighter build of the fir: as tall, as wide
+// (within what its fewer sides make of it), in the same colours, on well under the triangles.
+TEST(Models, TheFarTreeIsTheNearTreeOnFewerTriangles) {
+    auto near = Read("Tree");
+    auto far = Read("FarTree");
+    ASSERT_TRUE(near && far);
+    const Vector3 a = PosedSize(*near, "", 0), b = PosedSize(*far, "", 0);
+    EXPECT_NEAR(b.y, a.y, 0.01f);
+    EXPECT_NEAR(b.x, a.x, 0.08f * a.x);
+    EXPECT_NEAR(b.z, a.z, 0.08f * a.z);
+    EXPECT_NEAR(far->reach, near->reach, 0.05f * near->reach);
+    EXPECT_LE(far->triangleCount * 5, near->triangleCount * 3)
+        << far->triangleCount << " against " << near->triangleCount;
+    ASSERT_EQ(far->surfaces.size(), near->surfaces.size());
+    for (std::size_t i = 0; i < near->surfaces.size(); ++i) {
+        EXPECT_EQ(far->surfaces[i].name, near->surfaces[i].name);
+        EXPECT_EQ(far->surfaces[i].color, near->surfaces[i].color) << near->surfaces[i].name;
+    }
 }
 
 class BrokenModels : public ::testing::Test {
