@@ -467,6 +467,10 @@ void Engine::CompactLists() {
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead),
                       startQueue_.end());
     deadComponents_.clear();
+    auto deadObject = [](const GameObject* o) { return !o->IsAlive(); };
+    for (TagList& t : tagged_)
+        t.objects.erase(std::remove_if(t.objects.begin(), t.objects.end(), deadObject),
+                        t.objects.end());
     // Objects last: their components are freed with them.
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const auto& o) { return !o || !o->IsAlive(); }),
@@ -510,6 +514,11 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
 }
 
 GameObject* Engine::FindWithTag(std::string_view tag) const {
+    if (const std::vector<GameObject*>* list = TagListOf(tag)) {
+        for (GameObject* o : *list)
+            if (Visible(*o)) return o;
+        return nullptr;
+    }
     for (auto& o : objects_)
         if (o && Visible(*o) && o->tag_ == tag) return o.get();
     return nullptr;
@@ -528,8 +537,44 @@ void Engine::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject
 }
 
 void Engine::CollectWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    if (const std::vector<GameObject*>* list = TagListOf(tag)) {
+        for (GameObject* o : *list)
+            if (Visible(*o)) out.push_back(o);
+        return;
+    }
     for (auto& o : objects_)
         if (o && Visible(*o) && o->tag_ == tag) out.push_back(o.get());
+}
+
+namespace {
+constexpr std::string_view kDefaultTag = "Untagged";
+}  // namespace
+
+std::vector<GameObject*>* Engine::TagListOf(std::string_view tag, bool make) {
+    if (tag == kDefaultTag) return nullptr;
+    for (TagList& t : tagged_)
+        if (t.tag == tag) return &t.objects;
+    if (!make) return nullptr;
+    tagged_.push_back({std::string(tag), {}});
+    return &tagged_.back().objects;
+}
+
+const std::vector<GameObject*>* Engine::TagListOf(std::string_view tag) const {
+    static const std::vector<GameObject*> none;
+    if (tag == kDefaultTag) return nullptr;
+    for (const TagList& t : tagged_)
+        if (t.tag == tag) return &t.objects;
+    return &none;
+}
+
+void Engine::OnTagChanged(GameObject& object, std::string_view tag) {
+    auto byId = [](const GameObject* a, std::uint64_t id) { return a->id_ < id; };
+    if (std::vector<GameObject*>* from = TagListOf(object.tag_, false)) {
+        auto it = std::lower_bound(from->begin(), from->end(), object.id_, byId);
+        if (it != from->end() && *it == &object) from->erase(it);
+    }
+    if (std::vector<GameObject*>* to = TagListOf(tag, true))
+        to->insert(std::lower_bound(to->begin(), to->end(), object.id_, byId), &object);
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {

@@ -190,6 +190,8 @@ class Engine final : public Log::ClockSource {
     void OnComponentAdded(Component& c);
     void OnActiveChanged(GameObject& object);
     void OnComponentEnabledChanged(Component& c);
+    // Before an object's tag becomes `tag`.
+    void OnTagChanged(GameObject& object, std::string_view tag);
 
   private:
     template <class T>
@@ -229,6 +231,17 @@ class Engine final : public Log::ClockSource {
     std::uint64_t nextObjectId_ = 1;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
+    // The objects of each tag but the default one, in creation order (alive or not: CompactLists
+    // drops the dead with objects_), so that a tag search looks only at those.
+    struct TagList {
+        std::string tag;
+        std::vector<GameObject*> objects;
+    };
+    std::vector<TagList> tagged_;
+    // The list of a tag, nullptr when the tag is the default one, which every new object has
+    // and no list holds; with `make`, a tag not seen before gets an empty list.
+    std::vector<GameObject*>* TagListOf(std::string_view tag, bool make);
+    const std::vector<GameObject*>* TagListOf(std::string_view tag) const;
     std::vector<Component*> components_;    // creation order
     std::vector<Component*> updaters_;      // those whose class has an Update, creation order
     std::vector<Component*> lateUpdaters_;  // likewise for LateUpdate

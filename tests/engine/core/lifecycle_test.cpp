@@ -103,6 +103,33 @@ TEST_F(LifecycleTest, FindSeesActiveObjectsOnlyAndHandlesEmptyAfterDestroy) {
     EXPECT_EQ(GameObject::Find("Enemy1"), nullptr);
 }
 
+// A tag search answers in creation order however the tags were given, follows tags that
+// change and objects that go, and still finds objects of the default tag.
+TEST_F(LifecycleTest, TagSearchesKeepCreationOrderAsTagsChangeAndObjectsGo) {
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    GameObject* c = GameObject::Create("C");
+    c->SetTag("Enemy");
+    a->SetTag("Enemy");
+    b->SetTag("Player");
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Enemy"), (std::vector<GameObject*>{a, c}));
+    EXPECT_EQ(GameObject::FindWithTag("Enemy"), a);
+    b->SetTag("Enemy");
+    a->SetTag("Untagged");
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Enemy"), (std::vector<GameObject*>{b, c}));
+    EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Player").empty());
+    EXPECT_EQ(GameObject::FindWithTag("Untagged"), a);
+    EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Nobody").empty());
+
+    GameObject::Destroy(b);
+    engine.Step();
+    GameObject* d = GameObject::Create("D");
+    d->SetTag("Enemy");
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Enemy"), (std::vector<GameObject*>{c, d}));
+    a->SetTag("Enemy");
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Enemy"), (std::vector<GameObject*>{a, c, d}));
+}
+
 TEST_F(LifecycleTest, DelayedDestroyCountsGameTime) {
     GameObject* a = GameObject::Create("A");
     Ref<GameObject> h(a);
