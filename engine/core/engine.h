@@ -135,6 +135,16 @@ class Engine final : public Log::ClockSource {
         GameObject::KeepRoom(out);
         CollectObjectsOfType(out, includeInactive);
     }
+    // Calls f(object, component) for every component a search for objects of a type would look
+    // at, in the order it would: objects in creation order, each one's components in order. One
+    // walk can so gather what several searches would (a component may be tested with
+    // GameObject::As); f must not add or destroy objects or components.
+    template <class F>
+    void ForEachComponent(F&& f, bool includeInactive = false) const {
+        for (auto& o : objects_)
+            if (!o->destroying_ && !o->constructing_ && (includeInactive || o->activeInHierarchy_))
+                for (auto& c : o->components_) f(*o, c.get());
+    }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (auto& o : objects_)
