@@ -99,9 +99,21 @@ Engine* Engine::Current() {
     return g_engine;
 }
 
-void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
-    systems_.push_back(SystemEntry{type, std::move(system)});
+void Engine::AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem> system) {
+    systems_.push_back(SystemEntry{&type, std::move(system)});
     if (systemWalks_ == 0) PlaceJoinedSystems(systems_.size() - 1);
+}
+
+EngineSystem* Engine::SystemOf(const std::type_info& type) const {
+    // Asked for at every asset a scene names. A class's type record has one address in the
+    // program as a rule, so addresses are compared first; the names (which comparing two
+    // records may have to read) only when no address matches, as for a record a shared library
+    // repeats.
+    for (const SystemEntry& s : systems_)
+        if (s.type == &type) return s.system.get();
+    for (const SystemEntry& s : systems_)
+        if (*s.type == type) return s.system.get();
+    return nullptr;
 }
 
 void Engine::PlaceJoinedSystems(std::size_t placed) {

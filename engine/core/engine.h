@@ -31,7 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -166,18 +166,15 @@ class Engine final : public Log::ClockSource {
     // at start-up; tests make the ones they need this way).
     template <class S>
     S& System() {
-        for (auto& s : systems_)
-            if (s.type == std::type_index(typeid(S))) return static_cast<S&>(*s.system);
+        if (EngineSystem* s = SystemOf(typeid(S))) return static_cast<S&>(*s);
         auto owned = std::make_unique<S>();
         S& ref = *owned;
-        AddSystem(std::type_index(typeid(S)), std::move(owned));
+        AddSystem(typeid(S), std::move(owned));
         return ref;
     }
     template <class S>
     S* FindSystem() const {
-        for (auto& s : systems_)
-            if (s.type == std::type_index(typeid(S))) return static_cast<S*>(s.system.get());
-        return nullptr;
+        return static_cast<S*>(SystemOf(typeid(S)));
     }
 
     // The running engine's system of that kind, if there is an engine and it has one.
@@ -211,10 +208,12 @@ class Engine final : public Log::ClockSource {
                 o->CollectComponents(out);
     }
     struct SystemEntry {
-        std::type_index type;
+        const std::type_info* type;
         std::unique_ptr<EngineSystem> system;
     };
-    void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+    void AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem> system);
+    // The system of exactly that class, or nullptr.
+    EngineSystem* SystemOf(const std::type_info& type) const;
     void CollectWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     GameObject* NewObject(std::string name, bool deferred);
     void Activate(GameObject& object);

@@ -12,6 +12,9 @@ constexpr std::size_t kMaxDepth = 100;
 // Objects one load may build, counting template copies. Content has a few hundred; the bound
 // stops templates that copy each other many times over from filling memory.
 constexpr std::size_t kMaxObjects = 100000;
+// Paths a template's copy keeps room for from its first build on (content's templates have a
+// few dozen objects; a larger one takes more the usual way).
+constexpr std::size_t kTemplateRoom = 64;
 
 bool IsObjectKey(std::string_view key) {
     return key == "name" || key == "tag" || key == "active" || key == "layer" ||
@@ -327,14 +330,27 @@ GameObject* ObjectBuilder::BuildFromTemplate(const JsonValue& desc, Transform* p
     // The template's own references resolve within its copy, by the template's own paths.
     LoadContext inner(tmpl.file());
     inner.SetQuiet(tmpl.BuiltBefore());
-    ObjectBuilder innerBuilder(inner, objects_);
-    *innerBuilder.templateChain_ = *templateChain_;
-    innerBuilder.templateChain_->push_back(templateName);
-    innerBuilder.fullFlag_ = fullFlag_;
-    GameObject* root = innerBuilder.Build(tmpl.root(), parent, "", tmpl.name());
-    built_ += innerBuilder.built();
+    std::vector<std::unique_ptr<BuildRoom>>& rooms = *innerRooms_;
+    if (rooms.size() <= templateLevel_) {
+        rooms.push_back(std::make_unique<BuildRoom>());
+        rooms.back()->paths.Reserve(kTemplateRoom);
+    }
+    BuildRoom& room = *rooms[templateLevel_];
+    room.chain = *templateChain_;
+    room.chain.push_back(templateName);
+    GameObject* root = nullptr;
+    {
+        ObjectBuilder innerBuilder(inner, objects_, room);
+        innerBuilder.innerRooms_ = innerRooms_;
+        innerBuilder.templateLevel_ = templateLevel_ + 1;
+        innerBuilder.fullFlag_ = fullFlag_;
+        root = innerBuilder.Build(tmpl.root(), parent, "", tmpl.name());
+        built_ += innerBuilder.built();
+        if (root) inner.ResolveAll(innerBuilder);
+    }
+    room.paths.Clear();
+    room.chain.clear();
     if (!root) return nullptr;
-    inner.ResolveAll(innerBuilder);
 
     ctx_.SetObjectPath(Join(parentPath, shownName));
     if (desc.contains("name") && !desc["name"].is_string())

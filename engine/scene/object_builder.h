@@ -3,6 +3,7 @@
 // Objects are made inert (Engine::CreateObjectDeferred); the caller resolves references and
 // then wakes them with Engine::FinishConstruction(objects()).
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,6 +85,12 @@ class ObjectBuilder : public LoadContext::Resolver {
     PathIndex* paths_ = &ownRoom_.paths;
     std::vector<std::string_view>* templateChain_ = &ownRoom_.chain;
     std::size_t built_ = 0;
+    // The rooms of the builders of the templates inside this file, one for each level of
+    // templates within templates (shared with those builders): a load of many copies builds
+    // each in the room the one before left.
+    std::vector<std::unique_ptr<BuildRoom>> ownInnerRooms_;
+    std::vector<std::unique_ptr<BuildRoom>>* innerRooms_ = &ownInnerRooms_;
+    std::size_t templateLevel_ = 0;  // of the templates this builder's file is inside
     // Whether this load has reached its bound on objects (shared with the builders of the
     // templates inside it, so the bound is reported once).
     bool full_ = false;
