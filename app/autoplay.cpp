@@ -219,6 +219,8 @@ struct AutoplayBot::Lists {
     std::vector<engine::Collider*> colliders;
     std::vector<game::GatlingGun*> guns;
     std::vector<game::PowerUpCatch*> pickups;
+    bool surveyed = false;         // whether the lists above hold a walk's answer
+    std::uint64_t surveyedAt = 0;  // the engine's objectsVersion() at that walk
     std::string gunButton;
     std::string path;  // a button's, while a choice is made
 };
@@ -549,6 +551,12 @@ void AutoplayBot::Think() {
 }
 
 void AutoplayBot::Survey(Lists& lists) {
+    // While no object or component came, went or was switched on or off, the last walk's
+    // answer stands.
+    const std::uint64_t version = engine::Engine::Get().objectsVersion();
+    if (lists.surveyed && lists.surveyedAt == version) return;
+    lists.surveyed = true;
+    lists.surveyedAt = version;
     lists.controllers.clear();
     lists.killZones.clear();
     lists.targets.buildings.clear();

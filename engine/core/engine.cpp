@@ -186,6 +186,7 @@ GameObject* Engine::NewObject(std::string name, bool deferred) {
     std::unique_ptr<GameObject> owned(new GameObject(std::move(name)));
     GameObject* o = owned.get();
     o->id_ = nextObjectId_++;
+    ++objectsVersion_;
     o->scene_ = activeScene_;
     o->constructing_ = deferred;
     o->activeInHierarchy_ = !deferred;
@@ -202,6 +203,7 @@ GameObject* Engine::CreateObjectDeferred(std::string name) {
 }
 
 void Engine::FinishConstruction(const std::vector<GameObject*>& objects) {
+    ++objectsVersion_;
     for (GameObject* o : objects) o->constructing_ = false;
     // Parents come before their children in a loader's list, so each object can see whether
     // its parent is awake already.
@@ -218,6 +220,7 @@ void Engine::FinishConstruction(const std::vector<GameObject*>& objects) {
 }
 
 void Engine::OnComponentAdded(Component& c) {
+    ++objectsVersion_;
     components_.push_back(&c);
     const TypeInfo& type = c.Type();
     // A subclass without a table of its own may override either; visit it to be safe.
@@ -297,6 +300,7 @@ void Engine::OnActiveChanged(GameObject& object) {
 }
 
 void Engine::Activate(GameObject& object) {
+    ++objectsVersion_;
     object.activeInHierarchy_ = true;
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         if (!object.activeInHierarchy_) return;  // a component switched its object off again
@@ -311,6 +315,7 @@ void Engine::Activate(GameObject& object) {
 }
 
 void Engine::Deactivate(GameObject& object) {
+    ++objectsVersion_;
     object.activeInHierarchy_ = false;
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
@@ -358,6 +363,7 @@ void Engine::Destroy(GameObject* object, float delay) {
 void Engine::MarkForDestroy(GameObject& object) {
     if (object.destroying_) return;
     object.destroying_ = true;
+    ++objectsVersion_;
     pendingDestroy_.push_back(&object);
 }
 
@@ -405,6 +411,7 @@ void Engine::RunDestroys() {
 }
 
 void Engine::DestroyComponentNow(Component& c) {
+    ++objectsVersion_;
     routines_->StopAll(c);
     if (c.enableDelivered_) {
         c.enableDelivered_ = false;
@@ -435,6 +442,7 @@ void Engine::DestroyNow(GameObject& object) {
         for (Transform* c : subtree[i]->transform_.children_) subtree.push_back(c->owner_);
 
     for (GameObject* o : subtree) o->destroying_ = true;
+    ++objectsVersion_;
     if (object.activeInHierarchy_) Deactivate(object);
     for (GameObject* o : subtree) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {

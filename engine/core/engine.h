@@ -135,6 +135,10 @@ class Engine final : public Log::ClockSource {
         GameObject::KeepRoom(out);
         CollectObjectsOfType(out, includeInactive);
     }
+    // A number that changes whenever what the searches below would walk changes: an object or
+    // component made or destroyed (or about to be), an object switched on or off or done being
+    // built. A caller that kept a search's answer may keep it while the number stays the same.
+    std::uint64_t objectsVersion() const { return objectsVersion_; }
     // Calls f(object, component) for every component a search for objects of a type would look
     // at, in the order it would: objects in creation order, each one's components in order. One
     // walk can so gather what several searches would (a component may be tested with
@@ -238,6 +242,7 @@ class Engine final : public Log::ClockSource {
     bool tearingDown_ = false;
     int activeScene_ = 0;
     std::uint64_t nextObjectId_ = 1;
+    std::uint64_t objectsVersion_ = 0;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     // The objects of each tag but the default one, in creation order (alive or not: CompactLists
