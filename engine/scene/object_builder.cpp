@@ -97,7 +97,7 @@ void PathIndex::Reserve(std::size_t count) {
 }
 
 void ObjectBuilder::Register(const std::string& path, GameObject* object) {
-    paths_->Add(path, object);
+    if (!pathsLater_) paths_->Add(path, object);
 }
 
 void ObjectBuilder::RegisterSubtree(const std::string& path, GameObject& object) {
@@ -344,9 +344,15 @@ GameObject* ObjectBuilder::BuildFromTemplate(const JsonValue& desc, Transform* p
         innerBuilder.innerRooms_ = innerRooms_;
         innerBuilder.templateLevel_ = templateLevel_ + 1;
         innerBuilder.fullFlag_ = fullFlag_;
+        innerBuilder.pathsLater_ = true;
         root = innerBuilder.Build(tmpl.root(), parent, "", tmpl.name());
         built_ += innerBuilder.built();
-        if (root) inner.ResolveAll(innerBuilder);
+        if (root && inner.pendingFixups() > 0) {
+            // The root's path is its name, as Build (or a template root's rename) left it.
+            innerBuilder.pathsLater_ = false;
+            innerBuilder.RegisterSubtree(root->name(), *root);
+            inner.ResolveAll(innerBuilder);
+        }
     }
     room.paths.Clear();
     room.chain.clear();

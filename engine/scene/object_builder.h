@@ -91,6 +91,10 @@ class ObjectBuilder : public LoadContext::Resolver {
     std::vector<std::unique_ptr<BuildRoom>> ownInnerRooms_;
     std::vector<std::unique_ptr<BuildRoom>>* innerRooms_ = &ownInnerRooms_;
     std::size_t templateLevel_ = 0;  // of the templates this builder's file is inside
+    // A template's copy indexes its paths only when a reference in it asks for one: its objects
+    // are then walked once, in the order they were built, which gives the index they would
+    // have given one by one.
+    bool pathsLater_ = false;
     // Whether this load has reached its bound on objects (shared with the builders of the
     // templates inside it, so the bound is reported once).
     bool full_ = false;

@@ -122,6 +122,21 @@ TEST_F(Copies, AKeptPathIndexReusesItsEntries) {
     }
 }
 
+// Two objects of a copy at one path: a reference takes the one built first, whether that is a
+// plain child or the root of a template copy inside it.
+TEST_F(Copies, AReferenceTakesTheFirstObjectBuiltAtItsPath) {
+    GameObject* twins = engine::Instantiate(engine::Template::Load("Twins"));
+    ASSERT_NE(twins, nullptr);
+    ASSERT_EQ(twins->transform().childCount(), 4);
+    GameObject* child[4];
+    for (int i = 0; i < 4; ++i) child[i] = &twins->transform().GetChild(i)->gameObject();
+    EXPECT_EQ(twins->GetComponent<ZooLabel>()->buddy.Get(), child[0]);
+    EXPECT_EQ(child[0]->GetComponent<ZooLabel>()->buddy.Get(), child[2]);
+    ExpectPointsIntoItself(child[1]);
+    ExpectPointsIntoItself(child[2]);
+    EXPECT_TRUE(logs->Messages(LogLevel::Error).empty());
+}
+
 TEST_F(Copies, ASceneObjectCanBeATemplateCopyThatTheSceneRefersInto) {
     ASSERT_TRUE(engine::SceneManager::LoadScene("TemplateUse"));
     engine.Step();
