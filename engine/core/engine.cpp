@@ -221,7 +221,6 @@ void Engine::FinishConstruction(const std::vector<GameObject*>& objects) {
 
 void Engine::OnComponentAdded(Component& c) {
     ++objectsVersion_;
-    components_.push_back(&c);
     const TypeInfo& type = c.Type();
     // A subclass without a table of its own may override either; visit it to be safe.
     const bool ownTable = type.cppType && *type.cppType == typeid(c);
@@ -479,8 +478,6 @@ void Engine::CompactLists() {
     if (!listsDirty_) return;
     listsDirty_ = false;
     auto dead = [](const Component* c) { return !c || !c->IsAlive(); };
-    components_.erase(std::remove_if(components_.begin(), components_.end(), dead),
-                      components_.end());
     updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), dead), updaters_.end());
     lateUpdaters_.erase(std::remove_if(lateUpdaters_.begin(), lateUpdaters_.end(), dead),
                         lateUpdaters_.end());

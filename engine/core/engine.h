@@ -256,7 +256,6 @@ class Engine final : public Log::ClockSource {
     // and no list holds; with `make`, a tag not seen before gets an empty list.
     std::vector<GameObject*>* TagListOf(std::string_view tag, bool make);
     const std::vector<GameObject*>* TagListOf(std::string_view tag) const;
-    std::vector<Component*> components_;    // creation order
     std::vector<Component*> updaters_;      // those whose class has an Update, creation order
     std::vector<Component*> lateUpdaters_;  // likewise for LateUpdate
     // Destroyed components wait here until the lists no longer point at them.
