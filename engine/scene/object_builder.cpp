@@ -56,29 +56,34 @@ std::size_t CountObjects(const JsonValue& desc) {
 }
 
 void PathIndex::Add(const std::string& path, GameObject* object) {
-    if (spare_.empty()) {
-        map_.try_emplace(path, Ref<GameObject>(object));
+    if (auto it = map_.find(path); it != map_.end()) {
+        // The first object of this build stays; one of a forgotten build gives way.
+        if (it->second.round != round_) it->second = {Ref<GameObject>(object), round_};
         return;
     }
-    if (map_.find(path) != map_.end()) return;
+    if (spare_.empty()) {
+        map_.try_emplace(path, Entry{Ref<GameObject>(object), round_});
+        return;
+    }
     Map::node_type entry = std::move(spare_.back());
     spare_.pop_back();
     entry.key() = path;  // in the room the last path left
-    entry.mapped() = Ref<GameObject>(object);
+    entry.mapped() = {Ref<GameObject>(object), round_};
     map_.insert(std::move(entry));
 }
 
 GameObject* PathIndex::Find(const std::string& path) const {
     auto it = map_.find(path);
-    return it == map_.end() ? nullptr : it->second.Get();
+    return it == map_.end() || it->second.round != round_ ? nullptr : it->second.object.Get();
 }
 
 void PathIndex::Clear() {
     while (!map_.empty()) {
         Map::node_type entry = map_.extract(map_.begin());
-        entry.mapped() = Ref<GameObject>();
+        entry.mapped() = {};
         if (spare_.size() < spare_.capacity()) spare_.push_back(std::move(entry));
     }
+    ++round_;
 }
 
 void PathIndex::Reserve(std::size_t count) {

@@ -3,6 +3,7 @@
 // Objects are made inert (Engine::CreateObjectDeferred); the caller resolves references and
 // then wakes them with Engine::FinishConstruction(objects()).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,13 +24,21 @@ class PathIndex {
     GameObject* Find(const std::string& path) const;
     // Forgets every path; the entries wait for the next build.
     void Clear();
+    // Forgets every path at once, each entry kept under its path for a later build at the same
+    // path (a level loaded again): only a path not seen before takes an entry then.
+    void Forget() { ++round_; }
     // Room for `count` paths before any is added.
     void Reserve(std::size_t count);
 
   private:
-    using Map = std::unordered_map<std::string, Ref<GameObject>>;
+    struct Entry {
+        Ref<GameObject> object;
+        std::uint64_t round = 0;  // the build it was added in; others' entries are forgotten
+    };
+    using Map = std::unordered_map<std::string, Entry>;
     Map map_;
     std::vector<Map::node_type> spare_;
+    std::uint64_t round_ = 1;
 };
 
 // What a build keeps between uses when the caller lends it: its path index and the chain of

@@ -200,7 +200,7 @@ bool SceneManager::BuildSome(Pending& p, std::size_t budget) {
         for (const auto& d : p.doc()["objects"]) p.total += detail::CountObjects(d);
         // Only one load builds at a time; whatever one given up left in the room goes first.
         if (!room_) room_ = std::make_unique<detail::BuildRoom>();
-        room_->paths.Clear();
+        room_->paths.Forget();
         room_->chain.clear();
         if (p.total > roomFor_) {
             room_->paths.Reserve(p.total);
@@ -227,7 +227,7 @@ bool SceneManager::BuildSome(Pending& p, std::size_t budget) {
     p.ctx->ResolveAll(*p.builder);
     p.built = true;
     // The paths were for the references within the file, all resolved now.
-    room_->paths.Clear();
+    room_->paths.Forget();
     room_->chain.clear();
     return true;
 }

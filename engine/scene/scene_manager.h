@@ -106,7 +106,7 @@ class SceneManager : public EngineSystem {
     bool BuildSome(Pending& p, std::size_t budget);
 
     // The path index and template chain each load builds in, handed from one load to the next
-    // (a level loaded again finds room for all of its paths); `roomFor` paths are kept.
+    // (a level loaded again finds its paths' entries there); room for `roomFor` paths was made.
     std::unique_ptr<detail::BuildRoom> room_;
     std::size_t roomFor_ = 0;
     std::unique_ptr<Pending> pending_;  // after room_: a load's builder goes before its room

@@ -99,8 +99,8 @@ TEST_F(Copies, ACopyMadeWhileAnotherWakesIsBuiltApartFromIt) {
     EXPECT_TRUE(logs->Messages(LogLevel::Error).empty());
 }
 
-// A kept index forgets its paths on Clear and takes its old entries for the next build; the
-// first object of a path stays either way.
+// A kept index forgets its paths on Clear (or Forget) and takes its old entries for the next
+// build; the first object of a path stays either way.
 TEST_F(Copies, AKeptPathIndexReusesItsEntries) {
     GameObject* a = GameObject::Create("A");
     GameObject* b = GameObject::Create("B");
@@ -120,6 +120,13 @@ TEST_F(Copies, AKeptPathIndexReusesItsEntries) {
         EXPECT_EQ(index.Find("Crate"), nullptr);
         index.Clear();
     }
+    // Forgotten paths are gone as well; the next build at one takes it afresh, first one first.
+    index.Add("Crate", a);
+    index.Forget();
+    EXPECT_EQ(index.Find("Crate"), nullptr);
+    index.Add("Crate", b);
+    index.Add("Crate", a);
+    EXPECT_EQ(index.Find("Crate"), b);
 }
 
 // Two objects of a copy at one path: a reference takes the one built first, whether that is a
