@@ -134,7 +134,8 @@ struct TargetLists {
     std::vector<game::EnemyBuilding*> buildings;
 };
 
-// The enemies and enemy buildings still standing, nearest first (ties by path), in `lists.out`.
+// The enemies and enemy buildings still standing, nearest first (ties by path), in `lists.out`;
+// `lists.buildings` holds the enemy buildings of active objects already.
 const std::vector<Target>& Targets(const GameObject& form, const game::GameController& controller,
                                    TargetLists& lists) {
     std::vector<Target>& out = lists.out;
@@ -158,7 +159,6 @@ const std::vector<Target>& Targets(const GameObject& form, const game::GameContr
             continue;
         add(*o);
     }
-    engine::Engine::Get().FindObjectsOfType(buildings);
     for (game::EnemyBuilding* b : buildings) {
         const GameObject& o = b->gameObject();
         if (b->destroyBool || o.IsDestroying() || !o.CompareTag("Building")) continue;
@@ -219,6 +219,8 @@ struct AutoplayBot::Lists {
     std::vector<engine::Collider*> colliders;
     std::vector<game::GatlingGun*> guns;
     std::vector<game::PowerUpCatch*> pickups;
+    bool surveyed = false;         // whether the lists above hold a walk's answer
+    std::uint64_t surveyedAt = 0;  // the engine's objectsVersion() at that walk
     std::string gunButton;
     std::string path;  // a button's, while a choice is made
 };
@@ -417,7 +419,6 @@ void AutoplayBot::ThinkAtRandom(const Sight& sight) {
             if (const game::Level_Data* level = sight.controller->CurrentLevelData())
                 for (const game::Objectives_Info& o : level->Objectives)
                     if (const GameObject* finish = o.FinishPoint.Get()) goals.push_back(finish);
-            engine::Engine::Get().FindObjectsOfType(lists_->pickups);
             for (const game::PowerUpCatch* pickup : lists_->pickups)
                 if (!pickup->isEntered) goals.push_back(&pickup->gameObject());
             std::sort(goals.begin(), goals.end(), [](const GameObject* a, const GameObject* b) {
@@ -549,10 +550,39 @@ void AutoplayBot::Think() {
     }
 }
 
+void AutoplayBot::Survey(Lists& lists) {
+    // While no object or component came, went or was switched on or off, the last walk's
+    // answer stands.
+    const std::uint64_t version = engine::Engine::Get().objectsVersion();
+    if (lists.surveyed && lists.surveyedAt == version) return;
+    lists.surveyed = true;
+    lists.surveyedAt = version;
+    lists.controllers.clear();
+    lists.killZones.clear();
+    lists.targets.buildings.clear();
+    lists.guns.clear();
+    lists.pickups.clear();
+    engine::Engine::Get().ForEachComponent(
+        [&](const GameObject& o, engine::Component* c) {
+            // Guns count taken away as well (their objects off).
+            if (auto* g = GameObject::As<game::GatlingGun>(c)) lists.guns.push_back(g);
+            if (!o.activeInHierarchy()) return;
+            if (auto* controller = GameObject::As<game::GameController>(c))
+                lists.controllers.push_back(controller);
+            if (auto* zone = GameObject::As<game::DestroyPlayer>(c))
+                lists.killZones.push_back(zone);
+            if (auto* b = GameObject::As<game::EnemyBuilding>(c))
+                lists.targets.buildings.push_back(b);
+            if (auto* pickup = GameObject::As<game::PowerUpCatch>(c))
+                lists.pickups.push_back(pickup);
+        },
+        true);
+}
+
 bool AutoplayBot::Perceive(Sight& sight) {
     Lists& lists = *lists_;
     game::GameController* controller = nullptr;
-    engine::Engine::Get().FindObjectsOfType(lists.controllers);
+    Survey(lists);
     for (game::GameController* c : lists.controllers)
         if (!c->gameObject().IsDestroying()) controller = c;
     if (!controller) return false;
@@ -599,7 +629,6 @@ bool AutoplayBot::Perceive(Sight& sight) {
     sight.at = form->transform().position();
     sight.panel = attributes->PlayerControls.Get();
 
-    engine::Engine::Get().FindObjectsOfType(lists.killZones);
     for (game::DestroyPlayer* zone : lists.killZones) {
         lists.colliders.clear();
         zone->gameObject().AppendComponents(lists.colliders);
@@ -613,7 +642,6 @@ bool AutoplayBot::Perceive(Sight& sight) {
     }
 
     sight.targets = &Targets(*form, *controller, lists.targets);
-    engine::Engine::Get().FindObjectsOfType(lists.guns, true);
     // A gun counts while it is out (or coming out) or its panel shows a button for it: some
     // levels take the gun away.
     const bool gunButton = PanelButton(sight.panel, {"gun"}, lists.gunButton, lists.panel) ||
@@ -737,7 +765,6 @@ AutoplayBot::Plan AutoplayBot::ChooseGoal(const Sight& sight, Vector3& goal) {
             goal_ += detail_;
             // A pickup at the marker is what the marker means; once it is taken, its sequence
             // closes the task and there is nothing left to walk to.
-            engine::Engine::Get().FindObjectsOfType(lists.pickups);
             for (game::PowerUpCatch* pickup : lists.pickups) {
                 const Vector3 p = pickup->transform().position();
                 if (Vector3::FlatDistance(p, goal) >= 8.0f) continue;

@@ -72,6 +72,9 @@ class AutoplayBot : public engine::EngineSystem {
 
     // A look at the game, four times a second: perceive, choose a plan, plan a path.
     void Think();
+    // One walk over the scene's objects for what a look needs of them: the level controllers,
+    // kill zones, enemy buildings and pickups of active objects, and every gun.
+    static void Survey(Lists& lists);
     // False when the scene has no game to play; `sight.form` is empty while there is no form
     // to steer (none on, the game frozen, a form change running, the level won).
     bool Perceive(Sight& sight);

@@ -99,9 +99,21 @@ Engine* Engine::Current() {
     return g_engine;
 }
 
-void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
-    systems_.push_back(SystemEntry{type, std::move(system)});
+void Engine::AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem> system) {
+    systems_.push_back(SystemEntry{&type, std::move(system)});
     if (systemWalks_ == 0) PlaceJoinedSystems(systems_.size() - 1);
+}
+
+EngineSystem* Engine::SystemOf(const std::type_info& type) const {
+    // Asked for at every asset a scene names. A class's type record has one address in the
+    // program as a rule, so addresses are compared first; the names (which comparing two
+    // records may have to read) only when no address matches, as for a record a shared library
+    // repeats.
+    for (const SystemEntry& s : systems_)
+        if (s.type == &type) return s.system.get();
+    for (const SystemEntry& s : systems_)
+        if (*s.type == type) return s.system.get();
+    return nullptr;
 }
 
 void Engine::PlaceJoinedSystems(std::size_t placed) {
@@ -174,6 +186,7 @@ GameObject* Engine::NewObject(std::string name, bool deferred) {
     std::unique_ptr<GameObject> owned(new GameObject(std::move(name)));
     GameObject* o = owned.get();
     o->id_ = nextObjectId_++;
+    ++objectsVersion_;
     o->scene_ = activeScene_;
     o->constructing_ = deferred;
     o->activeInHierarchy_ = !deferred;
@@ -190,6 +203,7 @@ GameObject* Engine::CreateObjectDeferred(std::string name) {
 }
 
 void Engine::FinishConstruction(const std::vector<GameObject*>& objects) {
+    ++objectsVersion_;
     for (GameObject* o : objects) o->constructing_ = false;
     // Parents come before their children in a loader's list, so each object can see whether
     // its parent is awake already.
@@ -206,7 +220,7 @@ void Engine::FinishConstruction(const std::vector<GameObject*>& objects) {
 }
 
 void Engine::OnComponentAdded(Component& c) {
-    components_.push_back(&c);
+    ++objectsVersion_;
     const TypeInfo& type = c.Type();
     // A subclass without a table of its own may override either; visit it to be safe.
     const bool ownTable = type.cppType && *type.cppType == typeid(c);
@@ -285,6 +299,7 @@ void Engine::OnActiveChanged(GameObject& object) {
 }
 
 void Engine::Activate(GameObject& object) {
+    ++objectsVersion_;
     object.activeInHierarchy_ = true;
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         if (!object.activeInHierarchy_) return;  // a component switched its object off again
@@ -299,6 +314,7 @@ void Engine::Activate(GameObject& object) {
 }
 
 void Engine::Deactivate(GameObject& object) {
+    ++objectsVersion_;
     object.activeInHierarchy_ = false;
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
@@ -346,6 +362,7 @@ void Engine::Destroy(GameObject* object, float delay) {
 void Engine::MarkForDestroy(GameObject& object) {
     if (object.destroying_) return;
     object.destroying_ = true;
+    ++objectsVersion_;
     pendingDestroy_.push_back(&object);
 }
 
@@ -393,6 +410,7 @@ void Engine::RunDestroys() {
 }
 
 void Engine::DestroyComponentNow(Component& c) {
+    ++objectsVersion_;
     routines_->StopAll(c);
     if (c.enableDelivered_) {
         c.enableDelivered_ = false;
@@ -423,6 +441,7 @@ void Engine::DestroyNow(GameObject& object) {
         for (Transform* c : subtree[i]->transform_.children_) subtree.push_back(c->owner_);
 
     for (GameObject* o : subtree) o->destroying_ = true;
+    ++objectsVersion_;
     if (object.activeInHierarchy_) Deactivate(object);
     for (GameObject* o : subtree) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -459,14 +478,16 @@ void Engine::CompactLists() {
     if (!listsDirty_) return;
     listsDirty_ = false;
     auto dead = [](const Component* c) { return !c || !c->IsAlive(); };
-    components_.erase(std::remove_if(components_.begin(), components_.end(), dead),
-                      components_.end());
     updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), dead), updaters_.end());
     lateUpdaters_.erase(std::remove_if(lateUpdaters_.begin(), lateUpdaters_.end(), dead),
                         lateUpdaters_.end());
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead),
                       startQueue_.end());
     deadComponents_.clear();
+    auto deadObject = [](const GameObject* o) { return !o->IsAlive(); };
+    for (TagList& t : tagged_)
+        t.objects.erase(std::remove_if(t.objects.begin(), t.objects.end(), deadObject),
+                        t.objects.end());
     // Objects last: their components are freed with them.
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const auto& o) { return !o || !o->IsAlive(); }),
@@ -510,6 +531,11 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
 }
 
 GameObject* Engine::FindWithTag(std::string_view tag) const {
+    if (const std::vector<GameObject*>* list = TagListOf(tag)) {
+        for (GameObject* o : *list)
+            if (Visible(*o)) return o;
+        return nullptr;
+    }
     for (auto& o : objects_)
         if (o && Visible(*o) && o->tag_ == tag) return o.get();
     return nullptr;
@@ -528,8 +554,44 @@ void Engine::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject
 }
 
 void Engine::CollectWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    if (const std::vector<GameObject*>* list = TagListOf(tag)) {
+        for (GameObject* o : *list)
+            if (Visible(*o)) out.push_back(o);
+        return;
+    }
     for (auto& o : objects_)
         if (o && Visible(*o) && o->tag_ == tag) out.push_back(o.get());
+}
+
+namespace {
+constexpr std::string_view kDefaultTag = "Untagged";
+}  // namespace
+
+std::vector<GameObject*>* Engine::TagListOf(std::string_view tag, bool make) {
+    if (tag == kDefaultTag) return nullptr;
+    for (TagList& t : tagged_)
+        if (t.tag == tag) return &t.objects;
+    if (!make) return nullptr;
+    tagged_.push_back({std::string(tag), {}});
+    return &tagged_.back().objects;
+}
+
+const std::vector<GameObject*>* Engine::TagListOf(std::string_view tag) const {
+    static const std::vector<GameObject*> none;
+    if (tag == kDefaultTag) return nullptr;
+    for (const TagList& t : tagged_)
+        if (t.tag == tag) return &t.objects;
+    return &none;
+}
+
+void Engine::OnTagChanged(GameObject& object, std::string_view tag) {
+    auto byId = [](const GameObject* a, std::uint64_t id) { return a->id_ < id; };
+    if (std::vector<GameObject*>* from = TagListOf(object.tag_, false)) {
+        auto it = std::lower_bound(from->begin(), from->end(), object.id_, byId);
+        if (it != from->end() && *it == &object) from->erase(it);
+    }
+    if (std::vector<GameObject*>* to = TagListOf(tag, true))
+        to->insert(std::lower_bound(to->begin(), to->end(), object.id_, byId), &object);
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {

@@ -31,7 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -135,6 +135,20 @@ class Engine final : public Log::ClockSource {
         GameObject::KeepRoom(out);
         CollectObjectsOfType(out, includeInactive);
     }
+    // A number that changes whenever what the searches below would walk changes: an object or
+    // component made or destroyed (or about to be), an object switched on or off or done being
+    // built. A caller that kept a search's answer may keep it while the number stays the same.
+    std::uint64_t objectsVersion() const { return objectsVersion_; }
+    // Calls f(object, component) for every component a search for objects of a type would look
+    // at, in the order it would: objects in creation order, each one's components in order. One
+    // walk can so gather what several searches would (a component may be tested with
+    // GameObject::As); f must not add or destroy objects or components.
+    template <class F>
+    void ForEachComponent(F&& f, bool includeInactive = false) const {
+        for (auto& o : objects_)
+            if (!o->destroying_ && !o->constructing_ && (includeInactive || o->activeInHierarchy_))
+                for (auto& c : o->components_) f(*o, c.get());
+    }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (auto& o : objects_)
@@ -156,18 +170,15 @@ class Engine final : public Log::ClockSource {
     // at start-up; tests make the ones they need this way).
     template <class S>
     S& System() {
-        for (auto& s : systems_)
-            if (s.type == std::type_index(typeid(S))) return static_cast<S&>(*s.system);
+        if (EngineSystem* s = SystemOf(typeid(S))) return static_cast<S&>(*s);
         auto owned = std::make_unique<S>();
         S& ref = *owned;
-        AddSystem(std::type_index(typeid(S)), std::move(owned));
+        AddSystem(typeid(S), std::move(owned));
         return ref;
     }
     template <class S>
     S* FindSystem() const {
-        for (auto& s : systems_)
-            if (s.type == std::type_index(typeid(S))) return static_cast<S*>(s.system.get());
-        return nullptr;
+        return static_cast<S*>(SystemOf(typeid(S)));
     }
 
     // The running engine's system of that kind, if there is an engine and it has one.
@@ -190,6 +201,8 @@ class Engine final : public Log::ClockSource {
     void OnComponentAdded(Component& c);
     void OnActiveChanged(GameObject& object);
     void OnComponentEnabledChanged(Component& c);
+    // Before an object's tag becomes `tag`.
+    void OnTagChanged(GameObject& object, std::string_view tag);
 
   private:
     template <class T>
@@ -199,10 +212,12 @@ class Engine final : public Log::ClockSource {
                 o->CollectComponents(out);
     }
     struct SystemEntry {
-        std::type_index type;
+        const std::type_info* type;
         std::unique_ptr<EngineSystem> system;
     };
-    void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+    void AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem> system);
+    // The system of exactly that class, or nullptr.
+    EngineSystem* SystemOf(const std::type_info& type) const;
     void CollectWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     GameObject* NewObject(std::string name, bool deferred);
     void Activate(GameObject& object);
@@ -227,9 +242,20 @@ class Engine final : public Log::ClockSource {
     bool tearingDown_ = false;
     int activeScene_ = 0;
     std::uint64_t nextObjectId_ = 1;
+    std::uint64_t objectsVersion_ = 0;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;    // creation order
+    // The objects of each tag but the default one, in creation order (alive or not: CompactLists
+    // drops the dead with objects_), so that a tag search looks only at those.
+    struct TagList {
+        std::string tag;
+        std::vector<GameObject*> objects;
+    };
+    std::vector<TagList> tagged_;
+    // The list of a tag, nullptr when the tag is the default one, which every new object has
+    // and no list holds; with `make`, a tag not seen before gets an empty list.
+    std::vector<GameObject*>* TagListOf(std::string_view tag, bool make);
+    const std::vector<GameObject*>* TagListOf(std::string_view tag) const;
     std::vector<Component*> updaters_;      // those whose class has an Update, creation order
     std::vector<Component*> lateUpdaters_;  // likewise for LateUpdate
     // Destroyed components wait here until the lists no longer point at them.

@@ -179,6 +179,13 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {
     }
 }
 
+void GameObject::SetTag(std::string t) {
+    if (t == tag_) return;
+    // The engine that made this object keeps its objects by tag.
+    if (Engine* engine = Engine::Current()) engine->OnTagChanged(*this, t);
+    tag_ = std::move(t);
+}
+
 GameObject::~GameObject() {
     // The components go first, in order, as they would with the list itself.
     components_.clear();

@@ -10,6 +10,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 #include "engine/scene/content_paths.h"
 
@@ -326,20 +328,31 @@ struct FileGate {
     std::string root;
     std::size_t limit = 0;
     std::string refused;
+    // What the reader was told, in order: whether a file is there, or what it holds. The same
+    // answers make the same model, so a model read before can be handed out again once each
+    // of them still holds.
+    struct Answer {
+        std::string path;
+        bool read = false;  // a read; else a question whether the file is there
+        bool yes = false;   // the file is there / was read
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Answer> answers;
 };
 
-bool GateExists(const std::string& path, void*) {
+bool GateExists(const std::string& path, void* user) {
     std::error_code ec;
-    return fs::exists(path, ec);
+    const bool there = fs::exists(path, ec);
+    static_cast<FileGate*>(user)->answers.push_back({path, false, there, {}});
+    return there;
 }
 
 std::string GateExpand(const std::string& path, void*) {
     return path;
 }
 
-bool GateRead(std::vector<unsigned char>* out, std::string* err, const std::string& path,
-              void* user) {
-    FileGate& gate = *static_cast<FileGate*>(user);
+bool GateReadFile(std::vector<unsigned char>* out, std::string* err, const std::string& path,
+                  FileGate& gate) {
     auto refuse = [&](const std::string& why) {
         if (gate.refused.empty()) gate.refused = why;
         if (err) *err += why + "\n";
@@ -359,6 +372,14 @@ bool GateRead(std::vector<unsigned char>* out, std::string* err, const std::stri
                 !in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(size))))
         return refuse("cannot read '" + path + "'");
     return true;
+}
+
+bool GateRead(std::vector<unsigned char>* out, std::string* err, const std::string& path,
+              void* user) {
+    FileGate& gate = *static_cast<FileGate*>(user);
+    const bool read = GateReadFile(out, err, path, gate);
+    gate.answers.push_back({path, true, read, read ? *out : std::vector<unsigned char>{}});
+    return read;
 }
 
 bool GateWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
@@ -394,14 +415,15 @@ int Model::FindNode(const std::string& name) const {
     return -1;
 }
 
-std::shared_ptr<Model> ReadModel(const std::string& file, std::string& error,
-                                 std::vector<std::string>& warnings, const std::string& root,
-                                 const ModelLimits& limits) {
+namespace {
+
+// The model in `file`, every file it names going through `gate`.
+std::shared_ptr<Model> ReadThrough(FileGate& gate, const std::string& file, std::string& error,
+                                   std::vector<std::string>& warnings, const ModelLimits& limits) {
     auto fail = [&](const std::string& why) {
         error = "cannot read model file '" + file + "': " + why;
         return nullptr;
     };
-    FileGate gate{root.empty() ? DefaultRoot(file) : root, limits.fileBytes, {}};
     if (!Inside(file, gate.root)) return fail("it is outside the content folder");
 
     tinygltf::TinyGLTF reader;
@@ -525,6 +547,73 @@ std::shared_ptr<Model> ReadModel(const std::string& file, std::string& error,
         }
     }
     if (model->triangleCount == 0) return fail("it has no triangles to draw");
+    return model;
+}
+
+// Models this process read, by file and root, with what the reader was told while it read
+// each one.
+struct SharedModel {
+    std::vector<FileGate::Answer> answers;
+    std::shared_ptr<const Model> model;
+    std::vector<std::string> warnings;
+};
+struct SharedModels {
+    std::mutex mutex;
+    std::map<std::pair<std::string, std::string>, SharedModel> models;
+};
+SharedModels& Shared() {
+    static SharedModels shared;
+    return shared;
+}
+
+// Whether every file the reader looked at still answers as it did.
+bool StillHolds(const std::vector<FileGate::Answer>& answers, const std::string& root,
+                std::size_t limit) {
+    std::vector<unsigned char> bytes;
+    for (const FileGate::Answer& a : answers) {
+        if (!a.read) {
+            std::error_code ec;
+            if (fs::exists(a.path, ec) != a.yes) return false;
+            continue;
+        }
+        FileGate gate{root, limit, {}, {}};
+        bytes.clear();
+        if (GateReadFile(&bytes, nullptr, a.path, gate) != a.yes || bytes != a.bytes) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Model> ReadModel(const std::string& file, std::string& error,
+                                 std::vector<std::string>& warnings, const std::string& root,
+                                 const ModelLimits& limits) {
+    FileGate gate{root.empty() ? DefaultRoot(file) : root, limits.fileBytes, {}, {}};
+    return ReadThrough(gate, file, error, warnings, limits);
+}
+
+std::shared_ptr<const Model> ReadSharedModel(const std::string& file, std::string& error,
+                                             std::vector<std::string>& warnings) {
+    const ModelLimits limits;
+    FileGate gate{DefaultRoot(file), limits.fileBytes, {}, {}};
+    SharedModels& shared = Shared();
+    const auto key = std::make_pair(file, gate.root);
+    {
+        std::lock_guard lock(shared.mutex);
+        auto it = shared.models.find(key);
+        if (it != shared.models.end() && Inside(file, gate.root) &&
+            StillHolds(it->second.answers, gate.root, gate.limit)) {
+            warnings.insert(warnings.end(), it->second.warnings.begin(), it->second.warnings.end());
+            return it->second.model;
+        }
+    }
+    std::vector<std::string> seen;
+    std::shared_ptr<const Model> model = ReadThrough(gate, file, error, seen, limits);
+    if (model) {
+        std::lock_guard lock(shared.mutex);
+        shared.models[key] = {std::move(gate.answers), model, seen};
+    }
+    warnings.insert(warnings.end(), seen.begin(), seen.end());
     return model;
 }
 

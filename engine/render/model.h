@@ -98,4 +98,10 @@ std::shared_ptr<Model> ReadModel(const std::string& file, std::string& error,
                                  std::vector<std::string>& warnings, const std::string& root = {},
                                  const ModelLimits& limits = {});
 
+// As ReadModel with the default root and limits, for models nobody changes once read: a model
+// this process read before from files that still hold the same bytes (and the same files still
+// missing) is handed out again, with its warnings, instead of being read anew.
+std::shared_ptr<const Model> ReadSharedModel(const std::string& file, std::string& error,
+                                             std::vector<std::string>& warnings);
+
 }  // namespace engine

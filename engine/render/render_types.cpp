@@ -61,7 +61,7 @@ std::shared_ptr<Asset> LoadMesh(const JsonValue& data, LoadContext& ctx) {
     mesh->file = ContentPaths::AssetsDirectory() + "/" + mesh->path;
     std::string error;
     std::vector<std::string> warnings;
-    mesh->model = ReadModel(mesh->file, error, warnings);
+    mesh->model = ReadSharedModel(mesh->file, error, warnings);
     if (!mesh->model) {
         ctx.Error(error);
         return nullptr;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace engine::detail {
 
@@ -17,13 +16,24 @@ bool ReadTextFile(const std::string& path, std::string& out, std::string& error)
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Straight into the string, in blocks, with room for the size the file had when asked (it
+    // may still change while it is read: whatever is there is read).
+    constexpr std::size_t kBlock = std::size_t{1} << 16;
+    out.clear();
+    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec)
+        out.reserve(static_cast<std::size_t>(size) + kBlock);
+    for (;;) {
+        const std::size_t at = out.size();
+        out.resize(at + kBlock);
+        in.read(out.data() + at, static_cast<std::streamsize>(kBlock));
+        out.resize(at + static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
     if (in.bad()) {
+        out.clear();
         error = path + ": read failed";
         return false;
     }
-    out = std::move(text).str();
     return true;
 }
 

@@ -12,6 +12,9 @@ constexpr std::size_t kMaxDepth = 100;
 // Objects one load may build, counting template copies. Content has a few hundred; the bound
 // stops templates that copy each other many times over from filling memory.
 constexpr std::size_t kMaxObjects = 100000;
+// Paths a template's copy keeps room for from its first build on (content's templates have a
+// few dozen objects; a larger one takes more the usual way).
+constexpr std::size_t kTemplateRoom = 64;
 
 bool IsObjectKey(std::string_view key) {
     return key == "name" || key == "tag" || key == "active" || key == "layer" ||
@@ -53,29 +56,34 @@ std::size_t CountObjects(const JsonValue& desc) {
 }
 
 void PathIndex::Add(const std::string& path, GameObject* object) {
-    if (spare_.empty()) {
-        map_.try_emplace(path, Ref<GameObject>(object));
+    if (auto it = map_.find(path); it != map_.end()) {
+        // The first object of this build stays; one of a forgotten build gives way.
+        if (it->second.round != round_) it->second = {Ref<GameObject>(object), round_};
         return;
     }
-    if (map_.find(path) != map_.end()) return;
+    if (spare_.empty()) {
+        map_.try_emplace(path, Entry{Ref<GameObject>(object), round_});
+        return;
+    }
     Map::node_type entry = std::move(spare_.back());
     spare_.pop_back();
     entry.key() = path;  // in the room the last path left
-    entry.mapped() = Ref<GameObject>(object);
+    entry.mapped() = {Ref<GameObject>(object), round_};
     map_.insert(std::move(entry));
 }
 
 GameObject* PathIndex::Find(const std::string& path) const {
     auto it = map_.find(path);
-    return it == map_.end() ? nullptr : it->second.Get();
+    return it == map_.end() || it->second.round != round_ ? nullptr : it->second.object.Get();
 }
 
 void PathIndex::Clear() {
     while (!map_.empty()) {
         Map::node_type entry = map_.extract(map_.begin());
-        entry.mapped() = Ref<GameObject>();
+        entry.mapped() = {};
         if (spare_.size() < spare_.capacity()) spare_.push_back(std::move(entry));
     }
+    ++round_;
 }
 
 void PathIndex::Reserve(std::size_t count) {
@@ -94,7 +102,7 @@ void PathIndex::Reserve(std::size_t count) {
 }
 
 void ObjectBuilder::Register(const std::string& path, GameObject* object) {
-    paths_->Add(path, object);
+    if (!pathsLater_) paths_->Add(path, object);
 }
 
 void ObjectBuilder::RegisterSubtree(const std::string& path, GameObject& object) {
@@ -327,14 +335,33 @@ GameObject* ObjectBuilder::BuildFromTemplate(const JsonValue& desc, Transform* p
     // The template's own references resolve within its copy, by the template's own paths.
     LoadContext inner(tmpl.file());
     inner.SetQuiet(tmpl.BuiltBefore());
-    ObjectBuilder innerBuilder(inner, objects_);
-    *innerBuilder.templateChain_ = *templateChain_;
-    innerBuilder.templateChain_->push_back(templateName);
-    innerBuilder.fullFlag_ = fullFlag_;
-    GameObject* root = innerBuilder.Build(tmpl.root(), parent, "", tmpl.name());
-    built_ += innerBuilder.built();
+    std::vector<std::unique_ptr<BuildRoom>>& rooms = *innerRooms_;
+    if (rooms.size() <= templateLevel_) {
+        rooms.push_back(std::make_unique<BuildRoom>());
+        rooms.back()->paths.Reserve(kTemplateRoom);
+    }
+    BuildRoom& room = *rooms[templateLevel_];
+    room.chain = *templateChain_;
+    room.chain.push_back(templateName);
+    GameObject* root = nullptr;
+    {
+        ObjectBuilder innerBuilder(inner, objects_, room);
+        innerBuilder.innerRooms_ = innerRooms_;
+        innerBuilder.templateLevel_ = templateLevel_ + 1;
+        innerBuilder.fullFlag_ = fullFlag_;
+        innerBuilder.pathsLater_ = true;
+        root = innerBuilder.Build(tmpl.root(), parent, "", tmpl.name());
+        built_ += innerBuilder.built();
+        if (root && inner.pendingFixups() > 0) {
+            // The root's path is its name, as Build (or a template root's rename) left it.
+            innerBuilder.pathsLater_ = false;
+            innerBuilder.RegisterSubtree(root->name(), *root);
+            inner.ResolveAll(innerBuilder);
+        }
+    }
+    room.paths.Clear();
+    room.chain.clear();
     if (!root) return nullptr;
-    inner.ResolveAll(innerBuilder);
 
     ctx_.SetObjectPath(Join(parentPath, shownName));
     if (desc.contains("name") && !desc["name"].is_string())

@@ -3,6 +3,8 @@
 // Objects are made inert (Engine::CreateObjectDeferred); the caller resolves references and
 // then wakes them with Engine::FinishConstruction(objects()).
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,13 +24,21 @@ class PathIndex {
     GameObject* Find(const std::string& path) const;
     // Forgets every path; the entries wait for the next build.
     void Clear();
+    // Forgets every path at once, each entry kept under its path for a later build at the same
+    // path (a level loaded again): only a path not seen before takes an entry then.
+    void Forget() { ++round_; }
     // Room for `count` paths before any is added.
     void Reserve(std::size_t count);
 
   private:
-    using Map = std::unordered_map<std::string, Ref<GameObject>>;
+    struct Entry {
+        Ref<GameObject> object;
+        std::uint64_t round = 0;  // the build it was added in; others' entries are forgotten
+    };
+    using Map = std::unordered_map<std::string, Entry>;
     Map map_;
     std::vector<Map::node_type> spare_;
+    std::uint64_t round_ = 1;
 };
 
 // What a build keeps between uses when the caller lends it: its path index and the chain of
@@ -84,6 +94,16 @@ class ObjectBuilder : public LoadContext::Resolver {
     PathIndex* paths_ = &ownRoom_.paths;
     std::vector<std::string_view>* templateChain_ = &ownRoom_.chain;
     std::size_t built_ = 0;
+    // The rooms of the builders of the templates inside this file, one for each level of
+    // templates within templates (shared with those builders): a load of many copies builds
+    // each in the room the one before left.
+    std::vector<std::unique_ptr<BuildRoom>> ownInnerRooms_;
+    std::vector<std::unique_ptr<BuildRoom>>* innerRooms_ = &ownInnerRooms_;
+    std::size_t templateLevel_ = 0;  // of the templates this builder's file is inside
+    // A template's copy indexes its paths only when a reference in it asks for one: its objects
+    // are then walked once, in the order they were built, which gives the index they would
+    // have given one by one.
+    bool pathsLater_ = false;
     // Whether this load has reached its bound on objects (shared with the builders of the
     // templates inside it, so the bound is reported once).
     bool full_ = false;

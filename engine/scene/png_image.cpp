@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string_view>
 
 namespace engine {
@@ -22,6 +24,22 @@ constexpr std::uintmax_t kMaxFileBytes = PngImage::kMaxBytes + (std::uintmax_t{1
 std::string Reason(const png_image& image, const char* fallback) {
     const std::string_view message(image.message, strnlen(image.message, sizeof image.message));
     return message.empty() ? fallback : std::string(message);
+}
+
+// Pictures decoded in this process, by file: a run that loads the same levels again (the
+// autoplay bench, a test after another) reads each file but decodes it only while its bytes are
+// new. Only pictures that decoded are kept; a broken file is decoded (and refused) every time.
+struct DecodedFile {
+    std::vector<std::uint8_t> bytes;
+    std::shared_ptr<const PngImage> image;
+};
+struct DecodedFiles {
+    std::mutex mutex;
+    std::map<std::string, DecodedFile, std::less<>> files;
+};
+DecodedFiles& Decoded() {
+    static DecodedFiles decoded;
+    return decoded;
 }
 
 }  // namespace
@@ -87,7 +105,19 @@ std::shared_ptr<const PngImage> ReadPngFile(const std::string& path, std::string
         error = "the file could not be read";
         return nullptr;
     }
-    return DecodePng(bytes, error);
+    DecodedFiles& decoded = Decoded();
+    {
+        std::lock_guard lock(decoded.mutex);
+        if (auto it = decoded.files.find(path);
+            it != decoded.files.end() && it->second.bytes == bytes)
+            return it->second.image;
+    }
+    auto image = DecodePng(bytes, error);
+    if (image) {
+        std::lock_guard lock(decoded.mutex);
+        decoded.files[path] = {std::move(bytes), image};
+    }
+    return image;
 }
 
 }  // namespace engine

@@ -37,7 +37,9 @@ struct PngImage {
 std::shared_ptr<const PngImage> DecodePng(std::span<const std::uint8_t> bytes, std::string& error);
 
 // Reads and decodes the file at `path` (at most the largest compressed size a picture within
-// the limits could need). nullptr and the reason in `error` when it cannot.
+// the limits could need). nullptr and the reason in `error` when it cannot. The file is read
+// every time; a picture decoded from the same bytes of the same file before in this process is
+// handed back again instead of being decoded anew.
 std::shared_ptr<const PngImage> ReadPngFile(const std::string& path, std::string& error);
 
 }  // namespace engine

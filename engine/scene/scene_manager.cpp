@@ -197,11 +197,19 @@ bool SceneManager::BuildSome(Pending& p, std::size_t budget) {
     if (!p.ctx) {
         p.sceneId = g_nextSceneId++;
         p.ctx = std::make_unique<LoadContext>(p.file);
-        p.builder = std::make_unique<detail::ObjectBuilder>(*p.ctx, p.objects);
+        for (const auto& d : p.doc()["objects"]) p.total += detail::CountObjects(d);
+        // Only one load builds at a time; whatever one given up left in the room goes first.
+        if (!room_) room_ = std::make_unique<detail::BuildRoom>();
+        room_->paths.Forget();
+        room_->chain.clear();
+        if (p.total > roomFor_) {
+            room_->paths.Reserve(p.total);
+            roomFor_ = p.total;
+        }
+        p.builder = std::make_unique<detail::ObjectBuilder>(*p.ctx, p.objects, *room_);
         for (const auto& key : p.doc().items())
             if (key.key() != "objects")
                 p.ctx->Error("unknown key '" + std::string(key.key()) + "'");
-        for (const auto& d : p.doc()["objects"]) p.total += detail::CountObjects(d);
         p.objects.reserve(p.total);
     }
     const auto& roots = p.doc()["objects"];
@@ -218,6 +226,9 @@ bool SceneManager::BuildSome(Pending& p, std::size_t budget) {
     if (p.nextRoot < roots.size()) return false;
     p.ctx->ResolveAll(*p.builder);
     p.built = true;
+    // The paths were for the references within the file, all resolved now.
+    room_->paths.Forget();
+    room_->chain.clear();
     return true;
 }
 

@@ -22,6 +22,9 @@
 #include "engine/scene/content_paths.h"
 
 namespace engine {
+namespace detail {
+struct BuildRoom;
+}
 
 class JsonDocument;
 
@@ -102,7 +105,11 @@ class SceneManager : public EngineSystem {
     void Switch(Pending& p);
     bool BuildSome(Pending& p, std::size_t budget);
 
-    std::unique_ptr<Pending> pending_;
+    // The path index and template chain each load builds in, handed from one load to the next
+    // (a level loaded again finds its paths' entries there); room for `roomFor` paths was made.
+    std::unique_ptr<detail::BuildRoom> room_;
+    std::size_t roomFor_ = 0;
+    std::unique_ptr<Pending> pending_;  // after room_: a load's builder goes before its room
     std::optional<std::vector<std::string>> index_;
     std::string indexDirectory_;  // the folder index_ was read from
     Scene active_;

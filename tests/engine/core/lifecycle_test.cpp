@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "engine/core/engine.h"
@@ -101,6 +102,74 @@ TEST_F(LifecycleTest, FindSeesActiveObjectsOnlyAndHandlesEmptyAfterDestroy) {
     EXPECT_FALSE(handle);
     EXPECT_FALSE(comp);
     EXPECT_EQ(GameObject::Find("Enemy1"), nullptr);
+}
+
+// A tag search answers in creation order however the tags were given, follows tags that
+// change and objects that go, and still finds objects of the default tag.
+TEST_F(LifecycleTest, TagSearchesKeepCreationOrderAsTagsChangeAndObjectsGo) {
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    GameObject* c = GameObject::Create("C");
+    c->SetTag("Enemy");
+    a->SetTag("Enemy");
+    b->SetTag("Player");
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Enemy"), (std::vector<GameObject*>{a, c}));
+    EXPECT_EQ(GameObject::FindWithTag("Enemy"), a);
+    b->SetTag("Enemy");
+    a->SetTag("Untagged");
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Enemy"), (std::vector<GameObject*>{b, c}));
+    EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Player").empty());
+    EXPECT_EQ(GameObject::FindWithTag("Untagged"), a);
+    EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Nobody").empty());
+
+    GameObject::Destroy(b);
+    engine.Step();
+    GameObject* d = GameObject::Create("D");
+    d->SetTag("Enemy");
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Enemy"), (std::vector<GameObject*>{c, d}));
+    a->SetTag("Enemy");
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Enemy"), (std::vector<GameObject*>{a, c, d}));
+}
+
+// The version a kept search is checked against moves with every change a search would see, and
+// with nothing else.
+TEST_F(LifecycleTest, ObjectsVersionMovesWithWhatSearchesSee) {
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* child = GameObject::Create("Child");
+    child->transform().SetParent(&parent->transform());
+    Recorder* kept = child->AddComponent<Recorder>();
+    engine.Step();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool seen;
+    } cases[] = {
+        {"a frame", [&] { engine.Step(); }, false},
+        {"a move",
+         [&] {
+             parent->transform().SetPosition({1, 2, 3});
+         },
+         false},
+        {"a tag", [&] { child->SetTag("Enemy"); }, false},
+        {"a component switched off", [&] { kept->SetEnabled(false); }, false},
+        {"an object made", [&] { GameObject::Create("More"); }, true},
+        {"a component added", [&] { parent->AddComponent<Recorder>(); }, true},
+        {"a parent switched off", [&] { parent->SetActive(false); }, true},
+        {"a parent switched on", [&] { parent->SetActive(true); }, true},
+        {"a destroy asked for", [&] { GameObject::Destroy(child); }, true},
+        {"the destroy done", [&] { engine.Step(); }, true},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = engine.objectsVersion();
+        c.change();
+        EXPECT_EQ(engine.objectsVersion() != before, c.seen) << c.what;
+    }
+    Recorder* last = parent->AddComponent<Recorder>();
+    engine.Step();
+    const std::uint64_t before = engine.objectsVersion();
+    GameObject::Destroy(last);
+    engine.Step();
+    EXPECT_NE(engine.objectsVersion(), before) << "a component destroyed";
 }
 
 TEST_F(LifecycleTest, DelayedDestroyCountsGameTime) {

@@ -10,6 +10,7 @@ namespace {
 
 using engine::ModelLimits;
 using engine::ReadModel;
+using engine::ReadSharedModel;
 
 const std::string kBroken = std::string(TRIFORM_FIXTURES_DIR) + "/models";
 
@@ -113,6 +114,30 @@ TEST_F(ModelFiles, NamedFilesAreConfinedToTheRootAndBounded) {
     // The model itself must be inside its root too.
     EXPECT_NE(Why(up, (dir / "elsewhere").string()).find("outside the content folder"),
               std::string::npos);
+}
+
+// A shared model is handed out again only while the files it was read from hold the same
+// bytes: a buffer that changed is read anew, and one that went is missed.
+TEST_F(ModelFiles, ASharedModelIsReadAgainOnceAFileItNamesChanges) {
+    std::ofstream(dir / "tri.bin", std::ios::binary) << std::string(36, '\0');
+    const std::string file = Write("shared.gltf", Chain(2, "tri.bin"));
+    std::string error;
+    std::vector<std::string> warnings;
+    auto first = ReadSharedModel(file, error, warnings);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(ReadSharedModel(file, error, warnings), first);
+
+    const float ones[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::ofstream(dir / "tri.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ones), sizeof ones);
+    auto changed = ReadSharedModel(file, error, warnings);
+    ASSERT_TRUE(changed) << error;
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(changed->nodes.back().meshes.at(0).positions.at(0).y, 1.0f);
+
+    std::filesystem::remove(dir / "tri.bin");
+    EXPECT_FALSE(ReadSharedModel(file, error, warnings));
+    EXPECT_NE(error.find("model file '" + file + "'"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -99,8 +99,8 @@ TEST_F(Copies, ACopyMadeWhileAnotherWakesIsBuiltApartFromIt) {
     EXPECT_TRUE(logs->Messages(LogLevel::Error).empty());
 }
 
-// A kept index forgets its paths on Clear and takes its old entries for the next build; the
-// first object of a path stays either way.
+// A kept index forgets its paths on Clear (or Forget) and takes its old entries for the next
+// build; the first object of a path stays either way.
 TEST_F(Copies, AKeptPathIndexReusesItsEntries) {
     GameObject* a = GameObject::Create("A");
     GameObject* b = GameObject::Create("B");
@@ -120,6 +120,28 @@ TEST_F(Copies, AKeptPathIndexReusesItsEntries) {
         EXPECT_EQ(index.Find("Crate"), nullptr);
         index.Clear();
     }
+    // Forgotten paths are gone as well; the next build at one takes it afresh, first one first.
+    index.Add("Crate", a);
+    index.Forget();
+    EXPECT_EQ(index.Find("Crate"), nullptr);
+    index.Add("Crate", b);
+    index.Add("Crate", a);
+    EXPECT_EQ(index.Find("Crate"), b);
+}
+
+// Two objects of a copy at one path: a reference takes the one built first, whether that is a
+// plain child or the root of a template copy inside it.
+TEST_F(Copies, AReferenceTakesTheFirstObjectBuiltAtItsPath) {
+    GameObject* twins = engine::Instantiate(engine::Template::Load("Twins"));
+    ASSERT_NE(twins, nullptr);
+    ASSERT_EQ(twins->transform().childCount(), 4);
+    GameObject* child[4];
+    for (int i = 0; i < 4; ++i) child[i] = &twins->transform().GetChild(i)->gameObject();
+    EXPECT_EQ(twins->GetComponent<ZooLabel>()->buddy.Get(), child[0]);
+    EXPECT_EQ(child[0]->GetComponent<ZooLabel>()->buddy.Get(), child[2]);
+    ExpectPointsIntoItself(child[1]);
+    ExpectPointsIntoItself(child[2]);
+    EXPECT_TRUE(logs->Messages(LogLevel::Error).empty());
 }
 
 TEST_F(Copies, ASceneObjectCanBeATemplateCopyThatTheSceneRefersInto) {

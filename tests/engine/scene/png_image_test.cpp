@@ -177,6 +177,27 @@ TEST_F(PictureCache, SharesDecodedFilesAndKeepsToTheContentFolder) {
         }
 }
 
+// The process keeps what it decoded, but only for the bytes it decoded: a file that changed
+// since, broken or not, is read for what it holds now.
+TEST_F(PictureCache, AFileIsDecodedAgainOnceItsBytesChange) {
+    const std::string grass = (dir / "content/textures/Grass.png").string();
+    std::string error;
+    auto first = ReadPngFile(grass, error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(ReadPngFile(grass, error), first);
+
+    const Bytes png = MakePng(8, 8);
+    Write("content/textures/Grass.png", Flipped(png, "IDAT", 4));
+    EXPECT_FALSE(ReadPngFile(grass, error));
+    EXPECT_EQ(error.rfind("broken PNG data", 0), 0u) << error;
+
+    Write("content/textures/Grass.png", MakePng(4, 2));
+    auto changed = ReadPngFile(grass, error);
+    ASSERT_TRUE(changed) << error;
+    EXPECT_EQ(changed->width, 4);
+    EXPECT_EQ(changed->height, 2);
+}
+
 TEST(PngReader, ReadsFilesAndSaysWhenThereIsNone) {
     std::string error;
     EXPECT_FALSE(ReadPngFile("/no/such/picture.png", error));
