@@ -269,6 +269,22 @@ void Uniform(unsigned program, const char* name, float v) {
     glUniform1f(glGetUniformLocation(program, name), v);
 }
 
+// The box that `count` corners from `v` on fall in on the sun's map (-1..1 across it); lo
+// above hi where there are none.
+void MapBox(const Mat4& sun, const SceneVertex* v, int count, float lo[2], float hi[2]) {
+    lo[0] = lo[1] = 1;
+    hi[0] = hi[1] = -1;
+    for (int i = 0; i < count; ++i) {
+        const engine::Vector3& p = v[i].position;
+        for (int r = 0; r < 2; ++r) {
+            const float c =
+                sun.at(r, 0) * p.x + sun.at(r, 1) * p.y + sun.at(r, 2) * p.z + sun.at(r, 3);
+            lo[r] = i == 0 ? c : std::min(lo[r], c);
+            hi[r] = i == 0 ? c : std::max(hi[r], c);
+        }
+    }
+}
+
 // The fixed function's sky: a gradient from the horizon's colour a little above the middle
 // of the view up to the top.
 void DrawFlatSky(const SceneFrame& frame) {
@@ -287,6 +303,58 @@ void DrawFlatSky(const SceneFrame& frame) {
 }
 
 }  // namespace
+
+ShadowCover::ShadowCover() : marked_(static_cast<std::size_t>(kCells * kCells), 0) {}
+
+void ShadowCover::Clear() {
+    std::fill(marked_.begin(), marked_.end(), std::uint8_t{0});
+    summed_ = false;
+}
+
+bool ShadowCover::Cells(float x0, float y0, float x1, float y1, int cells[4]) {
+    // The filtered look at a point reads the texel under it and its neighbours; a triangle
+    // drawn into the map covers texels whose centres lie in it. Two texels more all round
+    // hold both, and the rounding of the corners on either side.
+    constexpr float kReach = 2.0f;
+    const float n = static_cast<float>(kShadowMapSize);
+    const float box[4] = {x0, y0, x1, y1};
+    for (int k = 0; k < 4; ++k) {
+        const float texel = (box[k] * 0.5f + 0.5f) * n + (k < 2 ? -kReach : kReach);
+        if (!(texel == texel)) return false;  // NaN: nothing to go by
+        cells[k] = static_cast<int>(std::floor(std::clamp(texel, -1.0f, n + 1.0f) / kCellTexels));
+    }
+    if (cells[2] < 0 || cells[3] < 0 || cells[0] >= kCells || cells[1] >= kCells) return false;
+    for (int k = 0; k < 4; ++k) cells[k] = std::clamp(cells[k], 0, kCells - 1);
+    return cells[0] <= cells[2] && cells[1] <= cells[3];
+}
+
+void ShadowCover::Add(float x0, float y0, float x1, float y1) {
+    int c[4];
+    if (!Cells(x0, y0, x1, y1, c)) return;
+    for (int y = c[1]; y <= c[3]; ++y)
+        std::fill_n(marked_.begin() + y * kCells + c[0], c[2] - c[0] + 1, std::uint8_t{1});
+    summed_ = false;
+}
+
+bool ShadowCover::Touches(float x0, float y0, float x1, float y1) const {
+    int c[4];
+    if (!Cells(x0, y0, x1, y1, c)) return false;
+    constexpr int kRow = kCells + 1;
+    if (!summed_) {
+        sums_.assign(static_cast<std::size_t>(kRow * kRow), 0);
+        for (int y = 0; y < kCells; ++y) {
+            int row = 0;
+            for (int x = 0; x < kCells; ++x) {
+                row += marked_[static_cast<std::size_t>(y * kCells + x)];
+                sums_[static_cast<std::size_t>((y + 1) * kRow + x + 1)] =
+                    sums_[static_cast<std::size_t>(y * kRow + x + 1)] + row;
+            }
+        }
+        summed_ = true;
+    }
+    auto at = [&](int x, int y) { return sums_[static_cast<std::size_t>(y * kRow + x)]; };
+    return at(c[2] + 1, c[3] + 1) - at(c[0], c[3] + 1) - at(c[2] + 1, c[1]) + at(c[0], c[1]) > 0;
+}
 
 // A decoded picture with all its smaller copies, sampled from the one nearest in size and
 // filtered within it: a ground repeated to the horizon does not shimmer, and each pixel reads
@@ -455,6 +523,11 @@ void GlScene::DrawStatics(const SceneFrame& frame, bool depthOnly) {
             } else {
                 glDisable(GL_TEXTURE_2D);
             }
+            // What is not in the map itself may lie where nothing else is either.
+            if (d.shaded && !d.shadow && prepared_ > 0 && frame.light.shadows) {
+                DrawReceiver(mesh, frame.light.sunMatrix);
+                continue;
+            }
             UseLit(mesh.texture != nullptr, false, d.shaded);
         }
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.vertices.size()));
@@ -545,6 +618,8 @@ void GlScene::DrawShadowMap(const SceneFrame& frame) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         // The map no longer holds the still world's.
         stillKey_.clear();
+        stillCover_.Clear();
+        cover_.Clear();
         return;
     }
     glUseProgram(0);
@@ -582,18 +657,21 @@ void GlScene::DrawShadowMap(const SceneFrame& frame) {
     }
     // Floors and other open surfaces lie on the ground: what they would shade is under them.
     auto casts = [](const SceneBatch& b) { return b.kind != BatchKind::Glow && !b.twoSided; };
-    // Where what moves lands in the map, a texel wider all round than its corners.
+    if (whole) CoverStill(frame);
+    // Where what moves lands in the map, a texel wider all round than its corners; and each of
+    // its triangles, for what it can shade.
     const Mat4& sun = frame.light.sunMatrix;
     float lo[2] = {1, 1}, hi[2] = {-1, -1};
+    cover_ = stillCover_;
     for (const SceneBatch& b : frame.batches) {
         if (!casts(b)) continue;
-        for (int i = b.first; i < b.first + b.count; ++i) {
-            const engine::Vector3& p = frame.vertices[static_cast<std::size_t>(i)].position;
+        for (int i = b.first; i + 3 <= b.first + b.count; i += 3) {
+            float tlo[2], thi[2];
+            MapBox(sun, &frame.vertices[static_cast<std::size_t>(i)], 3, tlo, thi);
+            cover_.Add(tlo[0], tlo[1], thi[0], thi[1]);
             for (int r = 0; r < 2; ++r) {
-                const float c =
-                    sun.at(r, 0) * p.x + sun.at(r, 1) * p.y + sun.at(r, 2) * p.z + sun.at(r, 3);
-                lo[r] = std::min(lo[r], c);
-                hi[r] = std::max(hi[r], c);
+                lo[r] = std::min(lo[r], tlo[r]);
+                hi[r] = std::max(hi[r], thi[r]);
             }
         }
     }
@@ -644,6 +722,46 @@ void GlScene::DrawShadowMap(const SceneFrame& frame) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlScene::CoverStill(const SceneFrame& frame) {
+    stillCover_.Clear();
+    for (const StaticDraw& d : frame.statics) {
+        if (!d.shadow) continue;
+        const std::vector<SceneVertex>& v = d.mesh->vertices;
+        for (std::size_t i = 0; i + 3 <= v.size(); i += 3) {
+            float lo[2], hi[2];
+            MapBox(frame.light.sunMatrix, &v[i], 3, lo, hi);
+            stillCover_.Add(lo[0], lo[1], hi[0], hi[1]);
+        }
+    }
+}
+
+void GlScene::DrawReceiver(const StaticMesh& mesh, const Mat4& sun) {
+    for (int k = 0; k < 2; ++k) {
+        runFirst_[k].clear();
+        runCount_[k].clear();
+    }
+    const int n = static_cast<int>(mesh.vertices.size());
+    int last = -1;
+    for (int i = 0; i + 3 <= n; i += 3) {
+        float lo[2], hi[2];
+        MapBox(sun, &mesh.vertices[static_cast<std::size_t>(i)], 3, lo, hi);
+        const int k = cover_.Touches(lo[0], lo[1], hi[0], hi[1]) ? 1 : 0;
+        if (k == last) {
+            runCount_[k].back() += 3;
+            continue;
+        }
+        runFirst_[k].push_back(i);
+        runCount_[k].push_back(3);
+        last = k;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (runFirst_[k].empty()) continue;
+        UseLit(mesh.texture != nullptr, false, k == 1);
+        glMultiDrawArrays(GL_TRIANGLES, runFirst_[k].data(), runCount_[k].data(),
+                          static_cast<GLsizei>(runFirst_[k].size()));
+    }
 }
 
 void GlScene::DrawSky(const SceneFrame& frame) {

@@ -26,6 +26,35 @@ void UploadPicture(unsigned id, const engine::PngImage& image, bool repeat);
 // wrong.
 std::string SaveFramebuffer(const std::string& path, int width, int height);
 
+// Where something is drawn into the sun's depth map, in square cells of a few texels. Away
+// from it the map holds only its cleared depth, and the sun lights a surface fully: a triangle
+// whose corners all fall where nothing is drawn can be lit without looking into the map, and
+// shows the same.
+class ShadowCover {
+  public:
+    static constexpr int kCellTexels = 8;
+    static constexpr int kCells = kShadowMapSize / kCellTexels;
+    ShadowCover();
+    // Nothing drawn.
+    void Clear();
+    // Something is drawn within this box of the map's coordinates (-1..1 across it, as the
+    // sun's matrix gives them).
+    void Add(float x0, float y0, float x1, float y1);
+    // Whether anything added lies within this box (or a couple of texels from it, which the
+    // map's filter reads too).
+    bool Touches(float x0, float y0, float x1, float y1) const;
+
+  private:
+    // The box in cells, widened by the texels that a filtered look reaches; false where it lies
+    // wholly outside the map.
+    static bool Cells(float x0, float y0, float x1, float y1, int cells[4]);
+    // Cells marked, and the count of marked cells at or below and left of each (one more row
+    // and column), rebuilt on the first question after a change.
+    std::vector<std::uint8_t> marked_;
+    mutable std::vector<int> sums_;
+    mutable bool summed_ = false;
+};
+
 class GlScene {
   public:
     GlScene() = default;
@@ -81,6 +110,13 @@ class GlScene {
         unsigned id = 0;
     };
     std::map<std::uint64_t, StaticBuffer> buffers_;
+    // Where the still world is drawn into the sun's map, and where everything is this frame.
+    ShadowCover stillCover_, cover_;
+    void CoverStill(const SceneFrame& frame);
+    // Draws a static mesh that is not in the sun's map but may lie in it: its triangles
+    // that nothing can shade are lit without looking into the map.
+    void DrawReceiver(const StaticMesh& mesh, const Mat4& sun);
+    std::vector<int> runFirst_[2], runCount_[2];  // scratch: runs of unshaded and shaded triangles
     // A soft round spot that particles are drawn with.
     unsigned Spot();
     unsigned spot_ = 0;
