@@ -203,7 +203,7 @@ bool NavCrowd::Warp(int agent, Vector3 position) {
     return true;
 }
 
-void NavCrowd::Update(float dt, Moved moved, void* context) {
+void NavCrowd::Update(float dt, Moved moved, void* context, Moved ahead) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     // Two costly steps are taken only when they pay: the path shortcut check once every fourth
     // update of an agent (in turn, so the work is spread), and velocity sampling only for an
@@ -220,7 +220,21 @@ void NavCrowd::Update(float dt, Moved moved, void* context) {
         ag->params.maxSpeed = BrakingSpeed(a, *ag, dt);
     }
     crowd_->update(dt, nullptr);
-    for (const int i : live_) {
+    // The crowd's records are large and the callers' lie about the heap: what is read of the
+    // agents a few places on is asked for ahead.
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t k = 0; k < live_.size(); ++k) {
+        if (k + kAhead < live_.size()) {
+            const int next = live_[k + kAhead];
+            const dtCrowdAgent* n = crowd_->getAgent(next);
+            __builtin_prefetch(n->corridor.getTarget());
+            __builtin_prefetch(n->npos);
+            __builtin_prefetch(n->vel);
+            __builtin_prefetch(n->cornerVerts);
+            __builtin_prefetch(&n->targetState);
+            if (ahead) ahead(agents_[static_cast<std::size_t>(next)].owner, next, context);
+        }
+        const int i = live_[k];
         Agent& a = agents_[static_cast<std::size_t>(i)];
         const dtCrowdAgent* ag = crowd_->getAgent(i);
         TakeUp(i, a, *ag);

@@ -59,9 +59,11 @@ class NavCrowd {
     // Moves every agent by dt. `moved`, if given, is called for each agent once its move is
     // taken up (its position, remaining distance and arrival are as they now stand), with the
     // agent's owner and `context`, in slot order: the caller's own work for each agent follows
-    // while what it reads of it is still at hand.
+    // while what it reads of it is still at hand. `ahead`, if given, is called the same way for
+    // each agent a few places before `moved` reaches it, for the caller to ask the memory for
+    // what it will read of it; it is to change nothing.
     using Moved = void (*)(void* owner, int agent, void* context);
-    void Update(float dt, Moved moved = nullptr, void* context = nullptr);
+    void Update(float dt, Moved moved = nullptr, void* context = nullptr, Moved ahead = nullptr);
 
     Vector3 Position(int agent) const;
     Vector3 Velocity(int agent) const;

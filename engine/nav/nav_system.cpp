@@ -374,7 +374,16 @@ void NavSystem::FixedStep(float dt) {
             const Step& s = *static_cast<Step*>(context);
             s.system->Write(*static_cast<NavMeshAgent*>(owner), s.dt);
         },
-        &step);
+        &step,
+        [](void* owner, int, void*) { FetchFields(*static_cast<const NavMeshAgent*>(owner)); });
+}
+
+// What the step reads of an agent: its fields, from its speed to the params it last applied.
+void NavSystem::FetchFields(const NavMeshAgent& a) {
+    const char* first = reinterpret_cast<const char*>(&a.speed);
+    const char* last = reinterpret_cast<const char*>(&a.applied_ + 1) - 1;
+    for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
+    __builtin_prefetch(last);
 }
 
 // Agents and their objects lie about the heap: the pass over the agents before the crowd moves
@@ -382,11 +391,7 @@ void NavSystem::FixedStep(float dt) {
 // last applied: the lines the step reads), then, once it is near, its object's transform.
 void NavSystem::FetchAhead(std::size_t i) const {
     constexpr std::size_t kAgentAhead = 8, kObjectAhead = 4;
-    if (i + kAgentAhead < agents_.size()) {
-        const NavMeshAgent* a = agents_[i + kAgentAhead];
-        __builtin_prefetch(&a->speed);
-        __builtin_prefetch(&a->applied_);
-    }
+    if (i + kAgentAhead < agents_.size()) FetchFields(*agents_[i + kAgentAhead]);
     if (i + kObjectAhead < agents_.size()) __builtin_prefetch(agents_[i + kObjectAhead]->placed_);
 }
 

@@ -528,7 +528,10 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
     b->placedRotation.reset();
     if (b->type != BodyType::Dynamic) b->placedRotation = rotation;
     rb.setWorldTransform(t);
-    if (b->type != BodyType::Kinematic || !b->inWorld) rb.setInterpolationWorldTransform(t);
+    // Bullet reads the interpolation transform of simulated bodies alone (a kinematic body's
+    // is its pose before the step, to tell its motion); a body that is not simulated gets it
+    // from its pose whenever it is put in the world, so only a dynamic one needs it here.
+    if (b->type == BodyType::Dynamic) rb.setInterpolationWorldTransform(t);
     if (b->type == BodyType::Dynamic) rb.activate(true);
     if (b->inWorld) {
         impl_->world.updateSingleAabb(&rb);
@@ -538,15 +541,27 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
 
 void PhysicsWorld::FetchAhead(BodyId id, bool bullet) const {
     if (!id.valid() || id.index >= slots_.size()) return;
-    const char* at = reinterpret_cast<const char*>(slots_[id.index].get());
-    if (bullet) {
-        const Body* b = reinterpret_cast<const Body*>(at);
-        at = b ? reinterpret_cast<const char*>(b->rb.get()) : nullptr;
+    const Body* b = slots_[id.index].get();
+    if (!b) return;
+    if (!bullet) {
+        __builtin_prefetch(b);
+        __builtin_prefetch(reinterpret_cast<const char*>(b) + 64);
+        return;
     }
-    if (!at) return;
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + 64);
-    if (bullet) __builtin_prefetch(at + 128);
+    // The lines of Bullet's body that placing it touches, as its record lays them out: the
+    // pose; the broadphase handle, shape, flags and activation state; the user indices; the
+    // count of pose changes. Then the shape its box is taken from.
+    if (const char* at = reinterpret_cast<const char*>(b->rb.get()))
+        for (const int offset : {8, 71, 192, 247, 288, 352}) __builtin_prefetch(at + offset);
+    if (const btCollisionShape* shape = b->Shape()) {
+        __builtin_prefetch(shape);
+        __builtin_prefetch(reinterpret_cast<const char*>(shape) + 64);
+    }
+    // And the shape inside a compound, which the pair tests of the step read.
+    if (b->compound && b->child) {
+        __builtin_prefetch(b->child.get());
+        __builtin_prefetch(reinterpret_cast<const char*>(b->child.get()) + 64);
+    }
 }
 
 Vector3 PhysicsWorld::Position(BodyId id) const {
