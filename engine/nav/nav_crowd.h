@@ -102,6 +102,7 @@ class NavCrowd {
     };
     static_assert(sizeof(Agent) == 64, "an agent's record is to fill one cache line");
     static constexpr std::uint64_t kShortcutEvery = 4;
+    static std::size_t Slot(int agent) { return static_cast<std::size_t>(agent); }
     static float BrakingSpeed(const Agent& a, const dtCrowdAgent& ag, float dt);
     void Retarget(int agent);  // notes Detour's target state in the agent's record
     void TakeUp(int i, Agent& a, const dtCrowdAgent& ag);
@@ -110,6 +111,8 @@ class NavCrowd {
 
     const NavMesh& mesh_;
     dtCrowd* crowd_ = nullptr;
+    // Detour's records of the agents, by slot: one array for the crowd's life.
+    dtCrowdAgent* native_ = nullptr;
     int capacity_ = 0;
     int count_ = 0;
     std::uint64_t updates_ = 0;
