@@ -519,20 +519,25 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
     btRigidBody& rb = *b->rb;
     // Bullet never turns a body it does not simulate: placed again with the rotation it was
     // last given, it keeps the basis it has, and only its origin moves.
-    btTransform t = rb.getWorldTransform();
-    if (b->type != BodyType::Dynamic && b->placedRotation &&
-        std::memcmp(&*b->placedRotation, &rotation, sizeof rotation) == 0)
-        t.setOrigin(ToBt(position));
-    else
-        t = btTransform(ToBt(rotation), ToBt(position));
-    b->placedRotation.reset();
-    if (b->type != BodyType::Dynamic) b->placedRotation = rotation;
-    rb.setWorldTransform(t);
+    const bool simulated = b->type == BodyType::Dynamic;
+    if (!simulated && b->placedRotation &&
+        std::memcmp(&*b->placedRotation, &rotation, sizeof rotation) == 0) {
+        rb.setWorldTransform(btTransform(rb.getWorldTransform().getBasis(), ToBt(position)));
+    } else {
+        const btTransform t(ToBt(rotation), ToBt(position));
+        rb.setWorldTransform(t);
+        if (simulated)
+            b->placedRotation.reset();
+        else
+            b->placedRotation = rotation;
+    }
     // Bullet reads the interpolation transform of simulated bodies alone (a kinematic body's
     // is its pose before the step, to tell its motion); a body that is not simulated gets it
     // from its pose whenever it is put in the world, so only a dynamic one needs it here.
-    if (b->type == BodyType::Dynamic) rb.setInterpolationWorldTransform(t);
-    if (b->type == BodyType::Dynamic) rb.activate(true);
+    if (simulated) {
+        rb.setInterpolationWorldTransform(rb.getWorldTransform());
+        rb.activate(true);
+    }
     if (b->inWorld) {
         impl_->world.updateSingleAabb(&rb);
         MarkForRetest(*b);
