@@ -165,6 +165,9 @@ bool PhysicsWorld::BuildShape(Body& b) {
     b.compound.reset();
     b.child.reset();
     b.check = CheckShape(b.shape);
+    const ShapeDesc& d = b.shape;
+    b.upright = d.center.x == 0 && d.center.z == 0 &&
+                (d.type == ShapeType::Sphere || (d.type == ShapeType::Capsule && d.direction == 1));
     if (b.check != ShapeCheck::Ok) return false;
     const ShapeDesc& s = b.shape;
     switch (s.type) {
@@ -393,6 +396,7 @@ ShapeCheck PhysicsWorld::SetShape(BodyId id, const ShapeDesc& shape) {
     RemoveFromWorld(*b);  // at once: Bullet must not keep the shape about to be freed
     b->shape = shape;
     BuildShape(*b);
+    Unfree(*b);
     // Never leave the body pointing at the shape just freed, even while it is out of the world.
     b->rb->setCollisionShape(b->Shape() ? b->Shape() : &impl_->empty);
     AddToWorld(*b);
@@ -408,6 +412,7 @@ void PhysicsWorld::SetType(BodyId id, BodyType type) {
     Body* b = Find(id);
     if (!b || b->type == type) return;
     RemoveFromWorld(*b);
+    Unfree(*b);
     b->type = type;
     b->placedRotation.reset();
     if (type == BodyType::Dynamic) {
@@ -513,28 +518,47 @@ std::uint64_t PhysicsWorld::Serial(BodyId id) const {
     return b ? b->serial : 0;
 }
 
+void PhysicsWorld::Place(Body& b, Vector3 position, Quaternion rotation) {
+    btRigidBody& rb = *b.rb;
+    const bool simulated = b.type == BodyType::Dynamic;
+    b.givenRotation.reset();
+    if (!simulated) b.givenRotation = rotation;
+    // A static body whose shape turns freely, turned about the vertical alone, fills the same
+    // space unturned: Bullet is spared the basis and the boxes that a turn widens. Moving and
+    // simulated bodies keep their turn, which their motion and contacts follow.
+    Quaternion basis = rotation;
+    if (b.type == BodyType::Static && b.upright && rotation.x == 0 && rotation.z == 0)
+        basis = Quaternion{};
+    // Bullet never turns a body it does not simulate: placed again with the rotation it was
+    // last given, it keeps the basis it has, and only its origin moves.
+    if (!simulated && b.placedRotation &&
+        std::memcmp(&*b.placedRotation, &basis, sizeof basis) == 0) {
+        rb.setWorldTransform(btTransform(rb.getWorldTransform().getBasis(), ToBt(position)));
+        return;
+    }
+    rb.setWorldTransform(btTransform(ToBt(basis), ToBt(position)));
+    b.placedRotation.reset();
+    if (!simulated) b.placedRotation = basis;
+}
+
+void PhysicsWorld::Unfree(Body& b) {
+    if (!b.givenRotation || !b.placedRotation ||
+        std::memcmp(&*b.givenRotation, &*b.placedRotation, sizeof(Quaternion)) == 0)
+        return;
+    btRigidBody& rb = *b.rb;
+    rb.setWorldTransform(btTransform(ToBt(*b.givenRotation), rb.getWorldTransform().getOrigin()));
+    b.placedRotation = b.givenRotation;
+}
+
 void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
     Body* b = Find(id);
     if (!b) return;
     btRigidBody& rb = *b->rb;
-    // Bullet never turns a body it does not simulate: placed again with the rotation it was
-    // last given, it keeps the basis it has, and only its origin moves.
-    const bool simulated = b->type == BodyType::Dynamic;
-    if (!simulated && b->placedRotation &&
-        std::memcmp(&*b->placedRotation, &rotation, sizeof rotation) == 0) {
-        rb.setWorldTransform(btTransform(rb.getWorldTransform().getBasis(), ToBt(position)));
-    } else {
-        const btTransform t(ToBt(rotation), ToBt(position));
-        rb.setWorldTransform(t);
-        if (simulated)
-            b->placedRotation.reset();
-        else
-            b->placedRotation = rotation;
-    }
+    Place(*b, position, rotation);
     // Bullet reads the interpolation transform of simulated bodies alone (a kinematic body's
     // is its pose before the step, to tell its motion); a body that is not simulated gets it
     // from its pose whenever it is put in the world, so only a dynamic one needs it here.
-    if (simulated) {
+    if (b->type == BodyType::Dynamic) {
         rb.setInterpolationWorldTransform(rb.getWorldTransform());
         rb.activate(true);
     }
