@@ -244,7 +244,12 @@ void PhysicsSystem::SyncPose(Collider& c, const Transform& t) {
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (p == c.syncedPosition_ && q == c.syncedRotation_) return;
-    c.ApplyPose(world_, p, q);
+    // A character mover places its own body; every other collider's is the world's to place,
+    // without a call through the collider's first line.
+    if (c.isMover_)
+        c.ApplyPose(world_, p, q);
+    else
+        world_.SetPose(c.body_, p, q);
     c.syncedPosition_ = p;
     c.syncedRotation_ = q;
 }
@@ -341,11 +346,10 @@ void PhysicsSystem::FetchAhead(const Transform* t) {
 void PhysicsSystem::FetchAhead(const Slot& s) const {
     const Collider* c = s.collider;
     if (!c) return;
-    // The collider's first line (the calls through it) and the fields a step reads, from the
-    // world's handle to the trigger flag, wherever the lines fall.
+    // The fields a step reads, from the world's handle to the trigger flag, wherever the
+    // lines fall.
     const char* first = reinterpret_cast<const char*>(&c->system_);
     const char* last = reinterpret_cast<const char*>(&c->isTrigger + 1) - 1;
-    __builtin_prefetch(c);
     for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
     __builtin_prefetch(last);
     FetchAhead(s.transform);
