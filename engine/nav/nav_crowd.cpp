@@ -53,6 +53,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int capacity, float maxAgentRadius)
     : mesh_(mesh), capacity_(std::max(1, capacity)) {
     crowd_ = dtAllocCrowd();
     crowd_->init(capacity_, std::max(0.1f, maxAgentRadius), &mesh.native());
+    native_ = crowd_->getEditableAgent(0);
     // One cheap avoidance setting: a crowd of soldiers does not need the finest sampling.
     dtObstacleAvoidanceParams oa = *crowd_->getObstacleAvoidanceParams(0);
     oa.velBias = 0.5f;
@@ -203,28 +204,53 @@ bool NavCrowd::Warp(int agent, Vector3 position) {
     return true;
 }
 
-void NavCrowd::Update(float dt, Moved moved, void* context) {
+void NavCrowd::Update(float dt, Moved moved, void* context, Moved ahead) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
+    // The crowd's records are large and the callers' lie about the heap: each pass asks the
+    // memory ahead for what it reads of the agents a few places on, and for their own records
+    // further on still.
+    constexpr std::size_t kAhead = 4, kRecordAhead = 8;
+    const std::size_t count = live_.size();
     // Two costly steps are taken only when they pay: the path shortcut check once every fourth
     // update of an agent (in turn, so the work is spread), and velocity sampling only for an
     // agent that had neighbours last time: one walking alone has nothing to dodge.
     ++updates_;
-    for (const int i : live_) {
-        const Agent& a = agents_[static_cast<std::size_t>(i)];
-        dtCrowdAgent* ag = crowd_->getEditableAgent(i);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k + kRecordAhead < count) __builtin_prefetch(&agents_[Slot(live_[k + kRecordAhead])]);
+        if (k + kAhead < count) {
+            const dtCrowdAgent& n = native_[live_[k + kAhead]];
+            __builtin_prefetch(&n.nneis);
+            __builtin_prefetch(n.vel);
+            __builtin_prefetch(&n.params.updateFlags);
+        }
+        const int i = live_[k];
+        const Agent& a = agents_[Slot(i)];
+        dtCrowdAgent& ag = native_[i];
         unsigned char flags = a.flags;
         if ((updates_ + static_cast<std::uint64_t>(i)) % kShortcutEvery != 0)
             flags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
-        if (ag->nneis == 0) flags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
-        ag->params.updateFlags = flags;
-        ag->params.maxSpeed = BrakingSpeed(a, *ag, dt);
+        if (ag.nneis == 0) flags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+        ag.params.updateFlags = flags;
+        ag.params.maxSpeed = BrakingSpeed(a, ag, dt);
     }
     crowd_->update(dt, nullptr);
-    for (const int i : live_) {
-        Agent& a = agents_[static_cast<std::size_t>(i)];
-        const dtCrowdAgent* ag = crowd_->getAgent(i);
-        TakeUp(i, a, *ag);
-        a.target = ag->targetState;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k + kRecordAhead < count) __builtin_prefetch(&agents_[Slot(live_[k + kRecordAhead])]);
+        if (k + kAhead < count) {
+            const int next = live_[k + kAhead];
+            const dtCrowdAgent& n = native_[next];
+            __builtin_prefetch(n.corridor.getTarget());
+            __builtin_prefetch(n.npos);
+            __builtin_prefetch(n.vel);
+            __builtin_prefetch(n.cornerVerts);
+            __builtin_prefetch(&n.targetState);
+            if (ahead) ahead(agents_[Slot(next)].owner, next, context);
+        }
+        const int i = live_[k];
+        Agent& a = agents_[Slot(i)];
+        const dtCrowdAgent& ag = native_[i];
+        TakeUp(i, a, ag);
+        a.target = ag.targetState;
         if (moved) moved(a.owner, i, context);
     }
 }
@@ -262,18 +288,18 @@ void NavCrowd::TakeUp(int i, Agent& a, const dtCrowdAgent& ag) {
 }
 
 Vector3 NavCrowd::Position(int agent) const {
-    return Valid(agent) ? FromDt(crowd_->getAgent(agent)->npos) : Vector3{};
+    return Valid(agent) ? FromDt(native_[agent].npos) : Vector3{};
 }
 
 Vector3 NavCrowd::Velocity(int agent) const {
-    return Valid(agent) ? FromDt(crowd_->getAgent(agent)->vel) : Vector3{};
+    return Valid(agent) ? FromDt(native_[agent].vel) : Vector3{};
 }
 
 Vector3 NavCrowd::Motion(int agent, Vector3* velocity) const {
     if (!Valid(agent)) return *velocity = {}, Vector3{};
-    const dtCrowdAgent* ag = crowd_->getAgent(agent);
-    *velocity = FromDt(ag->vel);
-    return FromDt(ag->npos);
+    const dtCrowdAgent& ag = native_[agent];
+    *velocity = FromDt(ag.vel);
+    return FromDt(ag.npos);
 }
 
 Vector3 NavCrowd::Destination(int agent) const {

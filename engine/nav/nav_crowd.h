@@ -59,9 +59,11 @@ class NavCrowd {
     // Moves every agent by dt. `moved`, if given, is called for each agent once its move is
     // taken up (its position, remaining distance and arrival are as they now stand), with the
     // agent's owner and `context`, in slot order: the caller's own work for each agent follows
-    // while what it reads of it is still at hand.
+    // while what it reads of it is still at hand. `ahead`, if given, is called the same way for
+    // each agent a few places before `moved` reaches it, for the caller to ask the memory for
+    // what it will read of it; it is to change nothing.
     using Moved = void (*)(void* owner, int agent, void* context);
-    void Update(float dt, Moved moved = nullptr, void* context = nullptr);
+    void Update(float dt, Moved moved = nullptr, void* context = nullptr, Moved ahead = nullptr);
 
     Vector3 Position(int agent) const;
     Vector3 Velocity(int agent) const;
@@ -100,6 +102,7 @@ class NavCrowd {
     };
     static_assert(sizeof(Agent) == 64, "an agent's record is to fill one cache line");
     static constexpr std::uint64_t kShortcutEvery = 4;
+    static std::size_t Slot(int agent) { return static_cast<std::size_t>(agent); }
     static float BrakingSpeed(const Agent& a, const dtCrowdAgent& ag, float dt);
     void Retarget(int agent);  // notes Detour's target state in the agent's record
     void TakeUp(int i, Agent& a, const dtCrowdAgent& ag);
@@ -108,6 +111,8 @@ class NavCrowd {
 
     const NavMesh& mesh_;
     dtCrowd* crowd_ = nullptr;
+    // Detour's records of the agents, by slot: one array for the crowd's life.
+    dtCrowdAgent* native_ = nullptr;
     int capacity_ = 0;
     int count_ = 0;
     std::uint64_t updates_ = 0;

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/nav/heading.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
@@ -44,17 +45,6 @@ void AddMesh(NavGeometry& g, const PrimitiveMesh& m) {
 
 Vector3 Abs(Vector3 v) {
     return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
-}
-
-// std::remainder(x, 2 pi), without the library call for the angles a heading takes: within a
-// turn either way the remainder is x, x - 2 pi or x + 2 pi, each exact (the difference of two
-// floats within a factor of two of each other), so the number is the library's to the bit.
-float WrapAngle(float x) {
-    constexpr float kTurn = 2.0f * kPi;
-    if (!(std::fabs(x) < kTurn)) return std::remainder(x, kTurn);  // a whole turn's zero sign
-    if (x > kPi) return x - kTurn;
-    if (x < -kPi) return x + kTurn;
-    return x;
 }
 
 }  // namespace
@@ -296,9 +286,7 @@ void NavSystem::Write(NavMeshAgent& agent, float dt) {
     // they are. The others turn toward it the short way round, at most at their turning speed.
     const Vector3 dir = v.Normalized();
     if (Vector3::Dot(agent.yawAhead_, dir) > 0.99999f) return;
-    const float delta = WrapAngle(std::atan2(dir.x, dir.z) - agent.yaw_);
-    const float most = agent.angularSpeed * kDeg2Rad * dt;
-    agent.yaw_ = WrapAngle(agent.yaw_ + std::clamp(delta, -most, most));
+    agent.yaw_ = TurnToward(agent.yaw_, agent.yawAhead_, dir, agent.angularSpeed * kDeg2Rad * dt);
     float s = 0, c = 1;
     sincosf(agent.yaw_ * 0.5f, &s, &c);
     t.SetRotation({0, s, 0, c});
@@ -374,7 +362,16 @@ void NavSystem::FixedStep(float dt) {
             const Step& s = *static_cast<Step*>(context);
             s.system->Write(*static_cast<NavMeshAgent*>(owner), s.dt);
         },
-        &step);
+        &step,
+        [](void* owner, int, void*) { FetchFields(*static_cast<const NavMeshAgent*>(owner)); });
+}
+
+// What the step reads of an agent: its fields, from its speed to the params it last applied.
+void NavSystem::FetchFields(const NavMeshAgent& a) {
+    const char* first = reinterpret_cast<const char*>(&a.speed);
+    const char* last = reinterpret_cast<const char*>(&a.applied_ + 1) - 1;
+    for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
+    __builtin_prefetch(last);
 }
 
 // Agents and their objects lie about the heap: the pass over the agents before the crowd moves
@@ -382,11 +379,7 @@ void NavSystem::FixedStep(float dt) {
 // last applied: the lines the step reads), then, once it is near, its object's transform.
 void NavSystem::FetchAhead(std::size_t i) const {
     constexpr std::size_t kAgentAhead = 8, kObjectAhead = 4;
-    if (i + kAgentAhead < agents_.size()) {
-        const NavMeshAgent* a = agents_[i + kAgentAhead];
-        __builtin_prefetch(&a->speed);
-        __builtin_prefetch(&a->applied_);
-    }
+    if (i + kAgentAhead < agents_.size()) FetchFields(*agents_[i + kAgentAhead]);
     if (i + kObjectAhead < agents_.size()) __builtin_prefetch(agents_[i + kObjectAhead]->placed_);
 }
 

@@ -66,6 +66,7 @@ class NavSystem : public EngineSystem {
     void Prepare(NavMeshAgent& agent);
     void Write(NavMeshAgent& agent, float dt);
     void FetchAhead(std::size_t i) const;
+    static void FetchFields(const NavMeshAgent& agent);
     void Grow();
     void WarnNoMesh();
 

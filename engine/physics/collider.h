@@ -113,7 +113,8 @@ class Collider : public Component {
     BodyId body() const { return body_; }
 
   protected:
-    // Hooks for colliders whose body is owned by something else (the character mover).
+    // Hooks for colliders whose body is owned by something else (the character mover). The
+    // physics step places the body of any other collider itself, without ApplyPose.
     virtual BodyId MakeBody(PhysicsWorld& world, const BodyDesc& desc);
     virtual void DropBody(PhysicsWorld& world);
     virtual ShapeCheck ApplyShape(PhysicsWorld& world, const ShapeDesc& shape);

@@ -65,7 +65,7 @@ void PhysicsSystem::Enable(Collider& c) {
             slots_.push_back({});
             if (changed_.size() * 64 < slots_.size()) changed_.push_back(0);
         }
-        slots_[slot] = {&c, true, false, 0, &c.transform()};
+        slots_[slot] = {&c, true, false, 0, &c.transform(), {}};
         c.system_ = this;
         c.slot_ = slot;
         c.live_ = true;
@@ -79,6 +79,7 @@ void PhysicsSystem::Enable(Collider& c) {
         d.rotation = t.rotation();
         d.userData = slot;
         c.body_ = c.MakeBody(world_, d);
+        slots_[slot].body = c.body_;
         c.applied_ = d.shape;
         c.appliedScale_ = t.lossyScale();
         c.fieldsChanged_ = false;
@@ -243,7 +244,12 @@ void PhysicsSystem::SyncPose(Collider& c, const Transform& t) {
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (p == c.syncedPosition_ && q == c.syncedRotation_) return;
-    c.ApplyPose(world_, p, q);
+    // A character mover places its own body; every other collider's is the world's to place,
+    // without a call through the collider's first line.
+    if (c.isMover_)
+        c.ApplyPose(world_, p, q);
+    else
+        world_.SetPose(c.body_, p, q);
     c.syncedPosition_ = p;
     c.syncedRotation_ = q;
 }
@@ -330,19 +336,42 @@ void PhysicsSystem::StepFreeBody(Rigidbody& rb, float dt) {
     t.SetPosition(t.position() + rb.freeVelocity_ * dt);
 }
 
+// A transform's lines: its pose and watch marks, then its children.
+void PhysicsSystem::FetchAhead(const Transform* t) {
+    if (!t) return;
+    __builtin_prefetch(t);
+    __builtin_prefetch(reinterpret_cast<const char*>(t + 1) - 1);
+}
+
+void PhysicsSystem::FetchAhead(const Slot& s) const {
+    const Collider* c = s.collider;
+    if (!c) return;
+    // The fields a step reads, from the world's handle to the trigger flag, wherever the
+    // lines fall.
+    const char* first = reinterpret_cast<const char*>(&c->system_);
+    const char* last = reinterpret_cast<const char*>(&c->isTrigger + 1) - 1;
+    for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
+    __builtin_prefetch(last);
+    FetchAhead(s.transform);
+    world_.FetchAhead(s.body, false);
+}
+
 void PhysicsSystem::FixedStep(float dt) {
     if (!(dt > 0)) return;
     // What moved since the last step, and what is looked at every step: rigid bodies (their
     // own fields and forces) and shapes that follow another component.
     Transform::TakeChanged(moved_);
-    for (const Transform* t : moved_)
-        if (t) MarkBelow(*t);
+    constexpr std::size_t kTransformAhead = 8;
+    for (std::size_t k = 0; k < moved_.size(); ++k) {
+        if (k + kTransformAhead < moved_.size()) FetchAhead(moved_[k + kTransformAhead]);
+        if (const Transform* t = moved_[k]) MarkBelow(*t);
+    }
     for (std::uint32_t slot : polled_) Mark(slot);
     for (Rigidbody* rb : bodies_)
         if (Collider* c = rb->collider_; c && c->system_ == this) Mark(c->slot_);
     // In slot order, as the colliders came. A collider marked meanwhile further on is taken up
     // in this pass, one already passed at the next step.
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = 12, kBulletAhead = 5;
     for (std::size_t w = 0; w < changed_.size(); ++w) {
         std::uint64_t passed = 0;
         while (const std::uint64_t bits = changed_[w] & ~passed) {
@@ -351,24 +380,13 @@ void PhysicsSystem::FixedStep(float dt) {
             passed |= bit | (bit - 1);
             const std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
             // Colliders lie about the heap: fetch what a step reads of the ones a few slots on
-            // (often marked too, as neighbours in the list came together).
-            if (i + kAhead < slots_.size())
-                if (const Collider* next = slots_[i + kAhead].collider) {
-                    const char* bytes = reinterpret_cast<const char*>(next);
-                    __builtin_prefetch(bytes);
-                    __builtin_prefetch(bytes + sizeof(Component));
-                    __builtin_prefetch(bytes + sizeof(Component) + 64);
-                }
-            // And, nearer, their objects' transforms and their bodies: the world's record,
-            // then Bullet's.
-            if (i + kAhead / 2 < slots_.size())
-                if (const Collider* next = slots_[i + kAhead / 2].collider) {
-                    __builtin_prefetch(slots_[i + kAhead / 2].transform);
-                    world_.FetchAhead(next->body_, false);
-                }
-            if (i + kAhead / 4 < slots_.size())
-                if (const Collider* next = slots_[i + kAhead / 4].collider)
-                    world_.FetchAhead(next->body_, true);
+            // (often marked too, as neighbours in the list came together): the collider, its
+            // object's transform and the world's record of its body, all named by the slot;
+            // nearer, Bullet's body and shape, which the world's record names.
+            if (i + kAhead < slots_.size()) FetchAhead(slots_[i + kAhead]);
+            if (i + kBulletAhead < slots_.size())
+                if (const BodyId next = slots_[i + kBulletAhead].body)
+                    world_.FetchAhead(next, true);
             const Slot& s = slots_[i];
             if (s.collider && s.live) SyncIn(*s.collider, *s.transform);
         }

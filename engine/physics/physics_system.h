@@ -78,7 +78,11 @@ class PhysicsSystem : public EngineSystem {
         bool walkable = false;                 // counted in walkableSum_
         std::uint64_t mix = 0;                 // what it adds to the walkable signature
         const Transform* transform = nullptr;  // the collider's object's, at hand for a step
+        BodyId body;                           // the collider's, at hand for a step
     };
+    // Asks the memory ahead for what a step reads of a slot's collider, or of a transform.
+    void FetchAhead(const Slot& s) const;
+    static void FetchAhead(const Transform* t);
     friend class Collider;
     void NoteChange(Collider& c);  // one of its fields changed
     void Mark(std::uint32_t slot) { changed_[slot >> 6] |= std::uint64_t{1} << (slot & 63); }

@@ -165,6 +165,9 @@ bool PhysicsWorld::BuildShape(Body& b) {
     b.compound.reset();
     b.child.reset();
     b.check = CheckShape(b.shape);
+    const ShapeDesc& d = b.shape;
+    b.upright = d.center.x == 0 && d.center.z == 0 &&
+                (d.type == ShapeType::Sphere || (d.type == ShapeType::Capsule && d.direction == 1));
     if (b.check != ShapeCheck::Ok) return false;
     const ShapeDesc& s = b.shape;
     switch (s.type) {
@@ -393,6 +396,7 @@ ShapeCheck PhysicsWorld::SetShape(BodyId id, const ShapeDesc& shape) {
     RemoveFromWorld(*b);  // at once: Bullet must not keep the shape about to be freed
     b->shape = shape;
     BuildShape(*b);
+    Unfree(*b);
     // Never leave the body pointing at the shape just freed, even while it is out of the world.
     b->rb->setCollisionShape(b->Shape() ? b->Shape() : &impl_->empty);
     AddToWorld(*b);
@@ -408,6 +412,7 @@ void PhysicsWorld::SetType(BodyId id, BodyType type) {
     Body* b = Find(id);
     if (!b || b->type == type) return;
     RemoveFromWorld(*b);
+    Unfree(*b);
     b->type = type;
     b->placedRotation.reset();
     if (type == BodyType::Dynamic) {
@@ -513,23 +518,50 @@ std::uint64_t PhysicsWorld::Serial(BodyId id) const {
     return b ? b->serial : 0;
 }
 
+void PhysicsWorld::Place(Body& b, Vector3 position, Quaternion rotation) {
+    btRigidBody& rb = *b.rb;
+    const bool simulated = b.type == BodyType::Dynamic;
+    b.givenRotation.reset();
+    if (!simulated) b.givenRotation = rotation;
+    // A static body whose shape turns freely, turned about the vertical alone, fills the same
+    // space unturned: Bullet is spared the basis and the boxes that a turn widens. Moving and
+    // simulated bodies keep their turn, which their motion and contacts follow.
+    Quaternion basis = rotation;
+    if (b.type == BodyType::Static && b.upright && rotation.x == 0 && rotation.z == 0)
+        basis = Quaternion{};
+    // Bullet never turns a body it does not simulate: placed again with the rotation it was
+    // last given, it keeps the basis it has, and only its origin moves.
+    if (!simulated && b.placedRotation &&
+        std::memcmp(&*b.placedRotation, &basis, sizeof basis) == 0) {
+        rb.setWorldTransform(btTransform(rb.getWorldTransform().getBasis(), ToBt(position)));
+        return;
+    }
+    rb.setWorldTransform(btTransform(ToBt(basis), ToBt(position)));
+    b.placedRotation.reset();
+    if (!simulated) b.placedRotation = basis;
+}
+
+void PhysicsWorld::Unfree(Body& b) {
+    if (!b.givenRotation || !b.placedRotation ||
+        std::memcmp(&*b.givenRotation, &*b.placedRotation, sizeof(Quaternion)) == 0)
+        return;
+    btRigidBody& rb = *b.rb;
+    rb.setWorldTransform(btTransform(ToBt(*b.givenRotation), rb.getWorldTransform().getOrigin()));
+    b.placedRotation = b.givenRotation;
+}
+
 void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
     Body* b = Find(id);
     if (!b) return;
     btRigidBody& rb = *b->rb;
-    // Bullet never turns a body it does not simulate: placed again with the rotation it was
-    // last given, it keeps the basis it has, and only its origin moves.
-    btTransform t = rb.getWorldTransform();
-    if (b->type != BodyType::Dynamic && b->placedRotation &&
-        std::memcmp(&*b->placedRotation, &rotation, sizeof rotation) == 0)
-        t.setOrigin(ToBt(position));
-    else
-        t = btTransform(ToBt(rotation), ToBt(position));
-    b->placedRotation.reset();
-    if (b->type != BodyType::Dynamic) b->placedRotation = rotation;
-    rb.setWorldTransform(t);
-    if (b->type != BodyType::Kinematic || !b->inWorld) rb.setInterpolationWorldTransform(t);
-    if (b->type == BodyType::Dynamic) rb.activate(true);
+    Place(*b, position, rotation);
+    // Bullet reads the interpolation transform of simulated bodies alone (a kinematic body's
+    // is its pose before the step, to tell its motion); a body that is not simulated gets it
+    // from its pose whenever it is put in the world, so only a dynamic one needs it here.
+    if (b->type == BodyType::Dynamic) {
+        rb.setInterpolationWorldTransform(rb.getWorldTransform());
+        rb.activate(true);
+    }
     if (b->inWorld) {
         impl_->world.updateSingleAabb(&rb);
         MarkForRetest(*b);
@@ -538,15 +570,27 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
 
 void PhysicsWorld::FetchAhead(BodyId id, bool bullet) const {
     if (!id.valid() || id.index >= slots_.size()) return;
-    const char* at = reinterpret_cast<const char*>(slots_[id.index].get());
-    if (bullet) {
-        const Body* b = reinterpret_cast<const Body*>(at);
-        at = b ? reinterpret_cast<const char*>(b->rb.get()) : nullptr;
+    const Body* b = slots_[id.index].get();
+    if (!b) return;
+    if (!bullet) {
+        __builtin_prefetch(b);
+        __builtin_prefetch(reinterpret_cast<const char*>(b) + 64);
+        return;
     }
-    if (!at) return;
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + 64);
-    if (bullet) __builtin_prefetch(at + 128);
+    // The lines of Bullet's body that placing it touches, as its record lays them out: the
+    // pose; the broadphase handle, shape, flags and activation state; the user indices; the
+    // count of pose changes. Then the shape its box is taken from.
+    if (const char* at = reinterpret_cast<const char*>(b->rb.get()))
+        for (const int offset : {8, 71, 192, 247, 288, 352}) __builtin_prefetch(at + offset);
+    if (const btCollisionShape* shape = b->Shape()) {
+        __builtin_prefetch(shape);
+        __builtin_prefetch(reinterpret_cast<const char*>(shape) + 64);
+    }
+    // And the shape inside a compound, which the pair tests of the step read.
+    if (b->compound && b->child) {
+        __builtin_prefetch(b->child.get());
+        __builtin_prefetch(reinterpret_cast<const char*>(b->child.get()) + 64);
+    }
 }
 
 Vector3 PhysicsWorld::Position(BodyId id) const {

@@ -148,7 +148,10 @@ class PhysicsWorld {
     std::uint64_t Serial(BodyId body) const;
 
     // Places the body. For a kinematic body the move counts as motion over the next step, so
-    // it pushes dynamic bodies on its way; for others it is a teleport.
+    // it pushes dynamic bodies on its way; for others it is a teleport. A static sphere or
+    // upright capsule (centred on the vertical through its origin) that is turned about the
+    // vertical alone fills the same space unturned and is kept so in Bullet: Rotation reads no
+    // turn for it, and it gets its turn back as soon as its shape or kind changes.
     void SetPose(BodyId body, Vector3 position, Quaternion rotation);
     // Asks the memory ahead for what SetPose reads of a body: its own record (`bullet` false),
     // or, once that is near, Bullet's (`bullet` true). Changes nothing.
@@ -200,6 +203,10 @@ class PhysicsWorld {
     // Flush: until then it is masked out of every pair and query.
     void RemoveFromWorld(Body& b, bool now = true);
     void Refresh(Body& b);  // out and back in, after a change Bullet cannot take in place
+    // Sets Bullet's pose of the body as SetPose describes.
+    void Place(Body& b, Vector3 position, Quaternion rotation);
+    // Gives a body placed unturned (see SetPose) its own turn back in Bullet.
+    void Unfree(Body& b);
     // Its recorded overlaps end at once, with no Exit (disabled or destroyed).
     void DropOverlaps(Body& b);
     bool BuildShape(Body& b);

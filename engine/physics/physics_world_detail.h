@@ -88,9 +88,14 @@ struct PhysicsWorld::Body {
     bool alive = false;
     BodyType type = BodyType::Static;
     bool inWorld = false;
+    // Its shape fills the same space however it is turned about the vertical through the
+    // body's origin (a sphere or an upright capsule on that line).
+    bool upright = false;
     std::unique_ptr<btRigidBody> rb;
-    // The rotation the basis of a body that is not simulated was last made from by SetPose.
+    // The rotation the basis of a body that is not simulated was last made from by SetPose,
+    // and the rotation SetPose was last given (they differ for a body that turns freely).
     std::optional<Quaternion> placedRotation;
+    std::optional<Quaternion> givenRotation;
     bool trigger = false;
     bool enabled = true;
     bool useGravity = true;

@@ -364,6 +364,41 @@ TEST(PhysicsWorldBodies, KinematicHoldsThenFallsOnceDynamic) {
     EXPECT_EQ(world.Position(b).y, y);
 }
 
+// A static sphere or upright capsule turned about the vertical fills the same space unturned
+// and Bullet keeps it so; it gets its turn back the moment the turn counts: when its shape
+// stops being upright, or it starts to move.
+TEST(PhysicsWorldBodies, UprightBodyTurnedAboutTheVerticalKeepsItsTurnWhereItCounts) {
+    const Quaternion yaw = Quaternion::AngleAxis(45, Vector3::Up());
+    auto turn = [](PhysicsWorld& w, BodyId b, Quaternion q) {
+        return Quaternion::Angle(w.Rotation(b), q);
+    };
+    PhysicsWorld world;
+    BodyId b = world.CreateBody(Static(ShapeDesc::Capsule(0.5f, 2, 1, {0, 1, 0}), {}));
+    world.SetPose(b, {}, yaw);
+    EXPECT_LT(turn(world, b, Quaternion{}), 0.1f);
+    RayHit hit;
+    ASSERT_TRUE(world.Raycast({-5, 1, 0}, {1, 0, 0}, 10, &hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 5e-3f);
+
+    world.SetShape(b, ShapeDesc::Box({4, 1, 0.2f}));
+    EXPECT_LT(turn(world, b, yaw), 0.1f) << "a long box turned is another place";
+    world.SetShape(b, ShapeDesc::Sphere(0.5f, {1, 0, 0}));
+    world.SetPose(b, {}, yaw);
+    EXPECT_LT(turn(world, b, yaw), 0.1f) << "off the vertical: its turn moves it";
+    // A tilt is not a turn about the vertical.
+    const Quaternion tilt = Quaternion::AngleAxis(30, Vector3::Right());
+    world.SetShape(b, ShapeDesc::Capsule(0.5f, 2));
+    world.SetPose(b, {}, tilt);
+    EXPECT_LT(turn(world, b, tilt), 0.1f);
+
+    for (BodyType kind : {BodyType::Kinematic, BodyType::Dynamic}) {
+        BodyId c = world.CreateBody(Static(ShapeDesc::Sphere(0.5f), {0, 5, 0}));
+        world.SetPose(c, {0, 5, 0}, yaw);
+        world.SetType(c, kind);
+        EXPECT_LT(turn(world, c, yaw), 0.1f) << "moving bodies turn as they are told";
+    }
+}
+
 TEST(PhysicsWorldBodies, GravityCanBeTurnedOffPerBody) {
     PhysicsWorld world;
     BodyDesc d = Static(ShapeDesc::Sphere(0.5f), {0, 10, 0});
