@@ -43,11 +43,10 @@ void Soldier::Update() {
     if (d < FollowDistance) {
         const bool attack =
             engine::Random::Value() > 1.0f - AttackProbability && d < AttackDistance;
-        nav->SetDestination(goal);
-        if (attack) {
-            nav->SetDestination(own);
-            shoot = true;
-        }
+        // An attacking soldier halts where it stands; only where that place is off the mesh
+        // does it keep after the player.
+        if (!attack || !nav->SetDestination(own)) nav->SetDestination(goal);
+        shoot = attack;
     } else {
         nav->SetDestination(own);
     }

@@ -106,7 +106,8 @@ void ObjectBuilder::Register(const std::string& path, GameObject* object) {
 }
 
 void ObjectBuilder::RegisterSubtree(const std::string& path, GameObject& object) {
-    Register(path, &object);
+    if (pathsLater_) return;  // nor the paths below it
+    paths_->Add(path, &object);
     Transform& t = object.transform();
     for (int i = 0; i < t.childCount(); ++i) {
         GameObject& child = t.GetChild(i)->gameObject();

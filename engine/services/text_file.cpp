@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -77,6 +78,32 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
+// Whether the file at the path is already exactly what Write would leave: a plain file of its
+// own (no link), readable and writable by its owner only, holding these bytes. Rewriting it
+// would change nothing but cost two flushes to the disk.
+bool AlreadyHolds(const std::string& path, std::string_view text) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                (st.st_mode & 07777) == (S_IRUSR | S_IWUSR) &&
+                static_cast<std::size_t>(st.st_size) == text.size();
+    char buffer[8192];
+    while (same) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            same = n == 0 && text.empty();
+            break;
+        }
+        const auto got = static_cast<std::size_t>(n);
+        same = got <= text.size() && std::memcmp(buffer, text.data(), got) == 0;
+        text.remove_prefix(std::min(got, text.size()));
+    }
+    ::close(fd);
+    return same;
+}
+
 }  // namespace
 
 bool Exists(const std::string& path) {
@@ -120,6 +147,7 @@ std::optional<std::string> Read(const std::string& path, std::string* error) {
 }
 
 bool Write(const std::string& path, std::string_view text) {
+    if (AlreadyHolds(path, text)) return true;
     std::string temp = TempTemplate(path);
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {

@@ -21,7 +21,8 @@ std::optional<std::string> Read(const std::string& path, std::string* error = nu
 // that once the result is true a power cut cannot bring the old file back. On failure the old
 // file is left exactly as it was (unless only the folder's flush failed), the temporary file is
 // removed, an error naming the path and the reason is logged and the result is false. The file
-// written is readable and writable by its owner only.
+// written is readable and writable by its owner only. A file of its own (no link) that already
+// holds exactly the text with those rights is left as it is, and the result is true.
 bool Write(const std::string& path, std::string_view text);
 
 // Whether a name in a folder is one of Write's temporary files: "." + target name + "." + six

@@ -1,6 +1,7 @@
 #include "engine/services/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -82,6 +83,54 @@ TEST_F(TextFileTest, FailedWriteLeavesOldFileAsItWas) {
     EXPECT_FALSE(TextFile::Write(file + "/b.txt", "text"));
     EXPECT_EQ(TextFile::Read(file), "old");
     EXPECT_EQ(log->CountContaining(LogLevel::Error, "Could not write "), 3);
+}
+
+TEST_F(TextFileTest, WriteOfWhatTheFileHoldsLeavesItInPlace) {
+    // The rename gives the file a new inode; one left in place keeps its own.
+    auto inode = [](const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const std::string file = Path("a.txt");
+    ASSERT_TRUE(TextFile::Write(file, "same text"));
+    const ino_t first = inode(file);
+    EXPECT_TRUE(TextFile::Write(file, "same text"));
+    EXPECT_EQ(inode(file), first);
+    EXPECT_EQ(EntriesInFolder(), 1);
+
+    struct Case {
+        const char* what;
+        std::string text;
+        fs::perms rights;
+    };
+    const Case cases[] = {
+        {"same length, other bytes", "same tExt", fs::perms::owner_read | fs::perms::owner_write},
+        {"longer", "same text!", fs::perms::owner_read | fs::perms::owner_write},
+        {"shorter", "same", fs::perms::owner_read | fs::perms::owner_write},
+        {"empty", "", fs::perms::owner_read | fs::perms::owner_write},
+        {"same bytes, readable by others", "same text",
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(TextFile::Write(file, "same text"));
+        fs::permissions(file, c.rights);
+        const ino_t before = inode(file);
+        EXPECT_TRUE(TextFile::Write(file, c.text));
+        EXPECT_NE(inode(file), before);
+        EXPECT_EQ(TextFile::Read(file), c.text);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+
+    // A link to a file holding the text is replaced by a file of its own.
+    const std::string target = Path("target.txt");
+    ASSERT_TRUE(TextFile::Write(target, "linked"));
+    const std::string link = Path("link.txt");
+    fs::create_symlink(target, link);
+    EXPECT_TRUE(TextFile::Write(link, "linked"));
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(TextFile::Read(link), "linked");
 }
 
 TEST_F(TextFileTest, StaleTemporaryFilesAreClearedWhenTheDataFolderOpens) {
