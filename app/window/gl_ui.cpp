@@ -42,7 +42,73 @@ ImVec2 Max(const PixelRect& r) {
     return {r.x1, r.y1};
 }
 
+// ImGui fills a convex shape as a fan from its first corner: long thin triangles, and the
+// rasteriser shades every block an inner edge crosses once for each triangle on it. The same
+// corners cut into ears cover the same pixels, each once, for a fraction of that. Only the
+// fill's own triangles are reordered; its anti-aliased rim stays as it was.
+void CutIntoEars(ImDrawList& list, int firstIndex) {
+    const int added = list.IdxBuffer.Size - firstIndex;
+    if (added < 9 || (added + 6) % 9 != 0) return;
+    const int corners = (added + 6) / 9;  // fill (corners - 2) * 3, rim corners * 6 indices
+    ImDrawIdx* idx = list.IdxBuffer.Data + firstIndex;
+    const unsigned base = idx[0];
+    auto corner = [&](int i) {
+        return static_cast<ImDrawIdx>(base + 2u * static_cast<unsigned>(i));
+    };
+    for (int t = 0; t < corners - 2; ++t)
+        if (idx[3 * t] != corner(0) || idx[3 * t + 1] != corner(t + 1) ||
+            idx[3 * t + 2] != corner(t + 2))
+            return;  // not the fan this expects: left alone
+    for (int i : EarTriangles(corners)) *idx++ = corner(i);
+}
+
+// A fill takes the font atlas's white pixel for its texture, which changes nothing but costs a
+// texture read for every pixel; between these two the backend draws without it. Lines and
+// text keep it: their anti-aliased edges come from the atlas.
+void Untextured(ImDrawList& list, bool on) {
+    if (on)
+        list.AddCallback([](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_TEXTURE_2D); },
+                         nullptr);
+    else
+        list.AddCallback([](const ImDrawList*, const ImDrawCmd*) { glEnable(GL_TEXTURE_2D); },
+                         nullptr);
+}
+
+void FillCircle(ImDrawList& list, ImVec2 centre, float radius, ImU32 color, int segments = 0) {
+    Untextured(list, true);
+    const int first = list.IdxBuffer.Size;
+    list.AddCircleFilled(centre, radius, color, segments);
+    CutIntoEars(list, first);
+    Untextured(list, false);
+}
+
+void FillRect(ImDrawList& list, ImVec2 min, ImVec2 max, ImU32 color, float rounding = 0) {
+    Untextured(list, true);
+    const int first = list.IdxBuffer.Size;
+    list.AddRectFilled(min, max, color, rounding);
+    if (rounding > 0) CutIntoEars(list, first);
+    Untextured(list, false);
+}
+
 }  // namespace
+
+std::vector<int> EarTriangles(int corners) {
+    std::vector<int> triangles;
+    std::vector<int> left;
+    for (int i = 0; i < corners; ++i) left.push_back(i);
+    std::vector<int> next;
+    while (left.size() >= 3) {
+        next.clear();
+        std::size_t i = 0;
+        for (; i + 2 < left.size(); i += 2) {
+            triangles.insert(triangles.end(), {left[i], left[i + 1], left[i + 2]});
+            next.push_back(left[i]);
+        }
+        for (; i < left.size(); ++i) next.push_back(left[i]);
+        left.swap(next);
+    }
+    return triangles;
+}
 
 std::optional<std::size_t> ScreenShade(const std::vector<UiElement>& elements, float width,
                                        float height) {
@@ -189,7 +255,7 @@ void GlUi::DrawElement(ImDrawList& list, const UiElement& e, bool hovered) {
         engine::Color plate = e.hasImage ? e.imageColor : engine::Color{0.85f, 0.85f, 0.85f, 1};
         if (greyed) plate = Greyed(plate);
         plate.a = std::max(plate.a, 0.85f);
-        list.AddRectFilled(Min(e.rect), Max(e.rect), ToImColor(plate, dim), round);
+        FillRect(list, Min(e.rect), Max(e.rect), ToImColor(plate, dim), round);
         list.AddRect(Min(e.rect), Max(e.rect), IM_COL32(0, 0, 0, greyed ? 90 : 170), round, 0,
                      2.0f);
         if (hovered && e.pressable)
@@ -199,7 +265,7 @@ void GlUi::DrawElement(ImDrawList& list, const UiElement& e, bool hovered) {
     } else if (e.hasImage && e.round) {
         const ImVec2 c{(e.rect.x0 + e.rect.x1) / 2, (e.rect.y0 + e.rect.y1) / 2};
         const float radius = std::min(e.rect.width(), e.rect.height()) / 2;
-        list.AddCircleFilled(c, radius, ToImColor(e.imageColor, dim), 48);
+        FillCircle(list, c, radius, ToImColor(e.imageColor, dim), 48);
         list.AddCircle(c, radius, IM_COL32(20, 24, 32, 160), 48, 2.0f);
     } else if (e.hasImage) {
         PixelRect r = e.rect;
@@ -221,10 +287,10 @@ void GlUi::DrawElement(ImDrawList& list, const UiElement& e, bool hovered) {
         const float h = std::max(e.rect.height() * 0.35f, 2.0f);
         const float cy = (e.rect.y0 + e.rect.y1) / 2;
         const ImVec2 a{e.rect.x0, cy - h / 2}, b{e.rect.x1, cy + h / 2};
-        list.AddRectFilled(a, b, IM_COL32(40, 40, 48, 220), h / 2);
+        FillRect(list, a, b, IM_COL32(40, 40, 48, 220), h / 2);
         const float x = e.rect.x0 + e.rect.width() * e.sliderValue;
-        if (x > a.x) list.AddRectFilled(a, {x, b.y}, IM_COL32(90, 200, 110, 255), h / 2);
-        list.AddCircleFilled({x, cy}, h * 0.9f, IM_COL32(235, 235, 235, 255));
+        if (x > a.x) FillRect(list, a, {x, b.y}, IM_COL32(90, 200, 110, 255), h / 2);
+        FillCircle(list, {x, cy}, h * 0.9f, IM_COL32(235, 235, 235, 255));
     }
     if (e.hasText && !e.text.empty()) {
         engine::Color color = e.textColor;
@@ -249,20 +315,20 @@ void GlUi::DrawKeyHint(ImDrawList& list, const PixelRect& button, const std::str
         std::max(size * 1.4f, font_->CalcTextSizeA(size, FLT_MAX, 0.0f, key.c_str()).x + 8);
     const PixelRect cap{button.x1 - width - 3, button.y0 + 3, button.x1 - 3,
                         button.y0 + 3 + size + 4};
-    list.AddRectFilled(Min(cap), Max(cap), IM_COL32(20, 22, 30, greyed ? 120 : 210), 3.0f);
+    FillRect(list, Min(cap), Max(cap), IM_COL32(20, 22, 30, greyed ? 120 : 210), 3.0f);
     DrawText(list, key, cap, size, IM_COL32(250, 250, 250, greyed ? 130 : 255));
 }
 
 void GlUi::DrawJoystick(ImDrawList& list, const UiElement& e) {
     const ImVec2 c{(e.rect.x0 + e.rect.x1) / 2, (e.rect.y0 + e.rect.y1) / 2};
     const float radius = std::min(e.rect.width(), e.rect.height()) / 2;
-    if (!e.hasImage) list.AddCircleFilled(c, radius, IM_COL32(20, 24, 32, 120), 48);
+    if (!e.hasImage) FillCircle(list, c, radius, IM_COL32(20, 24, 32, 120), 48);
     list.AddCircle(c, radius, IM_COL32(255, 255, 255, 150), 48, 3.0f);
     list.AddCircle(c, radius * 0.55f, IM_COL32(255, 255, 255, 60), 40, 1.5f);
     if (e.hasKnob) return;  // the scene draws its own knob
     const float travel = std::min(e.knobTravel > 0 ? e.knobTravel : radius * 0.6f, radius * 0.7f);
     const ImVec2 k{c.x + e.knob.x * travel, c.y - e.knob.y * travel};
-    list.AddCircleFilled(k, radius * 0.36f, IM_COL32(235, 238, 245, 230), 32);
+    FillCircle(list, k, radius * 0.36f, IM_COL32(235, 238, 245, 230), 32);
     list.AddCircle(k, radius * 0.36f, IM_COL32(30, 34, 44, 200), 32, 2.0f);
 }
 
@@ -270,7 +336,7 @@ void GlUi::DrawMinimap(ImDrawList& list, const PixelRect& rect, const engine::Mi
     const ImVec2 c{(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2};
     const float half = std::min(rect.width(), rect.height()) / 2 - 4;
     if (half <= 0) return;
-    list.AddRectFilled(Min(rect), Max(rect), IM_COL32(16, 28, 22, 215), 6.0f);
+    FillRect(list, Min(rect), Max(rect), IM_COL32(16, 28, 22, 215), 6.0f);
     list.AddRect(Min(rect), Max(rect), IM_COL32(200, 230, 210, 200), 6.0f, 0, 2.0f);
     for (float ring : {0.33f, 0.66f})
         list.AddCircle(c, half * ring, IM_COL32(200, 230, 210, 50), 40, 1.0f);
@@ -284,7 +350,7 @@ void GlUi::DrawMinimap(ImDrawList& list, const PixelRect& rect, const engine::Mi
         if (len > 1) m = {m.x / len, m.y / len};
         const ImVec2 p{c.x + m.x * half, c.y - m.y * half};
         const float r = std::clamp(4.0f * b.size, 3.0f, 10.0f);
-        list.AddCircleFilled(p, r, ToImColor(b.color), 16);
+        FillCircle(list, p, r, ToImColor(b.color), 16);
         list.AddCircle(p, r, IM_COL32(0, 0, 0, 160), 16, 1.0f);
     }
     // The player's own arrow at the centre: with a rotating map it always points up.
@@ -297,7 +363,7 @@ void GlUi::DrawMinimap(ImDrawList& list, const PixelRect& rect, const engine::Mi
 
 void GlUi::DrawAds(ImDrawList& list, const AdOverlay& ads, float scale) {
     for (const AdBanner& b : ads.banners) {
-        list.AddRectFilled(Min(b.rect), Max(b.rect), IM_COL32(250, 214, 72, 255));
+        FillRect(list, Min(b.rect), Max(b.rect), IM_COL32(250, 214, 72, 255));
         list.AddRect(Min(b.rect), Max(b.rect), IM_COL32(120, 90, 0, 255), 0.0f, 0, 2.0f);
         // Unit ids are long; their first digits tell banners apart well enough.
         DrawText(list, "Banner ad " + b.adUnitId.substr(0, 8), b.rect, 20 * scale,
@@ -305,8 +371,8 @@ void GlUi::DrawAds(ImDrawList& list, const AdOverlay& ads, float scale) {
     }
     if (!ads.covering) return;
     // An ad hides the game; the consent dialog lets it show through a little.
-    list.AddRectFilled(Min(ads.panel), Max(ads.panel),
-                       ads.dialog ? IM_COL32(18, 22, 40, 235) : IM_COL32(18, 22, 40, 255));
+    FillRect(list, Min(ads.panel), Max(ads.panel),
+             ads.dialog ? IM_COL32(18, 22, 40, 235) : IM_COL32(18, 22, 40, 255));
     const float h = ads.panel.height();
     PixelRect title{ads.panel.x0, ads.panel.y0 + h * 0.25f, ads.panel.x1, ads.panel.y0 + h * 0.4f};
     DrawText(list, ads.title, title, 40 * scale, IM_COL32(255, 255, 255, 255));
@@ -315,7 +381,7 @@ void GlUi::DrawAds(ImDrawList& list, const AdOverlay& ads, float scale) {
         DrawText(list, ads.detail, detail, 22 * scale, IM_COL32(170, 180, 210, 255));
     }
     for (const AdButton& b : ads.buttons) {
-        list.AddRectFilled(Min(b.rect), Max(b.rect), IM_COL32(230, 230, 235, 255), 6.0f * scale);
+        FillRect(list, Min(b.rect), Max(b.rect), IM_COL32(230, 230, 235, 255), 6.0f * scale);
         DrawText(list, b.label, b.rect, 26 * scale, IM_COL32(20, 20, 30, 255));
         if (!b.keyHint.empty()) DrawKeyHint(list, b.rect, b.keyHint, false);
     }
@@ -351,7 +417,7 @@ void GlUi::Draw(const UiFrame& frame) {
     if (!frame.overlay.empty()) {
         const float size = 18.0f;
         const ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, 0.0f, frame.overlay.c_str());
-        list.AddRectFilled({4, 4}, {14 + extent.x, 12 + extent.y}, IM_COL32(0, 0, 0, 170), 4.0f);
+        FillRect(list, {4, 4}, {14 + extent.x, 12 + extent.y}, IM_COL32(0, 0, 0, 170), 4.0f);
         list.AddText(font_, size, {9, 8}, IM_COL32(170, 255, 170, 255), frame.overlay.c_str());
     }
     ImGui::Render();

@@ -41,6 +41,12 @@ struct UiFrame {
 std::optional<std::size_t> ScreenShade(const std::vector<UiElement>& elements, float width,
                                        float height);
 
+// The triangles, three corner numbers each, that cover a convex shape of `corners` corners
+// (numbered in order around it) by cutting ears: every other corner, then every other one of
+// those left, and so on. They cover what a fan from one corner covers, with far shorter inner
+// edges.
+std::vector<int> EarTriangles(int corners);
+
 class GlUi {
   public:
     // `fontFile` is a TrueType font to use if it can be read; ImGui's own font otherwise.
