@@ -321,6 +321,11 @@ void PhysicsWorld::AddToWorld(Body& b) {
     // together at the next step, tree against tree, rather than each body's on its own.
     if (++addedSinceStep_ == kBurst) impl_->broadphase.m_deferedcollide = true;
     impl_->world.addRigidBody(&rb, group, mask);
+    // Bullet hangs each new box beside the nearest leaf and never evens the tree out, so a level
+    // laid out row by row grows long chains that every later box walks down. Rebuilt each time
+    // the burst has doubled, the tree stays shallow for the price of a few rebuilds.
+    if (addedSinceStep_ >= kBurst && (addedSinceStep_ & (addedSinceStep_ - 1)) == 0)
+        impl_->broadphase.m_sets[0].optimizeTopDown(kRebuildGroup);
 
     if (b.type == BodyType::Dynamic) {
         if (!b.useGravity) rb.setGravity(btVector3(0, 0, 0));

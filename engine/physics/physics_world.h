@@ -249,6 +249,9 @@ class PhysicsWorld {
     bool overlapsMayBeStale_ = false;  // overlaps_ may hold pairs of bodies gone or disabled
     std::size_t dynamicInWorld_ = 0;
     static constexpr int kBurst = 64;  // bodies added between steps that make a burst
+    // A rebuild of the broadphase tree splits it down to groups this small, then pairs up the
+    // boxes of each group by nearness.
+    static constexpr int kRebuildGroup = 4;
     int addedSinceStep_ = 0;
 };
 

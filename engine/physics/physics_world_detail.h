@@ -69,7 +69,16 @@ struct PhysicsWorld::Impl {
     struct Memory {
         Memory() { UseRecyclingBulletMemory(); }
     } memory;
-    btDefaultCollisionConfiguration config;
+    // Bullet writes through the whole of its contact and pair-test pools when it makes them,
+    // 4,096 of each unless told: a few megabytes touched on every new world. A level's worth
+    // is far fewer; past it, blocks come from the recycling allocator above.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

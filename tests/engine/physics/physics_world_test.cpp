@@ -287,6 +287,31 @@ TEST(PhysicsWorldTriggers, EventOrderFollowsCreationNotSpace) {
     EXPECT_EQ(run(), first);
 }
 
+// A level of a few hundred boxes laid row by row, put in at once (the broadphase tree is rebuilt
+// as the burst grows), with a trigger over every third box: the first step finds exactly the
+// triggers' boxes, in creation order, and a ray from above meets each box.
+TEST(PhysicsWorldTriggers, LargeBurstFindsEveryPairInCreationOrder) {
+    constexpr int kBoxes = 600;  // past several rebuilds
+    auto at = [](int i) { return Vector3{(i % 32) * 6.0f - 96, 0, (i / 32) * 6.0f - 96}; };
+    PhysicsWorld world;
+    for (int i = 0; i < kBoxes; ++i)
+        world.CreateBody(Static(ShapeDesc::Box({2, 2, 2}), at(i), static_cast<std::uint64_t>(i)));
+    Events expected;
+    for (int i = 0; i < kBoxes; i += 3) {
+        const auto user = static_cast<std::uint64_t>(kBoxes + i);
+        world.CreateBody(Static(ShapeDesc::Sphere(0.5f), at(i) + Vector3{0, 1, 0}, user, true));
+        expected.push_back("enter " + std::to_string(i) + " " + std::to_string(user));
+    }
+    world.Step(kDt);
+    EXPECT_EQ(Describe(world.Events()), expected);
+    for (int i = 0; i < kBoxes; ++i) {
+        RayHit hit;
+        ASSERT_TRUE(world.Raycast(at(i) + Vector3{0.5f, 10, 0.5f}, {0, -1, 0}, 20, &hit)) << i;
+        EXPECT_EQ(hit.userData, static_cast<std::uint64_t>(i));
+        EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
+    }
+}
+
 TEST(PhysicsWorldTriggers, ZeroLengthStepHoldsEverything) {
     PhysicsWorld world;
     world.CreateBody(Static(ShapeDesc::Box({2, 2, 2}), {}, 1, true));
