@@ -46,10 +46,21 @@ ImVec2 Max(const PixelRect& r) {
 // rasteriser shades every block an inner edge crosses once for each triangle on it. The same
 // corners cut into ears cover the same pixels, each once, for a fraction of that. Only the
 // fill's own triangles are reordered; its anti-aliased rim stays as it was.
+// The ear order for a fill of so many corners, worked out once for each count: the HUD asks
+// for the same few every frame.
+const std::vector<int>& EarsOf(int corners) {
+    static std::vector<std::vector<int>> known;
+    const auto at = static_cast<std::size_t>(corners);
+    if (at >= known.size()) known.resize(at + 1);
+    if (known[at].empty()) known[at] = EarTriangles(corners);
+    return known[at];
+}
+
 void CutIntoEars(ImDrawList& list, int firstIndex) {
     const int added = list.IdxBuffer.Size - firstIndex;
     if (added < 9 || (added + 6) % 9 != 0) return;
     const int corners = (added + 6) / 9;  // fill (corners - 2) * 3, rim corners * 6 indices
+    if (corners < 3) return;
     ImDrawIdx* idx = list.IdxBuffer.Data + firstIndex;
     const unsigned base = idx[0];
     auto corner = [&](int i) {
@@ -59,7 +70,7 @@ void CutIntoEars(ImDrawList& list, int firstIndex) {
         if (idx[3 * t] != corner(0) || idx[3 * t + 1] != corner(t + 1) ||
             idx[3 * t + 2] != corner(t + 2))
             return;  // not the fan this expects: left alone
-    for (int i : EarTriangles(corners)) *idx++ = corner(i);
+    for (int i : EarsOf(corners)) *idx++ = corner(i);
 }
 
 // A fill takes the font atlas's white pixel for its texture, which changes nothing but costs a

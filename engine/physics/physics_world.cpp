@@ -165,11 +165,10 @@ bool PhysicsWorld::BuildShape(Body& b) {
     b.compound.reset();
     b.child.reset();
     b.check = CheckShape(b.shape);
-    const ShapeDesc& d = b.shape;
-    b.upright = d.center.x == 0 && d.center.z == 0 &&
-                (d.type == ShapeType::Sphere || (d.type == ShapeType::Capsule && d.direction == 1));
-    if (b.check != ShapeCheck::Ok) return false;
     const ShapeDesc& s = b.shape;
+    b.upright = s.center.x == 0 && s.center.z == 0 &&
+                (s.type == ShapeType::Sphere || (s.type == ShapeType::Capsule && s.direction == 1));
+    if (b.check != ShapeCheck::Ok) return false;
     switch (s.type) {
         case ShapeType::Box: {
             auto box = std::make_unique<btBoxShape>(ToBt(s.size * 0.5f));
